@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+// The last stage of the instrument: a biased tanh drive with first-order
+// antiderivative anti-aliasing and drive compensation, then the output volume.
+// Both controls are ramped so that moving them never clicks.
+class OutputStage
+{
+public:
+    static constexpr double bias = static_cast<double> (0.3f);
+    static constexpr double rampSeconds = 0.02;
+
+    // Sets the ramp length for the rate and puts the shaper at its resting point.
+    void reset (double sampleRate) noexcept;
+
+    // Shapes and scales the first numSamples of the buffer in place. The drive
+    // runs over every channel of the buffer, the volume over the first
+    // numOutputChannels. Returns the block's absolute peak after the volume.
+    float process (juce::AudioBuffer<float>& buffer, int numOutputChannels, float drive, float volumeDb) noexcept;
+
+    static float driveFactor (float drive) noexcept { return (drive * 100.0f / 100.0f) * 23.0f + 1.0f; }
+
+    float getCurrentDriveFactor() const noexcept { return driveSmoothed.getCurrentValue(); }
+    float getCurrentGain() const noexcept { return volumeSmoothed.getCurrentValue(); }
+
+private:
+    void shapeChannel (float* samples, int numSamples, int slot) noexcept;
+    void applyVolume (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+
+    // Per channel slot (0: the first channel, 1: every other): the shaper input
+    // of the last processed sample and ln(cosh()) of it.
+    double shaperPrevInput[2] {};
+    double shaperPrevIntegral[2] {};
+
+    juce::SmoothedValue<float> driveSmoothed { 1.0f };
+    juce::SmoothedValue<float> volumeSmoothed { 1.0f };
+};

@@ -1,0 +1,124 @@
+#include "Params.h"
+
+#include <cmath>
+
+namespace Params
+{
+namespace
+{
+// The whole number a truncating display rule shows. Values snapped to the
+// 0.0001 interval in single precision land a few ulps off (0.3 becomes
+// 0.29999998), so a value that close to a whole number counts as that number.
+int truncateForDisplay (float x)
+{
+    const auto nearest = std::round (x);
+    const auto ulp = std::nextafter (std::abs (nearest), std::numeric_limits<float>::max()) - std::abs (nearest);
+
+    if (std::abs (x - nearest) <= 8.0f * ulp)
+        return static_cast<int> (nearest);
+
+    return static_cast<int> (x);
+}
+
+// A fixed-point text that never reads "-0.0": values that round to zero show as zero.
+juce::String fixed (float value, int decimals)
+{
+    auto text = juce::String (value, decimals);
+
+    if (text.startsWithChar ('-') && text.removeCharacters ("-0.").isEmpty())
+        return text.substring (1);
+
+    return text;
+}
+} // namespace
+
+juce::String valueToText (Unit unit, float value)
+{
+    switch (unit)
+    {
+        case Unit::percent:
+            return juce::String (truncateForDisplay (value * 100.0f)) + " %";
+
+        case Unit::seconds:
+            return fixed (value, 2) + " s";
+
+        case Unit::frequency:
+        {
+            const auto hz = truncateForDisplay (value);
+
+            if (hz < 1000)
+                return juce::String (hz) + " Hz";
+
+            return fixed (value / 1000.0f, 2) + " kHz";
+        }
+
+        case Unit::decibels:
+            return fixed (value, 1) + " dB";
+    }
+
+    return {};
+}
+
+float textToValue (Unit unit, const juce::String& text)
+{
+    const auto lower = text.trim().toLowerCase();
+    auto number = lower.getDoubleValue();
+
+    if (std::isnan (number))
+        number = 0.0;
+
+    switch (unit)
+    {
+        case Unit::percent:
+            number *= 0.01;
+            break;
+
+        case Unit::seconds:
+            if (lower.contains ("ms"))
+                number *= 0.001;
+            break;
+
+        case Unit::frequency:
+            if (lower.contains ("k"))
+                number *= 1000.0;
+            break;
+
+        case Unit::decibels:
+            break;
+    }
+
+    constexpr auto largest = static_cast<double> (std::numeric_limits<float>::max());
+    return static_cast<float> (juce::jlimit (-largest, largest, number));
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
+{
+    std::vector<std::unique_ptr<juce::RangedAudioParameter>> params;
+
+    auto add = [&params] (const char* id, const char* name, float min, float max, float defaultValue, float skew, Unit unit)
+    {
+        const juce::NormalisableRange<float> range (min, max, 0.0001f, skew);
+
+        const auto attributes = juce::AudioParameterFloatAttributes()
+                                    .withStringFromValueFunction ([unit] (float value, int) { return valueToText (unit, value); })
+                                    .withValueFromStringFunction ([unit, min, max] (const juce::String& text)
+                                                                  { return juce::jlimit (min, max, textToValue (unit, text)); });
+
+        params.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, versionHint },
+                                                                       name,
+                                                                       range,
+                                                                       defaultValue,
+                                                                       attributes));
+    };
+
+    add (sweep, "Sweep", 0.0f, 1.0f, 0.5f, 1.0f, Unit::percent);
+    add (punch, "Punch", 0.0f, 1.0f, 0.4f, 1.0f, Unit::percent);
+    add (decay, "Decay", 0.1f, 4.0f, 1.2f, 0.4f, Unit::seconds);
+    add (tone, "Tone", 200.0f, 8000.0f, 2000.0f, 0.3f, Unit::frequency);
+    add (glide, "Glide", 0.0f, 1.0f, 0.3f, 1.0f, Unit::percent);
+    add (drive, "Drive", 0.0f, 1.0f, 0.45f, 1.0f, Unit::percent);
+    add (volume, "Volume", -60.0f, 6.0f, -5.0f, 2.5f, Unit::decibels);
+
+    return { params.begin(), params.end() };
+}
+} // namespace Params

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// The instrument's seven automatable parameters: their IDs, ranges and value texts.
+namespace Params
+{
+inline constexpr const char* sweep = "sweep";
+inline constexpr const char* punch = "punch";
+inline constexpr const char* decay = "decay";
+inline constexpr const char* tone = "tone";
+inline constexpr const char* glide = "glide";
+inline constexpr const char* drive = "drive";
+inline constexpr const char* volume = "volume";
+
+inline constexpr int versionHint = 1;
+
+// How a parameter's plain value is shown and typed.
+enum class Unit
+{
+    percent,   // 0..1 amounts: "45 %"
+    seconds,   // "1.20 s"
+    frequency, // "999 Hz", "2.00 kHz"
+    decibels   // "-5.0 dB"
+};
+
+juce::String valueToText (Unit unit, float value);
+
+// Reads the number in the unit the value text uses, honouring a typed unit
+// ("250 ms", "2.5 kHz"); never returns NaN.
+float textToValue (Unit unit, const juce::String& text);
+
+juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
+} // namespace Params

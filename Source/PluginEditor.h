@@ -1,0 +1,9 @@
+#pragma once
+
+#include "PluginProcessor.h"
+
+class RumoEditor final : public juce::GenericAudioProcessorEditor
+{
+public:
+    explicit RumoEditor (RumoProcessor& p) : juce::GenericAudioProcessorEditor (p) {}
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "MeterLevels.h"
+#include "OutputStage.h"
+#include "RumoVoice.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class RumoProcessor final : public juce::AudioProcessor
+{
+public:
+    static constexpr int numVoices = 4;
+
+    RumoProcessor();
+    ~RumoProcessor() override;
+
+    const juce::String getName() const override { return "PELN RUMO"; }
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override {}
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    using juce::AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+    double getTailLengthSeconds() const override { return 8.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override { return currentProgram.load (std::memory_order_relaxed); }
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    juce::Synthesiser& getSynth() noexcept { return synth; }
+
+    juce::AudioProcessorValueTreeState parameters;
+    juce::MidiKeyboardState keyboardState; // the editor's on-screen keyboard, merged into every block
+    MeterLevels meterLevels;
+
+private:
+    VoiceParams voiceParams; // declared before the synth: its voices point into it
+    juce::Synthesiser synth;
+    OutputStage outputStage;
+    std::atomic<float>* driveParam = nullptr;
+    std::atomic<float>* volumeParam = nullptr;
+    std::atomic<int> currentProgram { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RumoProcessor)
+};

@@ -1,0 +1,125 @@
+#include "RumoVoice.h"
+
+#include <cmath>
+
+void ToneFilter::setCutoff (float hz) noexcept
+{
+    const auto upper = static_cast<float> (0.49 * sampleRate);
+    const auto cutoff = hz < 20.0f ? 20.0f : std::min (upper, hz);
+
+    g = static_cast<float> (std::tan (cutoff * 3.141592653589793 / sampleRate));
+    k = 1.3513514f;
+    a1 = 1.0f / ((k + g) * g + 1.0f);
+    a2 = a1 * g;
+    a3 = a2 * g;
+}
+
+void RumoVoice::prepare (double sampleRate)
+{
+    setCurrentPlaybackSampleRate (sampleRate);
+    filter.sampleRate = sampleRate;
+    filter.reset();
+}
+
+bool RumoVoice::canPlaySound (juce::SynthesiserSound* sound)
+{
+    return dynamic_cast<RumoSound*> (sound) != nullptr;
+}
+
+void RumoVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int)
+{
+    const auto rate = getSampleRate();
+
+    velocityGain = velocity * 0.6f + 0.4f;
+
+    const auto freq = 440.0 * std::pow (2.0, (midiNoteNumber - 69) / 12.0);
+
+    if (currentFreq <= 0.0 || params->glide->load() < 0.0001f)
+        currentFreq = freq;
+
+    targetFreq = freq;
+    pitchEnv = 1.0f;
+    ampEnv = 1.0f;
+    punchLevel = params->punch->load() * velocityGain;
+    ampCoef = static_cast<float> (std::exp (-1.0 / (params->decay->load() * rate)));
+    pitchCoef = static_cast<float> (std::exp (-1.0 / (rate * 0.03)));
+    releasing = false;
+    releaseCoef = 1.0f;
+}
+
+void RumoVoice::stopNote (float, bool allowTailOff)
+{
+    if (allowTailOff)
+    {
+        releasing = true;
+        releaseCoef = static_cast<float> (std::exp (-1.0 / (getSampleRate() * 0.08)));
+        return;
+    }
+
+    ampEnv = 0.0f;
+    clearCurrentNote();
+}
+
+double RumoVoice::glideFactor (float glide, double sampleRate) noexcept
+{
+    const auto glideMs = glide * glide * 250.0f;
+
+    if (glideMs < 0.1f)
+        return 1.0;
+
+    return 1.0 - std::exp (-1.0 / (glideMs * 0.001 * sampleRate));
+}
+
+void RumoVoice::renderNextBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    if (ampEnv < silenceThreshold)
+        return;
+
+    const auto rate = getSampleRate();
+    const auto sweep = params->sweep->load();
+    const auto glide = params->glide->load();
+    const auto tone = params->tone->load();
+
+    const auto glideCoef = glideFactor (glide, rate);
+    filter.setCutoff (tone);
+    const auto sweepDepth = static_cast<double> (sweep) * 5.0;
+
+    if (numSamples > 0)
+    {
+        auto* left = buffer.getWritePointer (0, startSample);
+        auto* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1, startSample) : nullptr;
+
+        for (int n = 0; n < numSamples; ++n)
+        {
+            currentFreq += (targetFreq - currentFreq) * glideCoef;
+
+            const auto e = ampEnv;
+            const auto p = pitchEnv;
+            const auto increment = (p * sweepDepth + 1.0) * currentFreq / rate;
+            pitchEnv = p * pitchCoef;
+
+            phase += increment;
+            if (phase >= 1.0)
+                phase -= 1.0;
+
+            const auto s = static_cast<float> (std::sin (phase * 6.28318530718));
+            const auto q = punchLevel;
+            punchLevel = q * 0.4f;
+            ampEnv = e * ampCoef;
+            if (releasing)
+                ampEnv *= releaseCoef;
+
+            const auto out = filter.processSample (q + e * s) * velocityGain;
+
+            left[n] += out;
+            if (right != nullptr)
+                right[n] += out;
+        }
+    }
+
+    if (ampEnv < silenceThreshold)
+    {
+        clearCurrentNote();
+        filter.reset();
+    }
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+
+// Raw parameter values the voices read, owned by the processor and shared by all voices.
+struct VoiceParams
+{
+    std::atomic<float>* sweep = nullptr;
+    std::atomic<float>* punch = nullptr;
+    std::atomic<float>* decay = nullptr;
+    std::atomic<float>* tone = nullptr;
+    std::atomic<float>* glide = nullptr;
+};
+
+// Two-pole state-variable low-pass, trapezoidal (zero-delay-feedback) form.
+struct ToneFilter
+{
+    double sampleRate = 44100.0;
+    float g = 0.0f;
+    float k = 1.0f;
+    float a1 = 0.0f;
+    float a2 = 0.0f;
+    float a3 = 0.0f;
+    float ic1eq = 0.0f;
+    float ic2eq = 0.0f;
+
+    void setCutoff (float hz) noexcept;
+
+    float processSample (float x) noexcept
+    {
+        const auto d = x - ic2eq;
+        const auto band = a1 * ic1eq + a2 * d;
+        const auto low = a3 * d + (a2 * ic1eq + ic2eq);
+        ic1eq = 2.0f * band - ic1eq;
+        ic2eq = 2.0f * low - ic2eq;
+        return low;
+    }
+
+    void reset() noexcept { ic1eq = ic2eq = 0.0f; }
+};
+
+// The one sound of the synthesiser: every note, every channel.
+class RumoSound final : public juce::SynthesiserSound
+{
+public:
+    bool appliesToNote (int) override { return true; }
+    bool appliesToChannel (int) override { return true; }
+};
+
+// One kick/bass note: a swept, gliding sine plus a punch click, under an
+// exponential envelope, through the tone filter.
+class RumoVoice final : public juce::SynthesiserVoice
+{
+public:
+    explicit RumoVoice (const VoiceParams& voiceParams) noexcept : params (&voiceParams) {}
+
+    void prepare (double sampleRate);
+
+    bool canPlaySound (juce::SynthesiserSound* sound) override;
+    void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int currentPitchWheelPosition) override;
+    void stopNote (float velocity, bool allowTailOff) override;
+    void pitchWheelMoved (int) override {}
+    void controllerMoved (int, int) override {}
+    void renderNextBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) override;
+    using juce::SynthesiserVoice::renderNextBlock;
+
+    // Per-sample factor by which a gliding note closes the gap to its pitch.
+    static double glideFactor (float glide, double sampleRate) noexcept;
+
+    static constexpr float silenceThreshold = 0.00001f;
+
+private:
+    const VoiceParams* params;
+    ToneFilter filter;
+    float velocityGain = 1.0f;
+    float ampEnv = 0.0f;
+    float ampCoef = 0.0f;
+    float pitchEnv = 0.0f;
+    float pitchCoef = 0.0f;
+    float punchLevel = 0.0f;
+    float releaseCoef = 1.0f;
+    bool releasing = false;
+    double currentFreq = 0.0;
+    double targetFreq = 55.0;
+    double phase = 0.0;
+};

@@ -1,0 +1,28 @@
+# JUCE comes from the system's CMake package (Debian's juce-modules-source) unless a
+# source tree is given, which is how the same project builds on JUCE 8.
+set(PELN_JUCE_SOURCE_DIR "" CACHE PATH "Optional JUCE source tree to build against instead of the installed package")
+
+if(PELN_JUCE_SOURCE_DIR)
+    add_subdirectory("${PELN_JUCE_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/JUCE" EXCLUDE_FROM_ALL)
+else()
+    find_package(JUCE CONFIG REQUIRED)
+endif()
+
+find_program(PELN_CCACHE ccache)
+if(PELN_CCACHE)
+    set(CMAKE_C_COMPILER_LAUNCHER "${PELN_CCACHE}")
+    set(CMAKE_CXX_COMPILER_LAUNCHER "${PELN_CCACHE}")
+endif()
+
+# Settings shared by every target that compiles JUCE: the features the instrument does
+# not use are switched off, so they neither link nor show up in a host.
+add_library(peln_juce_settings INTERFACE)
+target_compile_definitions(peln_juce_settings INTERFACE
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS=0)

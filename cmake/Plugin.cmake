@@ -1,0 +1,43 @@
+juce_add_plugin(PelnRumo
+    PRODUCT_NAME "PELN RUMO"
+    COMPANY_NAME "PELN Audio"
+    VERSION 0.1.0
+    DESCRIPTION "Melodic 808 kick/bass"
+    BUNDLE_ID com.peln.rumo
+    PLUGIN_MANUFACTURER_CODE Pelx
+    PLUGIN_CODE Rmo1
+    IS_SYNTH TRUE
+    NEEDS_MIDI_INPUT TRUE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS TRUE
+    VST3_CATEGORIES Instrument Synth
+    COPY_PLUGIN_AFTER_BUILD FALSE
+    FORMATS VST3)
+
+target_sources(PelnRumo PRIVATE
+    Source/OutputStage.cpp
+    Source/Params.cpp
+    Source/PluginEditor.cpp
+    Source/PluginProcessor.cpp
+    Source/Presets.cpp
+    Source/RumoVoice.cpp
+    Source/StateDecoder.cpp)
+
+target_include_directories(PelnRumo PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/Source")
+
+# The JUCE modules are linked privately so that their sources compile once, into this
+# shared-code library; tests and tools link it and borrow its include paths and defines.
+target_link_libraries(PelnRumo
+    PRIVATE
+        peln_juce_settings
+        juce::juce_audio_utils
+    PUBLIC
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags)
+
+# Everything a target needs to compile against the shared-code library's JUCE headers.
+add_library(peln_shared_code INTERFACE)
+target_include_directories(peln_shared_code INTERFACE $<TARGET_PROPERTY:PelnRumo,INCLUDE_DIRECTORIES>)
+target_compile_definitions(peln_shared_code INTERFACE $<TARGET_PROPERTY:PelnRumo,COMPILE_DEFINITIONS>)
+target_link_libraries(peln_shared_code INTERFACE PelnRumo)

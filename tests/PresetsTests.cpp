@@ -1,0 +1,92 @@
+#include "Presets.h"
+#include "helpers/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+using namespace testing_helpers;
+
+TEST (Presets, FactoryTableInProgramOrder)
+{
+    using Values = std::vector<std::pair<juce::String, float>>;
+    const std::vector<std::pair<juce::String, Values>> expected {
+        { "Classic 808", { { "sweep", 0.5f }, { "punch", 0.4f }, { "decay", 1.2f }, { "drive", 0.45f } } },
+        { "Long Boom", { { "sweep", 0.4f }, { "punch", 0.3f }, { "decay", 3.0f }, { "tone", 1200.0f }, { "drive", 0.5f } } },
+        { "Hard Knock", { { "sweep", 0.9f }, { "punch", 0.8f }, { "decay", 0.6f }, { "tone", 4000.0f }, { "drive", 0.6f } } },
+        { "Smooth Slide", { { "sweep", 0.3f }, { "punch", 0.2f }, { "decay", 2.0f }, { "glide", 0.7f }, { "drive", 0.4f } } },
+        { "Distorted", { { "sweep", 0.6f }, { "punch", 0.5f }, { "decay", 1.0f }, { "tone", 3500.0f }, { "drive", 0.85f } } },
+        { "Soft Sub", { { "sweep", 0.15f }, { "punch", 0.1f }, { "decay", 1.8f }, { "tone", 900.0f }, { "drive", 0.2f } } },
+    };
+
+    const auto& presets = Presets::getFactoryPresets();
+    ASSERT_EQ (presets.size(), expected.size());
+    for (size_t i = 0; i < presets.size(); ++i)
+    {
+        EXPECT_EQ (presets[i].name, expected[i].first);
+        EXPECT_EQ (presets[i].values, expected[i].second) << presets[i].name;
+    }
+
+    EXPECT_EQ (&Presets::getFactoryPresets(), &presets);
+}
+
+TEST (Programs, NamesAndCountComeFromThePresets)
+{
+    RumoProcessor processor;
+    EXPECT_EQ (processor.getNumPrograms(), 6);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getProgramName (0), "Classic 808");
+    EXPECT_EQ (processor.getProgramName (5), "Soft Sub");
+    EXPECT_EQ (processor.getProgramName (6), "");
+    EXPECT_EQ (processor.getProgramName (-1), "");
+
+    processor.changeProgramName (0, "Renamed");
+    EXPECT_EQ (processor.getProgramName (0), "Classic 808");
+}
+
+TEST (Programs, OutOfRangeIndicesChangeNothing)
+{
+    RumoProcessor processor;
+    setPlainValue (processor, "sweep", 0.77f);
+
+    for (const auto index : { 6, -1, 1000, std::numeric_limits<int>::min() })
+    {
+        processor.setCurrentProgram (index);
+        EXPECT_EQ (processor.getCurrentProgram(), 0);
+        EXPECT_FLOAT_EQ (plainValue (processor, "sweep"), 0.77f);
+    }
+}
+
+TEST (Programs, SelectingAProgramSetsExactlyTheValuesItLists)
+{
+    RumoProcessor processor;
+    setPlainValue (processor, "glide", 0.05f);
+    setPlainValue (processor, "volume", -12.0f);
+
+    processor.setCurrentProgram (2);
+    EXPECT_EQ (processor.getCurrentProgram(), 2);
+    EXPECT_NEAR (plainValue (processor, "sweep"), 0.9f, 1.0e-4f);
+    EXPECT_NEAR (plainValue (processor, "punch"), 0.8f, 1.0e-4f);
+    EXPECT_NEAR (plainValue (processor, "decay"), 0.6f, 1.0e-4f);
+    EXPECT_NEAR (plainValue (processor, "tone"), 4000.0f, 0.05f);
+    EXPECT_NEAR (plainValue (processor, "drive"), 0.6f, 1.0e-4f);
+    EXPECT_FLOAT_EQ (plainValue (processor, "glide"), 0.05f);
+    EXPECT_FLOAT_EQ (plainValue (processor, "volume"), -12.0f);
+
+    auto* tone = processor.parameters.getParameter ("tone");
+    EXPECT_NEAR (tone->getValue(), tone->convertTo0to1 (4000.0f), 1.0e-6f);
+}
+
+TEST (Programs, UnlistedParametersKeepWhatEarlierProgramsSet)
+{
+    RumoProcessor processor;
+    processor.setCurrentProgram (1);
+    processor.setCurrentProgram (0);
+    EXPECT_NEAR (plainValue (processor, "tone"), 1200.0f, 0.05f) << "Classic 808 lists no tone";
+
+    processor.setCurrentProgram (3);
+    for (int other : { 0, 1, 2, 4, 5 })
+    {
+        processor.setCurrentProgram (other);
+        EXPECT_NEAR (plainValue (processor, "glide"), 0.7f, 1.0e-4f);
+        EXPECT_FLOAT_EQ (plainValue (processor, "volume"), -5.0f) << "no preset changes volume";
+    }
+}

@@ -1,0 +1,148 @@
+#include "helpers/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace testing_helpers;
+
+TEST (Processor, IdentityAndCapabilities)
+{
+    RumoProcessor processor;
+    EXPECT_EQ (processor.getName(), "PELN RUMO");
+    EXPECT_EQ (processor.getTailLengthSeconds(), 8.0);
+    EXPECT_TRUE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_FALSE (processor.isMidiEffect());
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_EQ (processor.getBusCount (true), 0);
+    ASSERT_EQ (processor.getBusCount (false), 1);
+    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (processor.getBus (false, 0)->getDefaultLayout(), juce::AudioChannelSet::stereo());
+    EXPECT_TRUE (processor.getBus (false, 0)->isEnabledByDefault());
+}
+
+TEST (Processor, AcceptsMonoOrStereoOutputWhateverTheInputSays)
+{
+    RumoProcessor processor;
+
+    const struct
+    {
+        juce::AudioChannelSet input, output;
+        bool supported;
+    } cases[] = {
+        { {}, juce::AudioChannelSet::stereo(), true },
+        { {}, juce::AudioChannelSet::mono(), true },
+        { juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo(), true },
+        { {}, juce::AudioChannelSet::disabled(), false },
+        { {}, juce::AudioChannelSet::create5point1(), false },
+        { juce::AudioChannelSet::mono(), juce::AudioChannelSet::quadraphonic(), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.input);
+        layout.outputBuses.add (c.output);
+        EXPECT_EQ (processor.isBusesLayoutSupported (layout), c.supported) << c.output.getDescription();
+    }
+}
+
+TEST (Processor, FiveHeldNotesSoundOnFourVoicesTheLastStealing)
+{
+    auto processor = makePreparedProcessor();
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 5; ++i)
+        midi.addEvent (juce::MidiMessage::noteOn (1, 36 + i, 1.0f), i * 64);
+
+    render (*processor, midi, 512);
+
+    auto& synth = processor->getSynth();
+    ASSERT_EQ (synth.getNumVoices(), 4);
+    std::set<int> sounding;
+    for (int i = 0; i < synth.getNumVoices(); ++i)
+        if (synth.getVoice (i)->isVoiceActive())
+            sounding.insert (synth.getVoice (i)->getCurrentlyPlayingNote());
+
+    EXPECT_EQ (sounding.size(), 4u);
+    EXPECT_EQ (sounding.count (40), 1u) << "the fifth note took over a voice";
+}
+
+TEST (Processor, OnScreenKeyboardNoteSoundsLikeAHostNote)
+{
+    auto fromHost = makePreparedProcessor();
+    auto fromKeyboard = makePreparedProcessor();
+
+    const auto hostRender = render (*fromHost, noteOn (36, 0.8f), 2048);
+
+    fromKeyboard->keyboardState.noteOn (1, 36, 0.8f);
+    const auto keyboardRender = render (*fromKeyboard, {}, 2048);
+
+    ASSERT_GT (hostRender.getMagnitude (0, 2048), 0.01f);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 2048; ++i)
+            ASSERT_EQ (keyboardRender.getSample (c, i), hostRender.getSample (c, i)) << c << ":" << i;
+}
+
+TEST (Processor, MonoOutputGetsTheVoiceInItsOnlyChannel)
+{
+    auto processor = makePreparedProcessor (48000.0, 512, 1);
+    const auto out = render (*processor, noteOn (36), 1024);
+
+    EXPECT_EQ (out.getNumChannels(), 1);
+    EXPECT_GT (out.getMagnitude (0, 1024), 0.05f);
+    EXPECT_TRUE (allFinite (out));
+}
+
+TEST (Processor, ZeroLengthBlocksAreHarmless)
+{
+    auto processor = makePreparedProcessor();
+    juce::AudioBuffer<float> empty (2, 0);
+    auto midi = noteOn (36);
+    processor->processBlock (empty, midi);
+    EXPECT_EQ (processor->meterLevels.peak.load(), 0.0f);
+
+    const auto out = render (*processor, {}, 512);
+    EXPECT_TRUE (allFinite (out));
+}
+
+TEST (Processor, AnySampleRateBlockSizeAndMidiGivesFiniteAudio)
+{
+    juce::Random random (1234);
+
+    for (const auto rate : { 8000.0, 11025.0, 44100.0, 96000.0, 192000.0, 384000.0 })
+    {
+        auto processor = makePreparedProcessor (rate, 512);
+
+        for (const auto blockSize : { 0, 1, 7, 64, 333, 4096, 8192 })
+        {
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::MidiBuffer midi;
+
+            // Hundreds of events, extreme notes and velocity-0 note-ons among them.
+            for (int e = 0; e < 300; ++e)
+            {
+                const auto position = blockSize > 0 ? random.nextInt (blockSize) : 0;
+                const auto note = random.nextBool() ? 0 : (random.nextBool() ? 127 : random.nextInt (128));
+                const auto velocity = (juce::uint8) (random.nextInt (3) * 63);
+                midi.addEvent (random.nextBool() ? juce::MidiMessage::noteOn (1, note, velocity)
+                                                 : juce::MidiMessage::noteOff (1, note),
+                               position);
+            }
+            midi.addEvent (juce::MidiMessage::pitchWheel (1, 16383), 0);
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, 127), 0);
+
+            processor->processBlock (buffer, midi);
+            ASSERT_TRUE (allFinite (buffer)) << rate << " Hz, " << blockSize << " samples";
+        }
+    }
+}
+
+TEST (Processor, UnusableSampleRateKeepsThePreviousOne)
+{
+    auto processor = makePreparedProcessor (48000.0);
+    for (const auto bad : { 0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+        processor->prepareToPlay (bad, 512);
+
+    EXPECT_TRUE (allFinite (render (*processor, noteOn (60), 4096)));
+}
