@@ -6,7 +6,7 @@
 // stores are enough: the meter accepts a value up to one block old.
 struct MeterLevels
 {
-    std::atomic<float> auxPeak { 0.0f };
-    std::atomic<float> peak { 0.0f };
-    std::atomic<float> auxAmount { 0.0f };
+    std::atomic<float> auxPeak{ 0.0f };
+    std::atomic<float> peak{ 0.0f };
+    std::atomic<float> auxAmount{ 0.0f };
 };

@@ -37,7 +37,10 @@ void OutputStage::reset (double sampleRate) noexcept
     }
 }
 
-float OutputStage::process (juce::AudioBuffer<float>& buffer, int numOutputChannels, float drive, float volumeDb) noexcept
+float OutputStage::process (juce::AudioBuffer<float>& buffer,
+                            int numOutputChannels,
+                            float drive,
+                            float volumeDb) noexcept
 {
     const auto numSamples = buffer.getNumSamples();
 

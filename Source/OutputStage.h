@@ -30,9 +30,9 @@ private:
 
     // Per channel slot (0: the first channel, 1: every other): the shaper input
     // of the last processed sample and ln(cosh()) of it.
-    double shaperPrevInput[2] {};
-    double shaperPrevIntegral[2] {};
+    double shaperPrevInput[2]{};
+    double shaperPrevIntegral[2]{};
 
-    juce::SmoothedValue<float> driveSmoothed { 1.0f };
-    juce::SmoothedValue<float> volumeSmoothed { 1.0f };
+    juce::SmoothedValue<float> driveSmoothed{ 1.0f };
+    juce::SmoothedValue<float> volumeSmoothed{ 1.0f };
 };

@@ -95,20 +95,19 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
 {
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> params;
 
-    auto add = [&params] (const char* id, const char* name, float min, float max, float defaultValue, float skew, Unit unit)
+    auto add =
+        [&params] (const char* id, const char* name, float min, float max, float defaultValue, float skew, Unit unit)
     {
         const juce::NormalisableRange<float> range (min, max, 0.0001f, skew);
 
-        const auto attributes = juce::AudioParameterFloatAttributes()
-                                    .withStringFromValueFunction ([unit] (float value, int) { return valueToText (unit, value); })
-                                    .withValueFromStringFunction ([unit, min, max] (const juce::String& text)
-                                                                  { return juce::jlimit (min, max, textToValue (unit, text)); });
+        const auto attributes =
+            juce::AudioParameterFloatAttributes()
+                .withStringFromValueFunction ([unit] (float value, int) { return valueToText (unit, value); })
+                .withValueFromStringFunction ([unit, min, max] (const juce::String& text)
+                                              { return juce::jlimit (min, max, textToValue (unit, text)); });
 
-        params.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, versionHint },
-                                                                       name,
-                                                                       range,
-                                                                       defaultValue,
-                                                                       attributes));
+        params.push_back (std::make_unique<juce::AudioParameterFloat> (
+            juce::ParameterID{ id, versionHint }, name, range, defaultValue, attributes));
     };
 
     add (sweep, "Sweep", 0.0f, 1.0f, 0.5f, 1.0f, Unit::percent);

@@ -5,5 +5,8 @@
 class RumoEditor final : public juce::GenericAudioProcessorEditor
 {
 public:
-    explicit RumoEditor (RumoProcessor& p) : juce::GenericAudioProcessorEditor (p) {}
+    explicit RumoEditor (RumoProcessor& p)
+        : juce::GenericAudioProcessorEditor (p)
+    {
+    }
 };

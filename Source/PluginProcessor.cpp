@@ -8,8 +8,8 @@
 #include <cmath>
 
 RumoProcessor::RumoProcessor()
-    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "PARAMETERS", Params::createLayout())
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    , parameters (*this, nullptr, "PARAMETERS", Params::createLayout())
 {
     voiceParams.sweep = parameters.getRawParameterValue (Params::sweep);
     voiceParams.punch = parameters.getRawParameterValue (Params::punch);
@@ -32,7 +32,7 @@ RumoProcessor::~RumoProcessor() = default;
 void RumoProcessor::prepareToPlay (double sampleRate, int)
 {
     // A host that reports no usable rate keeps the one the voices already run at.
-    if (! (std::isfinite (sampleRate) && sampleRate > 0.0))
+    if (!(std::isfinite (sampleRate) && sampleRate > 0.0))
         return;
 
     synth.setCurrentPlaybackSampleRate (sampleRate);
@@ -65,15 +65,9 @@ void RumoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     meterLevels.peak.store (peak, std::memory_order_relaxed);
 }
 
-juce::AudioProcessorEditor* RumoProcessor::createEditor()
-{
-    return new RumoEditor (*this);
-}
+juce::AudioProcessorEditor* RumoProcessor::createEditor() { return new RumoEditor (*this); }
 
-int RumoProcessor::getNumPrograms()
-{
-    return static_cast<int> (Presets::getFactoryPresets().size());
-}
+int RumoProcessor::getNumPrograms() { return static_cast<int> (Presets::getFactoryPresets().size()); }
 
 void RumoProcessor::setCurrentProgram (int index)
 {
@@ -99,7 +93,7 @@ void RumoProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     const auto state = parameters.copyState();
 
-    if (! state.isValid())
+    if (!state.isValid())
         return;
 
     juce::MemoryOutputStream stream (destData, false);
@@ -113,7 +107,7 @@ void RumoProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     auto state = StateDecoder::readValueTree (data, static_cast<size_t> (sizeInBytes));
 
-    if (! state.isValid())
+    if (!state.isValid())
         return;
 
     // A value that is not a finite number would pass through the range into the
@@ -123,18 +117,15 @@ void RumoProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     for (auto child : state)
     {
-        if (! child.hasProperty (valueProperty))
+        if (!child.hasProperty (valueProperty))
             continue;
 
         if (auto* param = parameters.getParameter (child[idProperty].toString()))
-            if (! std::isfinite (static_cast<double> (child[valueProperty])))
+            if (!std::isfinite (static_cast<double> (child[valueProperty])))
                 child.setProperty (valueProperty, param->convertFrom0to1 (param->getValue()), nullptr);
     }
 
     parameters.replaceState (state);
 }
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new RumoProcessor();
-}
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new RumoProcessor(); }

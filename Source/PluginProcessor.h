@@ -52,7 +52,7 @@ private:
     OutputStage outputStage;
     std::atomic<float>* driveParam = nullptr;
     std::atomic<float>* volumeParam = nullptr;
-    std::atomic<int> currentProgram { 0 };
+    std::atomic<int> currentProgram{ 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RumoProcessor)
 };

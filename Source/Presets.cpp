@@ -8,7 +8,7 @@ const std::vector<Preset>& getFactoryPresets()
 {
     using namespace Params;
 
-    static const std::vector<Preset> presets {
+    static const std::vector<Preset> presets{
         { "Classic 808", { { sweep, 0.5f }, { punch, 0.4f }, { decay, 1.2f }, { drive, 0.45f } } },
         { "Long Boom", { { sweep, 0.4f }, { punch, 0.3f }, { decay, 3.0f }, { tone, 1200.0f }, { drive, 0.5f } } },
         { "Hard Knock", { { sweep, 0.9f }, { punch, 0.8f }, { decay, 0.6f }, { tone, 4000.0f }, { drive, 0.6f } } },

@@ -21,10 +21,7 @@ void RumoVoice::prepare (double sampleRate)
     filter.reset();
 }
 
-bool RumoVoice::canPlaySound (juce::SynthesiserSound* sound)
-{
-    return dynamic_cast<RumoSound*> (sound) != nullptr;
-}
+bool RumoVoice::canPlaySound (juce::SynthesiserSound* sound) { return dynamic_cast<RumoSound*> (sound) != nullptr; }
 
 void RumoVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int)
 {

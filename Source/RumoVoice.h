@@ -54,12 +54,16 @@ public:
 class RumoVoice final : public juce::SynthesiserVoice
 {
 public:
-    explicit RumoVoice (const VoiceParams& voiceParams) noexcept : params (&voiceParams) {}
+    explicit RumoVoice (const VoiceParams& voiceParams) noexcept
+        : params (&voiceParams)
+    {
+    }
 
     void prepare (double sampleRate);
 
     bool canPlaySound (juce::SynthesiserSound* sound) override;
-    void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int currentPitchWheelPosition) override;
+    void
+    startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int currentPitchWheelPosition) override;
     void stopNote (float velocity, bool allowTailOff) override;
     void pitchWheelMoved (int) override {}
     void controllerMoved (int, int) override {}

@@ -20,7 +20,11 @@ enum VarMarker : juce::uint8
 class Reader
 {
 public:
-    Reader (const juce::uint8* start, size_t size) noexcept : data (start), remaining (size) {}
+    Reader (const juce::uint8* start, size_t size) noexcept
+        : data (start)
+        , remaining (size)
+    {
+    }
 
     size_t bytesLeft() const noexcept { return remaining; }
 
@@ -66,7 +70,7 @@ public:
     bool readCompressedInt (int& out) noexcept
     {
         juce::uint8 sizeByte = 0;
-        if (! readByte (sizeByte))
+        if (!readByte (sizeByte))
             return false;
 
         const auto numBytes = static_cast<size_t> (sizeByte & 0x7f);
@@ -103,7 +107,7 @@ public:
     bool readVar (juce::var& out, int depth)
     {
         int numBytes = 0;
-        if (! readCompressedInt (numBytes))
+        if (!readCompressedInt (numBytes))
             return false;
 
         if (numBytes <= 0)
@@ -130,7 +134,7 @@ private:
             case markerInt:
             {
                 int value = 0;
-                if (! readInt32 (value))
+                if (!readInt32 (value))
                     return false;
                 out = value;
                 return true;
@@ -139,7 +143,7 @@ private:
             case markerInt64:
             {
                 juce::int64 value = 0;
-                if (! readInt64 (value))
+                if (!readInt64 (value))
                     return false;
                 out = value;
                 return true;
@@ -148,7 +152,7 @@ private:
             case markerDouble:
             {
                 juce::int64 bits = 0;
-                if (! readInt64 (bits))
+                if (!readInt64 (bits))
                     return false;
                 double value = 0;
                 std::memcpy (&value, &bits, sizeof (value));
@@ -179,7 +183,7 @@ private:
             case markerArray:
             {
                 int count = 0;
-                if (depth >= maxDepth || ! readCount (count))
+                if (depth >= maxDepth || !readCount (count))
                     return false;
 
                 juce::Array<juce::var> items;
@@ -188,7 +192,7 @@ private:
                 for (int i = 0; i < count; ++i)
                 {
                     juce::var item;
-                    if (! readVar (item, depth + 1))
+                    if (!readVar (item, depth + 1))
                         return false;
                     items.add (std::move (item));
                 }
@@ -210,13 +214,13 @@ private:
 juce::ValueTree readTree (Reader& in, int depth)
 {
     juce::String type;
-    if (depth >= maxDepth || ! in.readString (type) || type.isEmpty())
+    if (depth >= maxDepth || !in.readString (type) || type.isEmpty())
         return {};
 
     juce::ValueTree tree (type);
 
     int numProperties = 0;
-    if (! in.readCount (numProperties))
+    if (!in.readCount (numProperties))
         return {};
 
     for (int i = 0; i < numProperties; ++i)
@@ -224,20 +228,20 @@ juce::ValueTree readTree (Reader& in, int depth)
         juce::String name;
         juce::var value;
 
-        if (! in.readString (name) || name.isEmpty() || ! in.readVar (value, depth))
+        if (!in.readString (name) || name.isEmpty() || !in.readVar (value, depth))
             return {};
 
         tree.setProperty (name, value, nullptr);
     }
 
     int numChildren = 0;
-    if (! in.readCount (numChildren))
+    if (!in.readCount (numChildren))
         return {};
 
     for (int i = 0; i < numChildren; ++i)
     {
         auto child = readTree (in, depth + 1);
-        if (! child.isValid())
+        if (!child.isValid())
             return {};
 
         tree.appendChild (child, nullptr);

@@ -15,7 +15,8 @@ juce_add_plugin(PelnRumo
     COPY_PLUGIN_AFTER_BUILD FALSE
     FORMATS VST3)
 
-target_sources(PelnRumo PRIVATE
+# The plug-in's own sources, also compiled into the host test next to its own JUCE.
+set(PELN_PLUGIN_SOURCES
     Source/OutputStage.cpp
     Source/Params.cpp
     Source/PluginEditor.cpp
@@ -23,6 +24,9 @@ target_sources(PelnRumo PRIVATE
     Source/Presets.cpp
     Source/RumoVoice.cpp
     Source/StateDecoder.cpp)
+list(TRANSFORM PELN_PLUGIN_SOURCES PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
+
+target_sources(PelnRumo PRIVATE ${PELN_PLUGIN_SOURCES})
 
 target_include_directories(PelnRumo PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/Source")
 

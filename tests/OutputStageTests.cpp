@@ -10,9 +10,9 @@ namespace
 // optimised one to.
 struct ReferenceStage
 {
-    double prevInput[2] { OutputStage::bias, OutputStage::bias };
-    double prevIntegral[2] { std::log (std::cosh (OutputStage::bias)), std::log (std::cosh (OutputStage::bias)) };
-    juce::SmoothedValue<float> drive { 1.0f }, volume { 1.0f };
+    double prevInput[2]{ OutputStage::bias, OutputStage::bias };
+    double prevIntegral[2]{ std::log (std::cosh (OutputStage::bias)), std::log (std::cosh (OutputStage::bias)) };
+    juce::SmoothedValue<float> drive{ 1.0f }, volume{ 1.0f };
 
     void reset (double rate)
     {
@@ -24,7 +24,7 @@ struct ReferenceStage
     {
         const auto n = buffer.getNumSamples();
         drive.setTargetValue ((driveAmount * 100.0f / 100.0f) * 23.0f + 1.0f);
-        const auto b = (double) 0.3f;
+        const auto b = (double)0.3f;
         const auto t0 = std::tanh (b);
 
         for (int c = 0; c < buffer.getNumChannels(); ++c)
@@ -35,11 +35,11 @@ struct ReferenceStage
             {
                 const auto k = drive.getNextValue();
                 const auto x = buffer.getSample (c, i);
-                const auto u = (double) x * (double) k + b;
+                const auto u = (double)x * (double)k + b;
                 const auto f = std::log (std::cosh (u));
                 const auto y = std::abs (u - u1) < 0.000001 ? std::tanh ((u + u1) * 0.5) : (f - f1) / (u - u1);
-                const auto g = (float) (1.0 / std::tanh ((double) k));
-                buffer.setSample (c, i, g * (float) (y - t0));
+                const auto g = (float)(1.0 / std::tanh ((double)k));
+                buffer.setSample (c, i, g * (float)(y - t0));
                 u1 = u;
                 f1 = f;
             }
@@ -103,7 +103,8 @@ TEST (OutputStage, MatchesTheStraightforwardFormulasUnderAutomation)
 
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < n; ++i)
-                ASSERT_NEAR (buffer.getSample (c, i), expected.getSample (c, i), 1.0e-6f) << "block " << block << " " << c << ":" << i;
+                ASSERT_NEAR (buffer.getSample (c, i), expected.getSample (c, i), 1.0e-6f)
+                    << "block " << block << " " << c << ":" << i;
 
         EXPECT_EQ (peak, n > 0 ? buffer.getMagnitude (0, n) : 0.0f);
     }
@@ -129,7 +130,7 @@ TEST (OutputStage, SustainedInputsShowTheAsymmetricCurve)
     EXPECT_NEAR (sustainedOutput (1.0f, 1.0f), 0.709, 0.001);
     EXPECT_NEAR (sustainedOutput (-1.0f, 1.0f), -1.291, 0.001);
 
-    const auto expected = (std::tanh (1.3) - std::tanh ((double) 0.3f)) / std::tanh (1.0);
+    const auto expected = (std::tanh (1.3) - std::tanh ((double)0.3f)) / std::tanh (1.0);
     EXPECT_NEAR (sustainedOutput (1.0f, 0.0f), expected, 1.0e-6) << "equal inputs take tanh of the midpoint";
 }
 
@@ -193,5 +194,7 @@ TEST (OutputStage, EmptyBlocksLeaveTheShaperAndTheRampsWhereTheyWere)
 
     // The channel-less block still advanced the volume ramp by its 64 frames.
     for (int i = 0; i < 100; ++i)
-        ASSERT_NEAR (second.getSample (0, i) / withEmptyBlocks.getCurrentGain(), secondAgain.getSample (0, i) / without.getCurrentGain(), 1.0e-5f);
+        ASSERT_NEAR (second.getSample (0, i) / withEmptyBlocks.getCurrentGain(),
+                     secondAgain.getSample (0, i) / without.getCurrentGain(),
+                     1.0e-5f);
 }

@@ -13,12 +13,9 @@ struct ParamSpec
 };
 
 const ParamSpec layoutTable[] = {
-    { "sweep", "Sweep", 0.0f, 1.0f, 1.0f, 0.5f },
-    { "punch", "Punch", 0.0f, 1.0f, 1.0f, 0.4f },
-    { "decay", "Decay", 0.1f, 4.0f, 0.4f, 1.2f },
-    { "tone", "Tone", 200.0f, 8000.0f, 0.3f, 2000.0f },
-    { "glide", "Glide", 0.0f, 1.0f, 1.0f, 0.3f },
-    { "drive", "Drive", 0.0f, 1.0f, 1.0f, 0.45f },
+    { "sweep", "Sweep", 0.0f, 1.0f, 1.0f, 0.5f },      { "punch", "Punch", 0.0f, 1.0f, 1.0f, 0.4f },
+    { "decay", "Decay", 0.1f, 4.0f, 0.4f, 1.2f },      { "tone", "Tone", 200.0f, 8000.0f, 0.3f, 2000.0f },
+    { "glide", "Glide", 0.0f, 1.0f, 1.0f, 0.3f },      { "drive", "Drive", 0.0f, 1.0f, 1.0f, 0.45f },
     { "volume", "Volume", -60.0f, 6.0f, 2.5f, -5.0f },
 };
 
@@ -53,7 +50,8 @@ TEST (Parameters, LayoutHasSevenParametersInOrderWithTheirRangesAndDefaults)
         EXPECT_EQ (param->range.skew, spec.skew);
         EXPECT_FALSE (param->range.symmetricSkew);
         EXPECT_FLOAT_EQ (param->get(), spec.defaultValue);
-        EXPECT_FLOAT_EQ (static_cast<juce::AudioProcessorParameter*> (param)->getDefaultValue(), param->convertTo0to1 (spec.defaultValue));
+        EXPECT_FLOAT_EQ (static_cast<juce::AudioProcessorParameter*> (param)->getDefaultValue(),
+                         param->convertTo0to1 (spec.defaultValue));
     }
 }
 
@@ -67,11 +65,11 @@ TEST (Parameters, ValueTextsFollowEachUnitsRule)
         float value;
         const char* text;
     } cases[] = {
-        { "sweep", 0.5f, "50 %" },   { "drive", 0.45f, "45 %" },    { "sweep", 0.999f, "99 %" },
-        { "sweep", 0.0001f, "0 %" }, { "glide", 0.3f, "30 %" },     { "punch", 1.0f, "100 %" },
-        { "decay", 1.2f, "1.20 s" }, { "decay", 0.1f, "0.10 s" },   { "tone", 200.0f, "200 Hz" },
-        { "tone", 999.99f, "999 Hz" }, { "tone", 1000.0f, "1.00 kHz" }, { "tone", 2000.0f, "2.00 kHz" },
-        { "tone", 8000.0f, "8.00 kHz" }, { "volume", -5.0f, "-5.0 dB" }, { "volume", 6.0f, "6.0 dB" },
+        { "sweep", 0.5f, "50 %" },        { "drive", 0.45f, "45 %" },      { "sweep", 0.999f, "99 %" },
+        { "sweep", 0.0001f, "0 %" },      { "glide", 0.3f, "30 %" },       { "punch", 1.0f, "100 %" },
+        { "decay", 1.2f, "1.20 s" },      { "decay", 0.1f, "0.10 s" },     { "tone", 200.0f, "200 Hz" },
+        { "tone", 999.99f, "999 Hz" },    { "tone", 1000.0f, "1.00 kHz" }, { "tone", 2000.0f, "2.00 kHz" },
+        { "tone", 8000.0f, "8.00 kHz" },  { "volume", -5.0f, "-5.0 dB" },  { "volume", 6.0f, "6.0 dB" },
         { "volume", -60.0f, "-60.0 dB" },
     };
 
@@ -95,14 +93,14 @@ TEST (Parameters, EveryWholePercentShowsItselfDespiteFloatSnapping)
 
         for (int percent = 0; percent <= 100; ++percent)
         {
-            param.setValueNotifyingHost (param.convertTo0to1 ((float) percent / 100.0f));
+            param.setValueNotifyingHost (param.convertTo0to1 ((float)percent / 100.0f));
             EXPECT_EQ (param.getCurrentValueAsText(), juce::String (percent) + " %") << id;
         }
     }
 
     auto& tone = hostParam (processor, "tone");
     for (int hz = 200; hz < 1000; hz += 7)
-        EXPECT_EQ (tone.getText (tone.convertTo0to1 ((float) hz), 100), juce::String (hz) + " Hz");
+        EXPECT_EQ (tone.getText (tone.convertTo0to1 ((float)hz), 100), juce::String (hz) + " Hz");
 }
 
 TEST (Parameters, TypedTextIsReadInTheUnitItsOwnValueTextUses)
@@ -115,16 +113,18 @@ TEST (Parameters, TypedTextIsReadInTheUnitItsOwnValueTextUses)
         const char* text;
         float expected;
     } cases[] = {
-        { "sweep", "50 %", 0.5f },     { "sweep", "50", 0.5f },       { "drive", " 7 % ", 0.07f },
+        { "sweep", "50 %", 0.5f },      { "sweep", "50", 0.5f },      { "drive", " 7 % ", 0.07f },
         { "tone", "2.5 kHz", 2500.0f }, { "tone", "900 Hz", 900.0f }, { "tone", "900", 900.0f },
-        { "decay", "1.5 s", 1.5f },     { "decay", "250 ms", 0.25f },  { "volume", "-12 dB", -12.0f },
-        { "volume", "-12", -12.0f },    { "volume", "40 dB", 6.0f },   { "tone", "20 kHz", 8000.0f },
+        { "decay", "1.5 s", 1.5f },     { "decay", "250 ms", 0.25f }, { "volume", "-12 dB", -12.0f },
+        { "volume", "-12", -12.0f },    { "volume", "40 dB", 6.0f },  { "tone", "20 kHz", 8000.0f },
     };
 
     for (const auto& c : cases)
     {
         auto& param = hostParam (processor, c.id);
-        EXPECT_NEAR (param.convertFrom0to1 (param.getValueForText (c.text)), c.expected, std::abs (c.expected) * 1.0e-5f + 1.0e-4f)
+        EXPECT_NEAR (param.convertFrom0to1 (param.getValueForText (c.text)),
+                     c.expected,
+                     std::abs (c.expected) * 1.0e-5f + 1.0e-4f)
             << c.id << " \"" << c.text << "\"";
     }
 }
@@ -137,7 +137,7 @@ TEST (Parameters, ReadingBackAShownTextShowsTheSameText)
     {
         for (int step = 0; step <= 1000; ++step)
         {
-            const auto text = param->getText ((float) step / 1000.0f, 100);
+            const auto text = param->getText ((float)step / 1000.0f, 100);
             const auto readBack = param->getValueForText (text);
             EXPECT_EQ (param->getText (readBack, 100), text) << param->getName (100);
         }

@@ -8,13 +8,18 @@ using namespace testing_helpers;
 TEST (Presets, FactoryTableInProgramOrder)
 {
     using Values = std::vector<std::pair<juce::String, float>>;
-    const std::vector<std::pair<juce::String, Values>> expected {
+    const std::vector<std::pair<juce::String, Values>> expected{
         { "Classic 808", { { "sweep", 0.5f }, { "punch", 0.4f }, { "decay", 1.2f }, { "drive", 0.45f } } },
-        { "Long Boom", { { "sweep", 0.4f }, { "punch", 0.3f }, { "decay", 3.0f }, { "tone", 1200.0f }, { "drive", 0.5f } } },
-        { "Hard Knock", { { "sweep", 0.9f }, { "punch", 0.8f }, { "decay", 0.6f }, { "tone", 4000.0f }, { "drive", 0.6f } } },
-        { "Smooth Slide", { { "sweep", 0.3f }, { "punch", 0.2f }, { "decay", 2.0f }, { "glide", 0.7f }, { "drive", 0.4f } } },
-        { "Distorted", { { "sweep", 0.6f }, { "punch", 0.5f }, { "decay", 1.0f }, { "tone", 3500.0f }, { "drive", 0.85f } } },
-        { "Soft Sub", { { "sweep", 0.15f }, { "punch", 0.1f }, { "decay", 1.8f }, { "tone", 900.0f }, { "drive", 0.2f } } },
+        { "Long Boom",
+          { { "sweep", 0.4f }, { "punch", 0.3f }, { "decay", 3.0f }, { "tone", 1200.0f }, { "drive", 0.5f } } },
+        { "Hard Knock",
+          { { "sweep", 0.9f }, { "punch", 0.8f }, { "decay", 0.6f }, { "tone", 4000.0f }, { "drive", 0.6f } } },
+        { "Smooth Slide",
+          { { "sweep", 0.3f }, { "punch", 0.2f }, { "decay", 2.0f }, { "glide", 0.7f }, { "drive", 0.4f } } },
+        { "Distorted",
+          { { "sweep", 0.6f }, { "punch", 0.5f }, { "decay", 1.0f }, { "tone", 3500.0f }, { "drive", 0.85f } } },
+        { "Soft Sub",
+          { { "sweep", 0.15f }, { "punch", 0.1f }, { "decay", 1.8f }, { "tone", 900.0f }, { "drive", 0.2f } } },
     };
 
     const auto& presets = Presets::getFactoryPresets();

@@ -141,7 +141,8 @@ TEST (Processor, AnySampleRateBlockSizeAndMidiGivesFiniteAudio)
 TEST (Processor, UnusableSampleRateKeepsThePreviousOne)
 {
     auto processor = makePreparedProcessor (48000.0);
-    for (const auto bad : { 0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+    for (const auto bad :
+         { 0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
         processor->prepareToPlay (bad, 512);
 
     EXPECT_TRUE (allFinite (render (*processor, noteOn (60), 4096)));

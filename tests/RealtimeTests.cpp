@@ -61,7 +61,8 @@ TEST (Realtime, ProcessBlockNeverAllocates)
         // Between blocks, as a host and the editor would: notes, automation, programs.
         midi.clear();
         if (block % 7 == 0)
-            midi.addEvent (juce::MidiMessage::noteOn (1, 24 + random.nextInt (60), random.nextFloat()), random.nextInt (512));
+            midi.addEvent (juce::MidiMessage::noteOn (1, 24 + random.nextInt (60), random.nextFloat()),
+                           random.nextInt (512));
         if (block % 11 == 0)
             midi.addEvent (juce::MidiMessage::allNotesOff (1), 100);
         if (block % 13 == 0)

@@ -35,11 +35,12 @@ std::vector<float> allValues (RumoProcessor& processor)
 
 void restore (RumoProcessor& processor, const juce::MemoryBlock& block)
 {
-    processor.setStateInformation (block.getData(), (int) block.getSize());
+    processor.setStateInformation (block.getData(), (int)block.getSize());
 }
 
 // A state tree like the framework writes, with the given values by ID.
-juce::ValueTree stateTree (std::initializer_list<std::pair<const char*, juce::var>> values, juce::String rootType = "PARAMETERS")
+juce::ValueTree stateTree (std::initializer_list<std::pair<const char*, juce::var>> values,
+                           juce::String rootType = "PARAMETERS")
 {
     juce::ValueTree root (rootType);
     for (const auto& [id, value] : values)
@@ -72,13 +73,13 @@ TEST (State, UndecodableBytesChangeNothing)
     juce::Random random (42);
 
     std::vector<juce::MemoryBlock> junk;
-    junk.emplace_back();                                            // empty
-    junk.emplace_back (valid.getSize(), true);                      // first byte 0: an empty type name
-    junk.emplace_back (valid.getData(), valid.getSize() / 2);       // truncated
-    junk.emplace_back (valid.getData(), 10);                        // truncated in the first child
+    junk.emplace_back();                                      // empty
+    junk.emplace_back (valid.getSize(), true);                // first byte 0: an empty type name
+    junk.emplace_back (valid.getData(), valid.getSize() / 2); // truncated
+    junk.emplace_back (valid.getData(), 10);                  // truncated in the first child
     for (int i = 0; i < 50; ++i)
     {
-        juce::MemoryBlock noise ((size_t) random.nextInt (400) + 1);
+        juce::MemoryBlock noise ((size_t)random.nextInt (400) + 1);
         random.fillBitsRandomly (noise.getData(), noise.getSize());
         junk.push_back (noise);
     }
@@ -95,7 +96,7 @@ TEST (State, HostileCountsAndNestingAreRejectedQuickly)
 {
     // Each declares far more than it holds: a child count, a property count, a
     // binary blob and an array of two billion, and a tree nested a hundred thousand deep.
-    const std::vector<std::vector<juce::uint8>> hostile {
+    const std::vector<std::vector<juce::uint8>> hostile{
         { 'P', 0, 0, 4, 0xff, 0xff, 0xff, 0x7f },
         { 'P', 0, 4, 0xff, 0xff, 0xff, 0x7f },
         { 'P', 0, 1, 'v', 0, 4, 0xff, 0xff, 0xff, 0x7f, 8, 1, 2, 3 },
@@ -119,10 +120,10 @@ TEST (State, HostileCountsAndNestingAreRejectedQuickly)
 TEST (State, DecoderReadsEverythingTheFrameworkWrites)
 {
     juce::MemoryBlock blob ("\0\1\2", 3);
-    juce::Array<juce::var> list { 1, "two", 3.5 };
+    juce::Array<juce::var> list{ 1, "two", 3.5 };
     juce::ValueTree tree ("ROOT",
                           { { "int", 7 },
-                            { "int64", (juce::int64) 1 << 40 },
+                            { "int64", (juce::int64)1 << 40 },
                             { "double", -2.25 },
                             { "true", true },
                             { "false", false },
@@ -149,8 +150,14 @@ TEST (State, NonFiniteValuesKeepTheirParametersAndOthersApply)
 
     const auto nan = std::numeric_limits<double>::quiet_NaN();
     const auto inf = std::numeric_limits<double>::infinity();
-    restore (processor, bytesOf (stateTree ({ { "sweep", nan }, { "tone", inf }, { "decay", -inf }, { "glide", "nan" },
-                                              { "punch", 5.0 }, { "volume", -100.0 }, { "drive", 0.7 } })));
+    restore (processor,
+             bytesOf (stateTree ({ { "sweep", nan },
+                                   { "tone", inf },
+                                   { "decay", -inf },
+                                   { "glide", "nan" },
+                                   { "punch", 5.0 },
+                                   { "volume", -100.0 },
+                                   { "drive", 0.7 } })));
 
     EXPECT_FLOAT_EQ (plainValue (processor, "sweep"), 0.25f);
     EXPECT_FLOAT_EQ (plainValue (processor, "tone"), 500.0f);

@@ -8,7 +8,8 @@
 namespace testing_helpers
 {
 // A processor prepared as a host would prepare it.
-inline std::unique_ptr<RumoProcessor> makePreparedProcessor (double sampleRate = 48000.0, int blockSize = 512, int numChannels = 2)
+inline std::unique_ptr<RumoProcessor>
+makePreparedProcessor (double sampleRate = 48000.0, int blockSize = 512, int numChannels = 2)
 {
     auto processor = std::make_unique<RumoProcessor>();
     processor->setPlayConfigDetails (0, numChannels, sampleRate, blockSize);
@@ -25,7 +26,8 @@ inline juce::MidiBuffer noteOn (int note, float velocity = 1.0f, int sample = 0)
 
 // Runs blocks of blockSize through the processor, the given MIDI in the first
 // block, and returns every channel concatenated block after block.
-inline juce::AudioBuffer<float> render (RumoProcessor& processor, juce::MidiBuffer firstBlockMidi, int totalSamples, int blockSize = 512)
+inline juce::AudioBuffer<float>
+render (RumoProcessor& processor, juce::MidiBuffer firstBlockMidi, int totalSamples, int blockSize = 512)
 {
     const auto numChannels = processor.getTotalNumOutputChannels();
     juce::AudioBuffer<float> out (numChannels, totalSamples);
@@ -52,7 +54,7 @@ inline bool allFinite (const juce::AudioBuffer<float>& buffer)
 {
     for (int c = 0; c < buffer.getNumChannels(); ++c)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (buffer.getSample (c, i)))
+            if (!std::isfinite (buffer.getSample (c, i)))
                 return false;
     return true;
 }

@@ -1,0 +1,65 @@
+#include <juce_events/juce_events.h>
+
+#include <benchmark/benchmark.h>
+
+#include <iostream>
+#include <map>
+#include <string>
+
+namespace
+{
+// Prints the console report as usual, then each block benchmark per sample frame
+// and as a real-time factor at 48 kHz, and, for every benchmark that has a
+// "BM_Floor" counterpart of the same block size, how far above that floor it runs.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns (const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns (runs);
+        for (const auto& run : runs)
+            if (run.run_type == Run::RT_Iteration)
+                timesPerName[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+
+        for (const auto& [name, time] : timesPerName)
+        {
+            const auto slash = name.find ('/');
+            if (slash == std::string::npos)
+                continue;
+
+            const auto frames = std::stod (name.substr (slash + 1));
+            std::cout << name << ": " << time / frames << " ns per frame, " << frames / 48000.0 / (time * 1.0e-9)
+                      << "x real time\n";
+        }
+
+        for (const auto& [name, time] : timesPerName)
+        {
+            const auto slash = name.find ('/');
+            if (slash == std::string::npos || name.rfind ("BM_Floor", 0) == 0)
+                continue;
+
+            const auto floor = timesPerName.find ("BM_Floor" + name.substr (slash));
+            if (floor != timesPerName.end())
+                std::cout << "ratio " << name << " / " << floor->first << " = " << time / floor->second << "\n";
+        }
+    }
+
+private:
+    std::map<std::string, double> timesPerName;
+};
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks (&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
