@@ -147,3 +147,43 @@ TEST (Processor, UnusableSampleRateKeepsThePreviousOne)
 
     EXPECT_TRUE (allFinite (render (*processor, noteOn (60), 4096)));
 }
+
+TEST (Processor, ExtremeAutomationStaysFiniteNormalAndBounded)
+{
+    // The shaper's output lies within (-1 - tanh(0.3), 1 - tanh(0.3)), scaled by at
+    // most 1 / tanh(1) and the +6 dB maximum volume, however loud the voices are.
+    const auto bound = (1.0 + std::tanh ((double)0.3f)) / std::tanh (1.0) * juce::Decibels::decibelsToGain (6.0);
+
+    for (const auto rate : { 8000.0, 44100.0, 384000.0 })
+    {
+        auto processor = makePreparedProcessor (rate, 8192);
+        float worstPeak = 0.0f;
+
+        for (int block = 0; block < 400; ++block)
+        {
+            for (auto* param : processor->getParameters())
+                param->setValueNotifyingHost (block % 2 == 0 ? 0.0f : 1.0f);
+
+            const int sizes[] = { 0, 1, 31, 256, 8192 };
+            juce::AudioBuffer<float> buffer (2, sizes[block % 5]);
+            juce::MidiBuffer midi;
+            if (block % 3 == 0)
+                for (const auto note : { 0, 36, 64, 127 })
+                    midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8)127), 0);
+
+            processor->processBlock (buffer, midi);
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                {
+                    const auto x = buffer.getSample (c, i);
+                    ASSERT_TRUE (std::isfinite (x));
+                    ASSERT_NE (std::fpclassify (x), FP_SUBNORMAL);
+                    worstPeak = std::max (worstPeak, std::abs (x));
+                }
+        }
+
+        EXPECT_LE (worstPeak, bound) << rate;
+        EXPECT_GT (worstPeak, 0.1f) << rate;
+    }
+}
