@@ -1,1 +1,162 @@
 #include "PluginEditor.h"
+
+#include "Presets.h"
+#include "ui/LabeledKnob.h"
+#include "ui/Theme.h"
+
+LabeledCombo::LabeledCombo (juce::AudioProcessorValueTreeState& state,
+                            const juce::String& paramId,
+                            const juce::String& caption)
+{
+    label.setText (caption, juce::dontSendNotification);
+    label.setJustificationType (juce::Justification::centred);
+    peln::ui::styleCaption (label);
+    addAndMakeVisible (label);
+    addAndMakeVisible (combo);
+
+    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (state.getParameter (paramId)))
+        combo.addItemList (choice->choices, 1);
+
+    attachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (state, paramId, combo);
+}
+
+void LabeledCombo::resized()
+{
+    const auto c = std::min (getHeight(), 16);
+    label.setBounds (0, 0, getWidth(), c);
+    combo.setBounds (2, c + 18, std::max (0, getWidth() - 4), std::max (0, getHeight() - c - 26));
+}
+
+RumoEditor::RumoEditor (RumoProcessor& p)
+    : juce::AudioProcessorEditor (p)
+    , processorRef (p)
+    , meter (p.meterLevels, peln::ui::MeterComponent::peak, "OUT")
+    , keyboard (p.keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard)
+{
+    setLookAndFeel (&lnf);
+
+    cells = { { "sweep", "SWEEP", false },  { "punch", "PUNCH", false }, { "decay", "DECAY", false },
+              { "tone", "TONE", false },    { "glide", "GLIDE", false }, { "drive", "DRIVE", false },
+              { "volume", "VOLUME", false } };
+
+    for (const auto& cell : cells)
+    {
+        std::unique_ptr<juce::Component> control;
+        if (cell.isCombo)
+            control = std::make_unique<LabeledCombo> (processorRef.parameters, cell.paramId, cell.caption);
+        else
+            control = std::make_unique<peln::ui::LabeledKnob> (processorRef.parameters, cell.paramId, cell.caption);
+
+        addAndMakeVisible (*control);
+        controls.push_back (std::move (control));
+    }
+
+    addAndMakeVisible (presetBox);
+    presetBox.clear (juce::dontSendNotification);
+    const auto& presets = Presets::getFactoryPresets();
+    for (size_t i = 0; i < presets.size(); ++i)
+        presetBox.addItem (presets[i].name, static_cast<int> (i) + 1);
+    presetBox.setSelectedId (processorRef.getCurrentProgram() + 1, juce::dontSendNotification);
+    presetBox.onChange = [this]
+    {
+        if (const auto id = presetBox.getSelectedId(); id > 0)
+            processorRef.setCurrentProgram (id - 1);
+    };
+
+    addAndMakeVisible (meter);
+
+    keyboard.setKeyWidth (20.0f);
+    keyboard.setLowestVisibleKey (36);
+    addAndMakeVisible (keyboard);
+
+    setOpaque (true);
+    startTimer (repaintMs);
+    setSize (720, 400);
+}
+
+RumoEditor::~RumoEditor()
+{
+    stopTimer();
+    setLookAndFeel (nullptr);
+}
+
+void RumoEditor::tick()
+{
+    // The host may switch programs while the window is open; follow it quietly,
+    // so the chooser never applies a preset by itself.
+    presetBox.setSelectedId (processorRef.getCurrentProgram() + 1, juce::dontSendNotification);
+    repaint();
+}
+
+void RumoEditor::paintBackground (juce::Graphics& g) const
+{
+    const auto& theme = peln::ui::mutableTheme();
+    const auto width = static_cast<float> (getWidth());
+
+    g.fillAll (theme.background);
+
+    g.setGradientFill (juce::ColourGradient (theme.secondary.withAlpha (static_cast<juce::uint8> (0x1a)),
+                                             width / 2.0f,
+                                             110.0f,
+                                             theme.background.withAlpha (static_cast<juce::uint8> (0)),
+                                             width / 2.0f,
+                                             380.0f,
+                                             true));
+    g.fillRect (getLocalBounds());
+
+    g.setColour (theme.accent);
+    g.setFont (peln::ui::monoFont (theme.fontXS + 1.0f, true));
+    g.drawText ("PELN", juce::Rectangle<float> (20.0f, 16.0f, 60.0f, 14.0f), juce::Justification::left, true);
+
+    g.setColour (theme.text);
+    g.setFont (peln::ui::sansFont (theme.fontXL, true));
+    g.drawText ("RUMO", juce::Rectangle<float> (20.0f, 28.0f, 380.0f, 30.0f), juce::Justification::left, true);
+
+    g.setColour (theme.textDim);
+    g.setFont (peln::ui::sansFont (theme.fontXS + 1.0f, false));
+    g.drawText (
+        "Melodic 808 kick/bass", juce::Rectangle<float> (20.0f, 58.0f, 380.0f, 16.0f), juce::Justification::left, true);
+}
+
+void RumoEditor::paint (juce::Graphics& g)
+{
+    // The timer repaints the whole window 15 times a second, but only the
+    // children change: the background is drawn once per size and scale.
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto pixelWidth = juce::roundToInt (static_cast<float> (getWidth()) * scale);
+    const auto pixelHeight = juce::roundToInt (static_cast<float> (getHeight()) * scale);
+
+    if (pixelWidth <= 0 || pixelHeight <= 0)
+        return;
+
+    if (backgroundCache.getWidth() != pixelWidth || backgroundCache.getHeight() != pixelHeight)
+    {
+        backgroundCache = juce::Image (juce::Image::RGB, pixelWidth, pixelHeight, false);
+        juce::Graphics cacheGraphics (backgroundCache);
+        cacheGraphics.addTransform (juce::AffineTransform::scale (scale));
+        paintBackground (cacheGraphics);
+    }
+
+    g.drawImageTransformed (backgroundCache, juce::AffineTransform::scale (1.0f / scale));
+}
+
+void RumoEditor::resized()
+{
+    auto area = getLocalBounds().reduced (18);
+    auto header = area.removeFromTop (56);
+    header.removeFromLeft (250);
+    presetBox.setBounds (header.removeFromRight (160).reduced (4, 14));
+    meter.setBounds (header.removeFromRight (60).reduced (4, 6));
+    keyboard.setBounds (area.removeFromBottom (74).reduced (0, 6));
+    area.removeFromTop (6);
+
+    const auto columns = std::max (1, area.getWidth() / cellWidth);
+    for (size_t i = 0; i < controls.size(); ++i)
+    {
+        const auto index = static_cast<int> (i);
+        controls[i]->setBounds (area.getX() + (index % columns) * cellWidth,
+                                area.getY() + (index / columns) * cellHeight,
+                                cellWidth,
+                                cellHeight);
+    }
+}

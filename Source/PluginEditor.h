@@ -1,12 +1,75 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "ui/MeterComponent.h"
+#include "ui/PelnLookAndFeel.h"
 
-class RumoEditor final : public juce::GenericAudioProcessorEditor
+#include <juce_audio_utils/juce_audio_utils.h>
+
+// A caption over a combo box, bound to a choice parameter.
+class LabeledCombo : public juce::Component
 {
 public:
-    explicit RumoEditor (RumoProcessor& p)
-        : juce::GenericAudioProcessorEditor (p)
+    LabeledCombo (juce::AudioProcessorValueTreeState& state, const juce::String& paramId, const juce::String& caption);
+    ~LabeledCombo() override = default;
+
+    void resized() override;
+
+    juce::Label label;
+    juce::ComboBox combo;
+
+private:
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> attachment;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LabeledCombo)
+};
+
+// The plug-in's window: header with the preset chooser and the output meter,
+// a knob per parameter, and the on-screen keyboard.
+class RumoEditor : public juce::AudioProcessorEditor, private juce::Timer
+{
+public:
+    struct Cell
     {
-    }
+        juce::String paramId;
+        juce::String caption;
+        bool isCombo = false;
+    };
+
+    static constexpr int cellWidth = 86;
+    static constexpr int cellHeight = 90;
+    static constexpr int repaintMs = 66;
+
+    explicit RumoEditor (RumoProcessor& p);
+    ~RumoEditor() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    // The part of the editor that only changes with its size: background,
+    // glow and header texts. paint() draws it from a cached image.
+    void paintBackground (juce::Graphics& g) const;
+
+    const std::vector<std::unique_ptr<juce::Component>>& getControls() const noexcept { return controls; }
+    juce::ComboBox& getPresetBox() noexcept { return presetBox; }
+    peln::ui::MeterComponent& getMeter() noexcept { return meter; }
+    juce::MidiKeyboardComponent& getKeyboard() noexcept { return keyboard; }
+
+    // One tick of the editor's timer.
+    void tick();
+
+private:
+    void timerCallback() override { tick(); }
+
+    std::vector<Cell> cells;
+    std::vector<std::unique_ptr<juce::Component>> controls;
+    RumoProcessor& processorRef;
+    peln::ui::PelnLookAndFeel lnf;
+    juce::ComboBox presetBox;
+    peln::ui::MeterComponent meter;
+    juce::MidiKeyboardComponent keyboard;
+
+    juce::Image backgroundCache;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RumoEditor)
 };

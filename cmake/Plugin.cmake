@@ -23,7 +23,9 @@ set(PELN_PLUGIN_SOURCES
     Source/PluginProcessor.cpp
     Source/Presets.cpp
     Source/RumoVoice.cpp
-    Source/StateDecoder.cpp)
+    Source/StateDecoder.cpp
+    Source/ui/MeterComponent.cpp
+    Source/ui/PelnLookAndFeel.cpp)
 list(TRANSFORM PELN_PLUGIN_SOURCES PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
 
 target_sources(PelnRumo PRIVATE ${PELN_PLUGIN_SOURCES})

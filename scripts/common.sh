@@ -11,7 +11,7 @@ required_packages=(
     juce-modules-source
     libgtest-dev libbenchmark-dev
     fontconfig-config fonts-dejavu-core
-    xvfb xauth openbox
+    xvfb xauth openbox xdotool
 )
 
 as_root() {

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "MeterLevels.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace peln::ui
+{
+// A vertical bar showing one value of a MeterLevels record, with instant rise
+// and a fall of a fifth of the distance per 33 ms tick.
+class MeterComponent : public juce::Component, private juce::Timer
+{
+public:
+    enum Mode
+    {
+        auxPeak = 0,
+        peak = 1,
+        auxAmount = 2
+    };
+
+    static constexpr int tickMs = 33;
+    static constexpr int captionHeight = 15;
+
+    MeterComponent (const MeterLevels& source, Mode mode, juce::String caption);
+    ~MeterComponent() override;
+
+    void paint (juce::Graphics& g) override;
+
+    // The 0..1 level a published value maps to: amplitudes on a -60..0 dB
+    // scale, the aux amount linearly over 0..18.
+    static float targetFor (const MeterLevels& levels, Mode mode) noexcept;
+    static float nextLevel (float level, float target) noexcept;
+
+    float getLevel() const noexcept { return level; }
+    juce::Rectangle<float> getBarBounds() const noexcept;
+
+    // One tick of the meter's timer.
+    void tick();
+
+private:
+    void timerCallback() override { tick(); }
+
+    const MeterLevels* source;
+    Mode mode;
+    juce::String caption;
+    float level = 0.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeterComponent)
+};
+} // namespace peln::ui

@@ -1,0 +1,226 @@
+#include "PluginEditor.h"
+#include "helpers/TestHelpers.h"
+#include "ui/LabeledKnob.h"
+#include "ui/Theme.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace testing_helpers;
+
+namespace
+{
+// An editor opened on a prepared processor, closed as a host closes it.
+struct EditorFixture : ::testing::Test
+{
+    std::unique_ptr<RumoProcessor> processor = makePreparedProcessor();
+    std::unique_ptr<RumoEditor> editor;
+
+    void open() { editor.reset (dynamic_cast<RumoEditor*> (processor->createEditor())); }
+
+    void close()
+    {
+        if (editor != nullptr)
+            processor->editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+
+    void TearDown() override { close(); }
+
+    peln::ui::LabeledKnob& knob (size_t index)
+    {
+        return dynamic_cast<peln::ui::LabeledKnob&> (*editor->getControls()[index]);
+    }
+
+    juce::Image snapshot() { return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f); }
+};
+
+} // namespace
+
+TEST_F (EditorFixture, LaysOutTheFixedSizeWindow)
+{
+    open();
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 720, 400));
+    EXPECT_FALSE (editor->isResizable());
+    EXPECT_EQ (editor->getPresetBox().getBounds(), juce::Rectangle<int> (546, 32, 152, 28));
+    EXPECT_EQ (editor->getMeter().getBounds(), juce::Rectangle<int> (486, 24, 52, 44));
+    EXPECT_EQ (editor->getKeyboard().getBounds(), juce::Rectangle<int> (18, 314, 684, 62));
+
+    const juce::StringArray captions{ "SWEEP", "PUNCH", "DECAY", "TONE", "GLIDE", "DRIVE", "VOLUME" };
+    ASSERT_EQ (editor->getControls().size(), 7u);
+    for (size_t i = 0; i < 7; ++i)
+    {
+        EXPECT_EQ (editor->getControls()[i]->getBounds(), juce::Rectangle<int> (18 + 86 * (int)i, 80, 86, 90));
+        EXPECT_EQ (knob (i).label.getText(), captions[(int)i]);
+    }
+
+    EXPECT_EQ (editor->getKeyboard().getLowestVisibleKey(), 36);
+    EXPECT_EQ (editor->getKeyboard().getKeyWidth(), 20.0f);
+    EXPECT_EQ (editor->getIndexOfChildComponent (&editor->getKeyboard()), 9) << "knobs, chooser, meter, keyboard";
+}
+
+TEST_F (EditorFixture, NarrowWindowWrapsTheKnobs)
+{
+    open();
+    editor->setSize (486, 400);
+
+    for (size_t i = 0; i < 7; ++i)
+    {
+        const auto expectedX = 18 + 86 * (int)(i % 5);
+        const auto expectedY = i < 5 ? 80 : 170;
+        EXPECT_EQ (editor->getControls()[i]->getPosition(), juce::Point<int> (expectedX, expectedY)) << i;
+    }
+    EXPECT_EQ (editor->getMeter().getWidth(), 32);
+}
+
+TEST_F (EditorFixture, KnobsFollowTheParametersAndTheHost)
+{
+    open();
+    EXPECT_EQ (knob (3).slider.getTextFromValue (knob (3).slider.getValue()), "2.00 kHz");
+
+    setPlainValue (*processor, "tone", 500.0f);
+    EXPECT_NEAR (knob (3).slider.getValue(), 500.0, 0.01);
+
+    knob (0).slider.setValue (0.75, juce::sendNotificationSync);
+    EXPECT_NEAR (plainValue (*processor, "sweep"), 0.75f, 1.0e-4f);
+}
+
+TEST_F (EditorFixture, ChooserShowsTheCurrentProgramWithoutApplyingIt)
+{
+    const juce::StringArray names{ "Classic 808", "Long Boom", "Hard Knock", "Smooth Slide", "Distorted", "Soft Sub" };
+
+    processor->setCurrentProgram (3);
+    setPlainValue (*processor, "sweep", 0.11f);
+    open();
+
+    auto& box = editor->getPresetBox();
+    ASSERT_EQ (box.getNumItems(), 6);
+    for (int i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ (box.getItemText (i), names[i]);
+        EXPECT_EQ (box.getItemId (i), i + 1);
+    }
+    EXPECT_EQ (box.getSelectedId(), 4);
+    EXPECT_FLOAT_EQ (plainValue (*processor, "sweep"), 0.11f);
+}
+
+TEST_F (EditorFixture, PickingAPresetMovesItsKnobsOnly)
+{
+    open();
+    setPlainValue (*processor, "glide", 0.05f);
+    setPlainValue (*processor, "volume", -20.0f);
+
+    editor->getPresetBox().setSelectedId (3, juce::sendNotificationSync); // "Hard Knock"
+
+    EXPECT_EQ (processor->getCurrentProgram(), 2);
+    EXPECT_NEAR (knob (0).slider.getValue(), 0.9, 1.0e-4);
+    EXPECT_NEAR (knob (1).slider.getValue(), 0.8, 1.0e-4);
+    EXPECT_NEAR (knob (2).slider.getValue(), 0.6, 1.0e-4);
+    EXPECT_NEAR (knob (3).slider.getValue(), 4000.0, 0.05);
+    EXPECT_NEAR (knob (5).slider.getValue(), 0.6, 1.0e-4);
+    EXPECT_NEAR (knob (4).slider.getValue(), 0.05, 1.0e-4);
+    EXPECT_NEAR (knob (6).slider.getValue(), -20.0, 1.0e-4);
+}
+
+TEST_F (EditorFixture, ChooserFollowsAHostProgramChange)
+{
+    open();
+    processor->setCurrentProgram (4);
+    editor->tick();
+    EXPECT_EQ (editor->getPresetBox().getSelectedId(), 5);
+
+    // Following is silent: an edit after the change survives the next ticks.
+    setPlainValue (*processor, "drive", 0.1f);
+    editor->tick();
+    editor->tick();
+    EXPECT_FLOAT_EQ (plainValue (*processor, "drive"), 0.1f);
+    EXPECT_EQ (processor->getCurrentProgram(), 4);
+}
+
+TEST_F (EditorFixture, OpeningAndClosingWhileAudioRunsLosesNothing)
+{
+    setPlainValue (*processor, "decay", 2.5f);
+    processor->setCurrentProgram (1);
+
+    std::atomic<bool> running{ true };
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            int block = 0;
+            while (running)
+            {
+                auto midi = ++block % 20 == 0 ? noteOn (36 + block % 24) : juce::MidiBuffer();
+                processor->processBlock (buffer, midi);
+            }
+        });
+
+    for (int cycle = 0; cycle < 100; ++cycle)
+    {
+        open();
+        editor->tick();
+        (void)snapshot();
+        close();
+    }
+
+    running = false;
+    audio.join();
+
+    EXPECT_EQ (processor->getCurrentProgram(), 1);
+    EXPECT_NEAR (plainValue (*processor, "decay"), 3.0f, 1.0e-4f) << "Long Boom's decay";
+}
+
+TEST_F (EditorFixture, SnapshotShowsTheThemeWhereTheLayoutFixesIt)
+{
+    open();
+    const auto image = snapshot();
+    const auto& theme = peln::ui::mutableTheme();
+
+    auto near = [] (juce::Colour a, juce::Colour b)
+    {
+        return std::abs (a.getRed() - b.getRed()) <= 3 && std::abs (a.getGreen() - b.getGreen()) <= 3 &&
+               std::abs (a.getBlue() - b.getBlue()) <= 3;
+    };
+
+    EXPECT_TRUE (near (image.getPixelAt (2, 2), theme.background)) << image.getPixelAt (2, 2).toDisplayString (true);
+    EXPECT_TRUE (near (image.getPixelAt (512, 40), theme.track)) << "meter bar, silent";
+
+    // Sweep's value arc at 0.5 runs from the lower left up to twelve o'clock;
+    // halfway up its left side it is the opaque accent.
+    const auto k = peln::ui::KnobGeometry::compute ({ 18, 96, 86, 58 },
+                                                    0.5f,
+                                                    1.2f * juce::MathConstants<float>::pi,
+                                                    2.8f * juce::MathConstants<float>::pi,
+                                                    theme.knobTrackRatio);
+    const auto angle = 1.75f * juce::MathConstants<float>::pi;
+    const auto onArc = k.centre.getPointOnCircumference (k.arcRadius, angle);
+    EXPECT_TRUE (near (image.getPixelAt ((int)onArc.x, (int)onArc.y), theme.accent))
+        << image.getPixelAt ((int)onArc.x, (int)onArc.y).toDisplayString (true);
+
+    // The far end of the track, past the value, is the track colour.
+    const auto onTrack = k.centre.getPointOnCircumference (k.arcRadius, 2.5f * juce::MathConstants<float>::pi);
+    EXPECT_TRUE (near (image.getPixelAt ((int)onTrack.x, (int)onTrack.y), theme.track));
+}
+
+TEST_F (EditorFixture, CachedBackgroundPaintsTheSamePixelsAsDrawingIt)
+{
+    open();
+    juce::Image direct (juce::Image::RGB, 720, 400, true);
+    juce::Image cached (juce::Image::RGB, 720, 400, true);
+    {
+        juce::Graphics g (direct);
+        editor->paintBackground (g);
+    }
+    for (int i = 0; i < 2; ++i)
+    {
+        juce::Graphics g (cached);
+        editor->paint (g);
+    }
+
+    int differing = 0;
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 720; ++x)
+            differing += direct.getPixelAt (x, y) != cached.getPixelAt (x, y);
+    EXPECT_EQ (differing, 0);
+}

@@ -1,0 +1,148 @@
+#include "PluginEditor.h"
+#include "helpers/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+// The tests run on their own thread while the main thread runs the message
+// loop, as it does in an application: the window lives on the message thread,
+// and the tests reach it through runOnMessageThread.
+
+namespace
+{
+template <typename Fn>
+void runOnMessageThread (Fn&& fn)
+{
+    juce::MessageManager::getInstance()->callFunctionOnMessageThread (
+        [] (void* context) -> void*
+        {
+            (*static_cast<Fn*> (context))();
+            return nullptr;
+        },
+        &fn);
+}
+
+// Waits, with the message loop running, until the condition holds or a second passes.
+template <typename Condition>
+bool waitFor (Condition&& condition)
+{
+    for (int i = 0; i < 100; ++i)
+    {
+        bool met = false;
+        runOnMessageThread ([&] { met = condition(); });
+        if (met)
+            return true;
+        juce::Thread::sleep (10);
+    }
+    return false;
+}
+
+void xdotool (const juce::String& arguments)
+{
+    const auto command = "xdotool " + arguments;
+    ASSERT_EQ (std::system (command.toRawUTF8()), 0) << command;
+}
+
+const juce::String windowTitle ("PELN RUMO window test");
+
+// The editor in a real desktop window, as a host shows it.
+struct WindowFixture : ::testing::Test
+{
+    std::unique_ptr<RumoProcessor> processor = testing_helpers::makePreparedProcessor();
+    std::unique_ptr<juce::DocumentWindow> window;
+    RumoEditor* editor = nullptr;
+
+    void SetUp() override
+    {
+        runOnMessageThread (
+            [this]
+            {
+                window = std::make_unique<juce::DocumentWindow> (windowTitle, juce::Colours::black, 0);
+                window->setUsingNativeTitleBar (true);
+                editor = dynamic_cast<RumoEditor*> (processor->createEditor());
+                window->setContentNonOwned (editor, true);
+                window->setTopLeftPosition (40, 40);
+                window->setVisible (true);
+                window->toFront (true);
+            });
+
+        ASSERT_TRUE (waitFor ([this] { return editor->isShowing(); }));
+        xdotool ("search --sync --name '" + windowTitle + "' windowactivate --sync");
+        ASSERT_TRUE (waitFor ([this] { return window->isActiveWindow(); }));
+    }
+
+    void TearDown() override
+    {
+        runOnMessageThread (
+            [this]
+            {
+                window->clearContentComponent();
+                processor->editorBeingDeleted (editor);
+                delete editor;
+                window.reset();
+            });
+    }
+
+    juce::Point<int> onScreen (juce::Component& component, juce::Point<int> local)
+    {
+        juce::Point<int> global;
+        runOnMessageThread ([&] { global = component.localPointToGlobal (local); });
+        return global;
+    }
+};
+} // namespace
+
+TEST_F (WindowFixture, ComputerKeysPlayTheFrameworksMapping)
+{
+    runOnMessageThread ([this] { editor->getKeyboard().grabKeyboardFocus(); });
+    ASSERT_TRUE (waitFor ([this] { return editor->getKeyboard().hasKeyboardFocus (false); }));
+
+    const std::pair<const char*, int> keys[] = { { "a", 72 }, { "w", 73 }, { "l", 86 }, { "semicolon", 88 } };
+
+    for (const auto& [key, note] : keys)
+    {
+        xdotool (juce::String ("keydown ") + key);
+        EXPECT_TRUE (waitFor ([&] { return processor->keyboardState.isNoteOn (1, note); })) << key;
+        xdotool (juce::String ("keyup ") + key);
+        EXPECT_TRUE (waitFor ([&] { return !processor->keyboardState.isNoteOn (1, note); })) << key;
+    }
+}
+
+TEST_F (WindowFixture, ClickedKeySoundsInTheNextBlock)
+{
+    auto& keyboard = editor->getKeyboard();
+    juce::Point<int> local;
+    runOnMessageThread (
+        [&] {
+            local = { juce::roundToInt (keyboard.getKeyStartPosition (48)) + 10, keyboard.getHeight() - 5 };
+        });
+    const auto target = onScreen (keyboard, local);
+
+    xdotool ("mousemove " + juce::String (target.x) + " " + juce::String (target.y) + " mousedown 1");
+    EXPECT_TRUE (waitFor ([this] { return processor->keyboardState.isNoteOn (1, 48); }));
+
+    const auto out = testing_helpers::render (*processor, {}, 2048);
+    EXPECT_GT (out.getMagnitude (0, 2048), 0.05f);
+
+    xdotool ("mouseup 1");
+    EXPECT_TRUE (waitFor ([this] { return !processor->keyboardState.isNoteOn (1, 48); }));
+}
+
+int main (int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    testing::InitGoogleTest (&argc, argv);
+
+    int result = 1;
+    std::thread tests (
+        [&]
+        {
+            result = RUN_ALL_TESTS();
+            juce::MessageManager::getInstance()->stopDispatchLoop();
+        });
+
+    juce::MessageManager::getInstance()->runDispatchLoop();
+    tests.join();
+    return result;
+}
