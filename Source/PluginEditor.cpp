@@ -48,6 +48,11 @@ RumoEditor::RumoEditor (RumoProcessor& p)
             control = std::make_unique<peln::ui::LabeledKnob> (processorRef.parameters, cell.paramId, cell.caption);
 
         addAndMakeVisible (*control);
+
+        // The control was built before it had a parent, so its value box took the
+        // default look's colours; rebuilding it under the editor's look gives it the
+        // kit's transparent outline.
+        control->sendLookAndFeelChange();
         controls.push_back (std::move (control));
     }
 
@@ -67,6 +72,9 @@ RumoEditor::RumoEditor (RumoProcessor& p)
 
     keyboard.setKeyWidth (20.0f);
     keyboard.setLowestVisibleKey (36);
+    // The keyboard paints every pixel of its area opaquely and only changes when a
+    // key does, so the timer's full repaints can draw it from a cached image.
+    keyboard.setBufferedToImage (true);
     addAndMakeVisible (keyboard);
 
     setOpaque (true);

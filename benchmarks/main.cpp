@@ -9,7 +9,8 @@
 namespace
 {
 // Prints the console report as usual, then each block benchmark per sample frame
-// and as a real-time factor at 48 kHz, and, for every benchmark that has a
+// and as a real-time factor at 48 kHz, each paint benchmark as a share of a core
+// at the editor's 15 repaints a second, and, for every benchmark that has a
 // "BM_Floor" counterpart of the same block size, how far above that floor it runs.
 class RatioReporter : public benchmark::ConsoleReporter
 {
@@ -19,7 +20,7 @@ public:
         ConsoleReporter::ReportRuns (runs);
         for (const auto& run : runs)
             if (run.run_type == Run::RT_Iteration)
-                timesPerName[run.benchmark_name()] = run.GetAdjustedRealTime();
+                timesPerName[run.benchmark_name()] = run.real_accumulated_time / static_cast<double> (run.iterations);
     }
 
     void Finalize() override
@@ -28,6 +29,14 @@ public:
 
         for (const auto& [name, time] : timesPerName)
         {
+            if (name.find ("Paint") != std::string::npos)
+            {
+                const auto ms = time * 1.0e3;
+                std::cout << name << ": " << ms << " ms per paint, " << ms * 15.0 / 10.0
+                          << " % of one core at 15 paints a second\n";
+                continue;
+            }
+
             const auto slash = name.find ('/');
             if (slash == std::string::npos)
                 continue;
@@ -50,7 +59,7 @@ public:
     }
 
 private:
-    std::map<std::string, double> timesPerName;
+    std::map<std::string, double> timesPerName; // seconds per iteration
 };
 } // namespace
 

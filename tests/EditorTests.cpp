@@ -203,24 +203,43 @@ TEST_F (EditorFixture, SnapshotShowsTheThemeWhereTheLayoutFixesIt)
     EXPECT_TRUE (near (image.getPixelAt ((int)onTrack.x, (int)onTrack.y), theme.track));
 }
 
-TEST_F (EditorFixture, CachedBackgroundPaintsTheSamePixelsAsDrawingIt)
+TEST_F (EditorFixture, CachedPartsPaintTheSamePixelsAsDrawingThem)
 {
-    open();
-    juce::Image direct (juce::Image::RGB, 720, 400, true);
-    juce::Image cached (juce::Image::RGB, 720, 400, true);
+    auto countDiffering = [] (const juce::Image& a, const juce::Image& b)
     {
-        juce::Graphics g (direct);
+        int differing = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                differing += a.getPixelAt (x, y) != b.getPixelAt (x, y);
+        return differing;
+    };
+
+    auto paintTwice = [] (juce::Component& component)
+    {
+        juce::Image image (juce::Image::RGB, component.getWidth(), component.getHeight(), true);
+        for (int i = 0; i < 2; ++i)
+        {
+            juce::Graphics g (image);
+            component.paintEntireComponent (g, true);
+        }
+        return image;
+    };
+
+    open();
+    juce::Image background (juce::Image::RGB, 720, 400, true);
+    {
+        juce::Graphics g (background);
         editor->paintBackground (g);
     }
+    juce::Image cachedBackground (juce::Image::RGB, 720, 400, true);
     for (int i = 0; i < 2; ++i)
     {
-        juce::Graphics g (cached);
+        juce::Graphics g (cachedBackground);
         editor->paint (g);
     }
+    EXPECT_EQ (countDiffering (background, cachedBackground), 0);
 
-    int differing = 0;
-    for (int y = 0; y < 400; ++y)
-        for (int x = 0; x < 720; ++x)
-            differing += direct.getPixelAt (x, y) != cached.getPixelAt (x, y);
-    EXPECT_EQ (differing, 0);
+    const auto withCaches = paintTwice (*editor);
+    editor->getKeyboard().setBufferedToImage (false);
+    EXPECT_EQ (countDiffering (paintTwice (*editor), withCaches), 0);
 }

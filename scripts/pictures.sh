@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Regenerates the pictures in docs/images/ from the built code, with no display.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+install_missing_packages
+configure -DPELN_BUILD_TOOLS=ON
+cmake --build "$build_dir" --parallel "$jobs" --target RumoSnapshot
+
+"$build_dir/tools/rumo-snapshot" "$repo_root/docs/images/editor.png"

@@ -1,0 +1,65 @@
+// rumo-snapshot: draws the plug-in's editor into a PNG, exactly as a host would
+// show it, without a display.
+//
+//   rumo-snapshot OUTPUT.png [--program N] [--note NOTE]
+//
+// --program selects a factory program first; --note plays a note for a quarter
+// second so the meter shows a level.
+
+#include "PluginEditor.h"
+
+#include <iostream>
+
+int main (int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const juce::StringArray args (argv + 1, argc - 1);
+
+    if (args.isEmpty() || args[0].startsWith ("-"))
+    {
+        std::cerr << "usage: rumo-snapshot OUTPUT.png [--program N] [--note NOTE]\n";
+        return 2;
+    }
+
+    RumoProcessor processor;
+    processor.setPlayConfigDetails (0, 2, 48000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+
+    if (const auto i = args.indexOf ("--program"); i > 0)
+        processor.setCurrentProgram (args[i + 1].getIntValue());
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    auto& rumoEditor = dynamic_cast<RumoEditor&> (*editor);
+
+    if (const auto i = args.indexOf ("--note"); i > 0)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, args[i + 1].getIntValue(), (juce::uint8)110), 0);
+        for (int block = 0; block < 24; ++block)
+        {
+            processor.processBlock (buffer, midi);
+            midi.clear();
+            if (block % 4 == 3)
+                rumoEditor.getMeter().tick();
+        }
+    }
+
+    const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 2.0f);
+    processor.editorBeingDeleted (editor.get());
+    editor.reset();
+
+    const juce::File output (juce::File::getCurrentWorkingDirectory().getChildFile (args[0]));
+    output.getParentDirectory().createDirectory();
+    output.deleteFile();
+
+    juce::FileOutputStream stream (output);
+    if (!stream.openedOk() || !juce::PNGImageFormat().writeImageToStream (image, stream))
+    {
+        std::cerr << "rumo-snapshot: cannot write " << output.getFullPathName() << "\n";
+        return 1;
+    }
+
+    std::cout << "Wrote " << output.getFullPathName() << "\n";
+    return 0;
+}
