@@ -91,14 +91,40 @@ float textToValue (Unit unit, const juce::String& text)
     return static_cast<float> (juce::jlimit (-largest, largest, number));
 }
 
+const std::array<Spec, 7>& specs()
+{
+    static const std::array<Spec, 7> table{ {
+        { sweep, "Sweep", 0.0f, 1.0f, 1.0f, 0.5f, Unit::percent },
+        { punch, "Punch", 0.0f, 1.0f, 1.0f, 0.4f, Unit::percent },
+        { decay, "Decay", 0.1f, 4.0f, 0.4f, 1.2f, Unit::seconds },
+        { tone, "Tone", 200.0f, 8000.0f, 0.3f, 2000.0f, Unit::frequency },
+        { glide, "Glide", 0.0f, 1.0f, 1.0f, 0.3f, Unit::percent },
+        { drive, "Drive", 0.0f, 1.0f, 1.0f, 0.45f, Unit::percent },
+        { volume, "Volume", -60.0f, 6.0f, 2.5f, -5.0f, Unit::decibels },
+    } };
+
+    return table;
+}
+
+std::optional<float> textToPlainValue (const juce::String& id, const juce::String& text)
+{
+    for (const auto& spec : specs())
+        if (id == spec.id)
+            return textToValue (spec.unit, text);
+
+    return std::nullopt;
+}
+
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
 {
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> params;
 
-    auto add =
-        [&params] (const char* id, const char* name, float min, float max, float defaultValue, float skew, Unit unit)
+    auto add = [&params] (const Spec& spec)
     {
-        const juce::NormalisableRange<float> range (min, max, 0.0001f, skew);
+        const juce::NormalisableRange<float> range (spec.min, spec.max, 0.0001f, spec.skew);
+        const auto unit = spec.unit;
+        const auto min = spec.min;
+        const auto max = spec.max;
 
         const auto attributes =
             juce::AudioParameterFloatAttributes()
@@ -107,16 +133,11 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
                                               { return juce::jlimit (min, max, textToValue (unit, text)); });
 
         params.push_back (std::make_unique<juce::AudioParameterFloat> (
-            juce::ParameterID{ id, versionHint }, name, range, defaultValue, attributes));
+            juce::ParameterID{ spec.id, versionHint }, spec.name, range, spec.defaultValue, attributes));
     };
 
-    add (sweep, "Sweep", 0.0f, 1.0f, 0.5f, 1.0f, Unit::percent);
-    add (punch, "Punch", 0.0f, 1.0f, 0.4f, 1.0f, Unit::percent);
-    add (decay, "Decay", 0.1f, 4.0f, 1.2f, 0.4f, Unit::seconds);
-    add (tone, "Tone", 200.0f, 8000.0f, 2000.0f, 0.3f, Unit::frequency);
-    add (glide, "Glide", 0.0f, 1.0f, 0.3f, 1.0f, Unit::percent);
-    add (drive, "Drive", 0.0f, 1.0f, 0.45f, 1.0f, Unit::percent);
-    add (volume, "Volume", -60.0f, 6.0f, -5.0f, 2.5f, Unit::decibels);
+    for (const auto& spec : specs())
+        add (spec);
 
     return { params.begin(), params.end() };
 }

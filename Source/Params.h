@@ -2,6 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
+#include <optional>
+
 // The instrument's seven automatable parameters: their IDs, ranges and value texts.
 namespace Params
 {
@@ -29,6 +32,20 @@ juce::String valueToText (Unit unit, float value);
 // Reads the number in the unit the value text uses, honouring a typed unit
 // ("250 ms", "2.5 kHz"); never returns NaN.
 float textToValue (Unit unit, const juce::String& text);
+
+// What defines one parameter; the layout is built from the table of seven.
+struct Spec
+{
+    const char* id;
+    const char* name;
+    float min, max, skew, defaultValue;
+    Unit unit;
+};
+
+const std::array<Spec, 7>& specs();
+
+// The plain value typed text stands for, not yet clamped; nothing for an unknown ID.
+std::optional<float> textToPlainValue (const juce::String& id, const juce::String& text);
 
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 } // namespace Params

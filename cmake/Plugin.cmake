@@ -1,6 +1,9 @@
+set(PELN_LV2_URI "https://peln.audio/plugins/rumo")
+
 juce_add_plugin(PelnRumo
     PRODUCT_NAME "PELN RUMO"
     COMPANY_NAME "PELN Audio"
+    COMPANY_WEBSITE "https://peln.audio"
     VERSION 0.1.0
     DESCRIPTION "Melodic 808 kick/bass"
     BUNDLE_ID com.peln.rumo
@@ -12,8 +15,12 @@ juce_add_plugin(PelnRumo
     IS_MIDI_EFFECT FALSE
     EDITOR_WANTS_KEYBOARD_FOCUS TRUE
     VST3_CATEGORIES Instrument Synth
+    LV2URI "${PELN_LV2_URI}"
     COPY_PLUGIN_AFTER_BUILD FALSE
-    FORMATS VST3)
+    FORMATS VST3 LV2 Standalone)
+
+# JUCE 7's LV2 client reads the URI from this macro rather than from LV2URI.
+target_compile_definitions(PelnRumo PUBLIC JucePlugin_LV2URI="${PELN_LV2_URI}")
 
 # The plug-in's own sources, also compiled into the host test next to its own JUCE.
 set(PELN_PLUGIN_SOURCES

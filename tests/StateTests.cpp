@@ -106,9 +106,10 @@ TEST (State, HostileCountsAndNestingAreRejectedQuickly)
     for (const auto& bytes : hostile)
         EXPECT_FALSE (StateDecoder::readValueTree (bytes.data(), bytes.size()).isValid());
 
-    juce::MemoryBlock deep;
+    juce::MemoryOutputStream nested;
     for (int i = 0; i < 100000; ++i)
-        deep.append ("T\0\0\1\1", 5); // type "T", no properties, one child
+        nested.write ("T\0\0\1\1", 5); // type "T", no properties, one child
+    const auto deep = nested.getMemoryBlock();
     EXPECT_FALSE (StateDecoder::readValueTree (deep.getData(), deep.getSize()).isValid());
 
     RumoProcessor processor;

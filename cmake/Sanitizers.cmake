@@ -1,0 +1,8 @@
+# Sanitizer builds instrument every target, JUCE included, so that a report
+# points at the real fault wherever it is.
+set(PELN_SANITIZERS "" CACHE STRING "Sanitizers for every target, as for -fsanitize= (address,undefined or thread)")
+
+if(PELN_SANITIZERS)
+    add_compile_options(-fsanitize=${PELN_SANITIZERS} -fno-omit-frame-pointer -fno-sanitize-recover=undefined -O1)
+    add_link_options(-fsanitize=${PELN_SANITIZERS})
+endif()

@@ -1,0 +1,401 @@
+#include "Renderer.h"
+
+#include "Params.h"
+#include "Presets.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+
+namespace render
+{
+namespace
+{
+constexpr double longestAutomaticTail = 8.0; // the instrument's tail: a long decay fades within it
+
+juce::Result fail (const juce::String& reason) { return juce::Result::fail (reason); }
+
+// A whole-string decimal number within [min, max].
+std::optional<double> number (const juce::String& text, double min, double max)
+{
+    const auto trimmed = text.trim();
+    if (trimmed.isEmpty() || !trimmed.containsOnly ("0123456789.-+eE") || !trimmed.containsAnyOf ("0123456789"))
+        return std::nullopt;
+
+    const auto value = trimmed.getDoubleValue();
+    if (!std::isfinite (value) || value < min || value > max)
+        return std::nullopt;
+
+    return value;
+}
+
+std::optional<int> integer (const juce::String& text, int min, int max)
+{
+    const auto trimmed = text.trim();
+    if (trimmed.isEmpty() || !trimmed.trimCharactersAtStart ("-").containsOnly ("0123456789") || trimmed.length() > 9)
+        return std::nullopt;
+
+    const auto value = trimmed.getIntValue();
+    if (value < min || value > max)
+        return std::nullopt;
+
+    return value;
+}
+
+juce::Result parseNote (const juce::String& text, Note& note)
+{
+    const auto fields = juce::StringArray::fromTokens (text, ",", "");
+    const auto bad = fail ("bad note \"" + text + "\": expected NOTE[,START[,LENGTH[,VELOCITY]]], e.g. 36,0,0.5,100");
+
+    if (fields.size() < 1 || fields.size() > 4)
+        return bad;
+
+    const auto n = integer (fields[0], 0, 127);
+    const auto start = fields.size() > 1 ? number (fields[1], 0.0, 3600.0) : std::optional<double> (0.0);
+    const auto length = fields.size() > 2 ? number (fields[2], 0.0, 3600.0) : std::optional<double> (0.5);
+    const auto velocity = fields.size() > 3 ? integer (fields[3], 1, 127) : std::optional<int> (100);
+
+    if (!(n && start && length && velocity))
+        return bad;
+
+    note = { *n, *start, *length, *velocity };
+    return juce::Result::ok();
+}
+
+std::optional<int> findPreset (const juce::String& text)
+{
+    const auto& presets = Presets::getFactoryPresets();
+
+    for (size_t i = 0; i < presets.size(); ++i)
+        if (presets[i].name.equalsIgnoreCase (text.trim()))
+            return static_cast<int> (i);
+
+    return integer (text, 0, static_cast<int> (presets.size()) - 1);
+}
+} // namespace
+
+juce::String usage()
+{
+    return R"(usage: rumo-render [options] -o OUTPUT.wav
+       rumo-render [options] --all-presets -o FOLDER
+
+Renders MIDI through PELN RUMO into a WAV file.
+
+  -m, --midi FILE        a standard MIDI file to play (all tracks, all channels)
+  -n, --note SPEC        a note to play, NOTE[,START[,LENGTH[,VELOCITY]]] with times in
+                         seconds, e.g. 36,0,0.5,100; repeatable; default: 36,0,0.5,100
+  -p, --preset NAME      a factory preset by name ("Hard Knock") or program number (0-5)
+  -s, --set ID=VALUE     a parameter value in its own units, e.g. tone=900, "tone=2.5 kHz",
+                         decay=250ms, volume=-12; IDs: sweep punch decay tone glide drive volume
+  -r, --rate HZ          sample rate, 8000 to 384000 (default 48000)
+  -b, --block N          block size, 1 to 8192 (default 512)
+  -d, --bits N           16 or 24 (integer PCM) or 32 (float) (default 24)
+  -t, --tail SECONDS     render this long after the last event (default: until silent, at most 8)
+  -a, --all-presets      render the notes once per factory preset into the OUTPUT folder
+  -o, --output PATH      the WAV file to write, or the folder with --all-presets
+  -h, --help             show this text
+
+Exits with 0 and prints where it wrote, or with 1 and a one-line reason; a failed
+render leaves no file behind.)";
+}
+
+juce::Result parseArguments (const juce::StringArray& args, Options& options)
+{
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+
+        auto value = [&]() -> std::optional<juce::String>
+        {
+            if (i + 1 >= args.size())
+                return std::nullopt;
+            return args[++i];
+        };
+
+        auto is = [&arg] (const char* shortName, const char* longName) { return arg == shortName || arg == longName; };
+
+        if (is ("-h", "--help"))
+        {
+            options.showHelp = true;
+            continue;
+        }
+
+        if (is ("-a", "--all-presets"))
+        {
+            options.allPresets = true;
+            continue;
+        }
+
+        if (!arg.startsWith ("-"))
+            return fail ("unexpected argument \"" + arg + "\" (see --help)");
+
+        const auto v = value();
+        if (!v)
+            return fail (arg + " needs a value (see --help)");
+
+        if (is ("-m", "--midi"))
+        {
+            options.midiFile = juce::File::getCurrentWorkingDirectory().getChildFile (*v);
+        }
+        else if (is ("-n", "--note"))
+        {
+            Note note;
+            if (const auto r = parseNote (*v, note); r.failed())
+                return r;
+            options.notes.push_back (note);
+        }
+        else if (is ("-p", "--preset"))
+        {
+            options.preset = findPreset (*v);
+            if (!options.preset)
+                return fail ("unknown preset \"" + *v + "\"");
+        }
+        else if (is ("-s", "--set"))
+        {
+            const auto id = v->upToFirstOccurrenceOf ("=", false, false).trim();
+            const auto text = v->fromFirstOccurrenceOf ("=", false, false).trim();
+
+            if (!v->contains ("="))
+                return fail ("bad --set \"" + *v + "\": expected ID=VALUE");
+            if (!Params::textToPlainValue (id, "0"))
+                return fail ("unknown parameter \"" + id + "\"");
+            if (!text.containsAnyOf ("0123456789"))
+                return fail ("bad value \"" + text + "\" for " + id);
+
+            options.overrides.set (id, text);
+        }
+        else if (is ("-r", "--rate"))
+        {
+            const auto rate = number (*v, 8000.0, 384000.0);
+            if (!rate)
+                return fail ("bad sample rate \"" + *v + "\": expected 8000 to 384000");
+            options.sampleRate = *rate;
+        }
+        else if (is ("-b", "--block"))
+        {
+            const auto block = integer (*v, 1, 8192);
+            if (!block)
+                return fail ("bad block size \"" + *v + "\": expected 1 to 8192");
+            options.blockSize = *block;
+        }
+        else if (is ("-d", "--bits"))
+        {
+            const auto bits = integer (*v, 16, 32);
+            if (!bits || (*bits != 16 && *bits != 24 && *bits != 32))
+                return fail ("bad bit depth \"" + *v + "\": expected 16, 24 or 32");
+            options.bitDepth = *bits;
+        }
+        else if (is ("-t", "--tail"))
+        {
+            const auto tail = number (*v, 0.0, 60.0);
+            if (!tail)
+                return fail ("bad tail \"" + *v + "\": expected 0 to 60 seconds");
+            options.tail = *tail;
+        }
+        else if (is ("-o", "--output"))
+        {
+            options.output = juce::File::getCurrentWorkingDirectory().getChildFile (*v);
+        }
+        else
+        {
+            return fail ("unknown option \"" + arg + "\" (see --help)");
+        }
+    }
+
+    if (options.showHelp)
+        return juce::Result::ok();
+
+    if (options.output == juce::File())
+        return fail ("no output given: use -o PATH (see --help)");
+
+    if (options.midiFile == juce::File() && options.notes.empty())
+        options.notes.push_back ({});
+
+    // Values out of a parameter's range are a mistake worth saying, not clamping quietly.
+    for (const auto& id : options.overrides.getAllKeys())
+    {
+        const auto plain = *Params::textToPlainValue (id, options.overrides[id]);
+        for (const auto& spec : Params::specs())
+            if (id == spec.id && (plain < spec.min || plain > spec.max))
+                return fail ("bad value \"" + options.overrides[id] + "\" for " + id + ": outside " +
+                             Params::valueToText (spec.unit, spec.min) + " to " +
+                             Params::valueToText (spec.unit, spec.max));
+    }
+
+    return juce::Result::ok();
+}
+
+juce::Result loadEvents (const Options& options, juce::MidiMessageSequence& events)
+{
+    events.clear();
+
+    if (options.midiFile == juce::File())
+    {
+        for (const auto& note : options.notes)
+        {
+            events.addEvent (juce::MidiMessage::noteOn (1, note.number, static_cast<juce::uint8> (note.velocity)),
+                             note.start);
+            events.addEvent (juce::MidiMessage::noteOff (1, note.number), note.start + note.length);
+        }
+
+        events.sort();
+        events.updateMatchedPairs();
+        return juce::Result::ok();
+    }
+
+    juce::FileInputStream stream (options.midiFile);
+    if (!stream.openedOk())
+        return fail ("cannot read MIDI file " + options.midiFile.getFullPathName());
+
+    juce::MidiFile midi;
+    if (!midi.readFrom (stream) || midi.getTimeFormat() == 0)
+        return fail ("cannot read MIDI file " + options.midiFile.getFullPathName() + ": not a standard MIDI file");
+
+    midi.convertTimestampTicksToSeconds();
+
+    for (int track = 0; track < midi.getNumTracks(); ++track)
+        for (const auto* event : *midi.getTrack (track))
+            if (!event->message.isMetaEvent() && !event->message.isSysEx())
+                events.addEvent (event->message);
+
+    events.sort();
+    events.updateMatchedPairs();
+    return juce::Result::ok();
+}
+
+juce::Result configure (RumoProcessor& processor, const Options& options)
+{
+    if (options.preset)
+        processor.setCurrentProgram (*options.preset);
+
+    for (const auto& id : options.overrides.getAllKeys())
+    {
+        auto* param = processor.parameters.getParameter (id);
+        if (param == nullptr)
+            return fail ("unknown parameter \"" + id + "\"");
+
+        param->setValueNotifyingHost (param->convertTo0to1 (*Params::textToPlainValue (id, options.overrides[id])));
+    }
+
+    return juce::Result::ok();
+}
+
+juce::AudioBuffer<float> renderEvents (RumoProcessor& processor,
+                                       const juce::MidiMessageSequence& events,
+                                       const Options& options,
+                                       const Progress& progress)
+{
+    const auto rate = options.sampleRate;
+    const auto blockSize = options.blockSize;
+    const auto lastEvent = events.getNumEvents() > 0 ? events.getEndTime() : 0.0;
+    const auto endOfEvents = static_cast<juce::int64> (std::ceil (lastEvent * rate));
+    const auto maxLength =
+        endOfEvents + static_cast<juce::int64> (std::ceil (options.tail.value_or (longestAutomaticTail) * rate));
+
+    processor.setPlayConfigDetails (0, 2, rate, blockSize);
+    processor.prepareToPlay (rate, blockSize);
+
+    juce::AudioBuffer<float> out (2, static_cast<int> (maxLength));
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    int nextEvent = 0;
+    juce::int64 position = 0;
+
+    auto voicesSounding = [&processor]
+    {
+        auto& synth = processor.getSynth();
+        for (int v = 0; v < synth.getNumVoices(); ++v)
+            if (synth.getVoice (v)->isVoiceActive())
+                return true;
+        return false;
+    };
+
+    while (position < maxLength)
+    {
+        const auto n = static_cast<int> (std::min<juce::int64> (blockSize, maxLength - position));
+        block.setSize (2, n, false, false, true);
+        midi.clear();
+
+        for (; nextEvent < events.getNumEvents(); ++nextEvent)
+        {
+            const auto* event = events.getEventPointer (nextEvent);
+            const auto sample = static_cast<juce::int64> (std::llround (event->message.getTimeStamp() * rate));
+            if (sample >= position + n)
+                break;
+            midi.addEvent (event->message, static_cast<int> (sample - position));
+        }
+
+        processor.processBlock (block, midi);
+
+        for (int c = 0; c < 2; ++c)
+            out.copyFrom (c, static_cast<int> (position), block, c, 0, n);
+
+        position += n;
+
+        if (progress)
+            progress (static_cast<double> (position) / static_cast<double> (maxLength));
+
+        // Without a fixed tail, stop once every note has been played out.
+        if (!options.tail && position >= endOfEvents && nextEvent >= events.getNumEvents() && !voicesSounding())
+            break;
+    }
+
+    out.setSize (2, static_cast<int> (position), true);
+    return out;
+}
+
+juce::Result writeWav (const juce::AudioBuffer<float>& audio, double sampleRate, int bitDepth, const juce::File& target)
+{
+    if (target.isDirectory())
+        return fail ("cannot write " + target.getFullPathName() + ": it is a folder");
+
+    if (!target.getParentDirectory().isDirectory())
+        return fail ("cannot write " + target.getFullPathName() + ": no such folder");
+
+    // Written beside the target and moved over it only when complete.
+    juce::TemporaryFile temporary (target);
+    {
+        auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
+        if (!stream->openedOk())
+            return fail ("cannot write " + target.getFullPathName() + ": " + stream->getStatus().getErrorMessage());
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
+            stream.get(), sampleRate, static_cast<unsigned int> (audio.getNumChannels()), bitDepth, {}, 0));
+
+        if (writer == nullptr)
+            return fail ("cannot write " + target.getFullPathName() + ": unsupported format");
+
+        stream.release(); // the writer owns it now
+
+        if (!writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
+            return fail ("cannot write " + target.getFullPathName() + ": write failed");
+    }
+
+    if (!temporary.overwriteTargetFileWithTemporary())
+        return fail ("cannot write " + target.getFullPathName());
+
+    return juce::Result::ok();
+}
+
+juce::Result renderToFile (const Options& options, const juce::File& target, const Progress& progress)
+{
+    juce::MidiMessageSequence events;
+    if (const auto r = loadEvents (options, events); r.failed())
+        return r;
+
+    RumoProcessor processor;
+    if (const auto r = configure (processor, options); r.failed())
+        return r;
+
+    const auto audio = renderEvents (processor, events, options, progress);
+    return writeWav (audio, options.sampleRate, options.bitDepth, target);
+}
+
+juce::String fileNameForPreset (const juce::String& presetName)
+{
+    return presetName.toLowerCase().replaceCharacter (' ', '-').retainCharacters (
+               "abcdefghijklmnopqrstuvwxyz0123456789-") +
+           ".wav";
+}
+} // namespace render

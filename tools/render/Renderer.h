@@ -1,0 +1,61 @@
+#pragma once
+
+#include "PluginProcessor.h"
+
+#include <functional>
+#include <optional>
+
+// Offline rendering of MIDI through the instrument: what rumo-render runs.
+namespace render
+{
+struct Note
+{
+    int number = 36;
+    double start = 0.0;  // seconds
+    double length = 0.5; // seconds
+    int velocity = 100;  // 1..127
+};
+
+struct Options
+{
+    juce::File midiFile;             // used when set
+    std::vector<Note> notes;         // used when there is no MIDI file
+    std::optional<int> preset;       // factory program index
+    juce::StringPairArray overrides; // parameter ID -> value text
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    int bitDepth = 24;          // 16 or 24 (integer) or 32 (float)
+    std::optional<double> tail; // seconds after the last event; otherwise until silent
+    juce::File output;          // a file, or a folder with allPresets
+    bool allPresets = false;
+    bool showHelp = false;
+};
+
+juce::String usage();
+
+// Reads the command line; a failed result carries the one-line reason.
+juce::Result parseArguments (const juce::StringArray& args, Options& options);
+
+// The events to play, timed in seconds.
+juce::Result loadEvents (const Options& options, juce::MidiMessageSequence& events);
+
+// Selects the preset and applies the overrides on a fresh processor.
+juce::Result configure (RumoProcessor& processor, const Options& options);
+
+using Progress = std::function<void (double fractionDone)>;
+
+// Plays the events through the processor block by block, then the tail.
+juce::AudioBuffer<float> renderEvents (RumoProcessor& processor,
+                                       const juce::MidiMessageSequence& events,
+                                       const Options& options,
+                                       const Progress& progress = {});
+
+// Writes the audio as WAV without ever leaving a partial file at the target.
+juce::Result
+writeWav (const juce::AudioBuffer<float>& audio, double sampleRate, int bitDepth, const juce::File& target);
+
+// The whole job of one output file; returns where it went or why it failed.
+juce::Result renderToFile (const Options& options, const juce::File& target, const Progress& progress = {});
+
+juce::String fileNameForPreset (const juce::String& presetName);
+} // namespace render

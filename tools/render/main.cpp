@@ -1,0 +1,77 @@
+// rumo-render: MIDI through PELN RUMO into WAV files. See --help.
+
+#include "Presets.h"
+#include "Renderer.h"
+
+#include <iostream>
+#include <unistd.h>
+
+namespace
+{
+// Shows progress on renders long enough to wait for, when someone is watching.
+render::Progress progressPrinter (const render::Options& options)
+{
+    const auto seconds = options.tail.value_or (8.0) +
+                         (options.notes.empty() ? 0.0 : options.notes.back().start + options.notes.back().length);
+    if (!isatty (STDERR_FILENO) || (options.midiFile == juce::File() && seconds < 30.0))
+        return {};
+
+    return [lastShown = -1] (double done) mutable
+    {
+        const auto percent = static_cast<int> (done * 100.0);
+        if (percent / 5 != lastShown / 5)
+        {
+            lastShown = percent;
+            std::cerr << "\rrendering " << percent << " %" << (percent >= 100 ? "\n" : "") << std::flush;
+        }
+    };
+}
+
+int failWith (const juce::String& reason)
+{
+    std::cerr << "rumo-render: " << reason << "\n";
+    return 1;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+
+    render::Options options;
+    if (const auto r = render::parseArguments (juce::StringArray (argv + 1, argc - 1), options); r.failed())
+        return failWith (r.getErrorMessage());
+
+    if (options.showHelp)
+    {
+        std::cout << render::usage() << "\n";
+        return 0;
+    }
+
+    if (!options.allPresets)
+    {
+        if (const auto r = render::renderToFile (options, options.output, progressPrinter (options)); r.failed())
+            return failWith (r.getErrorMessage());
+
+        std::cout << "Wrote " << options.output.getFullPathName() << "\n";
+        return 0;
+    }
+
+    if (!options.output.isDirectory() && !options.output.createDirectory())
+        return failWith ("cannot write " + options.output.getFullPathName() + ": cannot create the folder");
+
+    const auto& presets = Presets::getFactoryPresets();
+    for (size_t i = 0; i < presets.size(); ++i)
+    {
+        auto perPreset = options;
+        perPreset.preset = static_cast<int> (i);
+        const auto target = options.output.getChildFile (render::fileNameForPreset (presets[i].name));
+
+        if (const auto r = render::renderToFile (perPreset, target, progressPrinter (perPreset)); r.failed())
+            return failWith (r.getErrorMessage());
+
+        std::cout << "Wrote " << target.getFullPathName() << "\n";
+    }
+
+    return 0;
+}
