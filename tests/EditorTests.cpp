@@ -51,8 +51,8 @@ TEST_F (EditorFixture, LaysOutTheFixedSizeWindow)
     ASSERT_EQ (editor->getControls().size(), 7u);
     for (size_t i = 0; i < 7; ++i)
     {
-        EXPECT_EQ (editor->getControls()[i]->getBounds(), juce::Rectangle<int> (18 + 86 * (int)i, 80, 86, 90));
-        EXPECT_EQ (knob (i).label.getText(), captions[(int)i]);
+        EXPECT_EQ (editor->getControls()[i]->getBounds(), juce::Rectangle<int> (18 + 86 * (int) i, 80, 86, 90));
+        EXPECT_EQ (knob (i).label.getText(), captions[(int) i]);
     }
 
     EXPECT_EQ (editor->getKeyboard().getLowestVisibleKey(), 36);
@@ -67,7 +67,7 @@ TEST_F (EditorFixture, NarrowWindowWrapsTheKnobs)
 
     for (size_t i = 0; i < 7; ++i)
     {
-        const auto expectedX = 18 + 86 * (int)(i % 5);
+        const auto expectedX = 18 + 86 * (int) (i % 5);
         const auto expectedY = i < 5 ? 80 : 170;
         EXPECT_EQ (editor->getControls()[i]->getPosition(), juce::Point<int> (expectedX, expectedY)) << i;
     }
@@ -160,7 +160,7 @@ TEST_F (EditorFixture, OpeningAndClosingWhileAudioRunsLosesNothing)
     {
         open();
         editor->tick();
-        (void)snapshot();
+        (void) snapshot();
         close();
     }
 
@@ -195,12 +195,12 @@ TEST_F (EditorFixture, SnapshotShowsTheThemeWhereTheLayoutFixesIt)
                                                     theme.knobTrackRatio);
     const auto angle = 1.75f * juce::MathConstants<float>::pi;
     const auto onArc = k.centre.getPointOnCircumference (k.arcRadius, angle);
-    EXPECT_TRUE (near (image.getPixelAt ((int)onArc.x, (int)onArc.y), theme.accent))
-        << image.getPixelAt ((int)onArc.x, (int)onArc.y).toDisplayString (true);
+    EXPECT_TRUE (near (image.getPixelAt ((int) onArc.x, (int) onArc.y), theme.accent))
+        << image.getPixelAt ((int) onArc.x, (int) onArc.y).toDisplayString (true);
 
     // The far end of the track, past the value, is the track colour.
     const auto onTrack = k.centre.getPointOnCircumference (k.arcRadius, 2.5f * juce::MathConstants<float>::pi);
-    EXPECT_TRUE (near (image.getPixelAt ((int)onTrack.x, (int)onTrack.y), theme.track));
+    EXPECT_TRUE (near (image.getPixelAt ((int) onTrack.x, (int) onTrack.y), theme.track));
 }
 
 TEST_F (EditorFixture, CachedPartsPaintTheSamePixelsAsDrawingThem)

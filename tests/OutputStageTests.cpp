@@ -24,7 +24,7 @@ struct ReferenceStage
     {
         const auto n = buffer.getNumSamples();
         drive.setTargetValue ((driveAmount * 100.0f / 100.0f) * 23.0f + 1.0f);
-        const auto b = (double)0.3f;
+        const auto b = (double) 0.3f;
         const auto t0 = std::tanh (b);
 
         for (int c = 0; c < buffer.getNumChannels(); ++c)
@@ -35,11 +35,11 @@ struct ReferenceStage
             {
                 const auto k = drive.getNextValue();
                 const auto x = buffer.getSample (c, i);
-                const auto u = (double)x * (double)k + b;
+                const auto u = (double) x * (double) k + b;
                 const auto f = std::log (std::cosh (u));
                 const auto y = std::abs (u - u1) < 0.000001 ? std::tanh ((u + u1) * 0.5) : (f - f1) / (u - u1);
-                const auto g = (float)(1.0 / std::tanh ((double)k));
-                buffer.setSample (c, i, g * (float)(y - t0));
+                const auto g = (float) (1.0 / std::tanh ((double) k));
+                buffer.setSample (c, i, g * (float) (y - t0));
                 u1 = u;
                 f1 = f;
             }
@@ -130,7 +130,7 @@ TEST (OutputStage, SustainedInputsShowTheAsymmetricCurve)
     EXPECT_NEAR (sustainedOutput (1.0f, 1.0f), 0.709, 0.001);
     EXPECT_NEAR (sustainedOutput (-1.0f, 1.0f), -1.291, 0.001);
 
-    const auto expected = (std::tanh (1.3) - std::tanh ((double)0.3f)) / std::tanh (1.0);
+    const auto expected = (std::tanh (1.3) - std::tanh ((double) 0.3f)) / std::tanh (1.0);
     EXPECT_NEAR (sustainedOutput (1.0f, 0.0f), expected, 1.0e-6) << "equal inputs take tanh of the midpoint";
 }
 

@@ -93,14 +93,14 @@ TEST (Parameters, EveryWholePercentShowsItselfDespiteFloatSnapping)
 
         for (int percent = 0; percent <= 100; ++percent)
         {
-            param.setValueNotifyingHost (param.convertTo0to1 ((float)percent / 100.0f));
+            param.setValueNotifyingHost (param.convertTo0to1 ((float) percent / 100.0f));
             EXPECT_EQ (param.getCurrentValueAsText(), juce::String (percent) + " %") << id;
         }
     }
 
     auto& tone = hostParam (processor, "tone");
     for (int hz = 200; hz < 1000; hz += 7)
-        EXPECT_EQ (tone.getText (tone.convertTo0to1 ((float)hz), 100), juce::String (hz) + " Hz");
+        EXPECT_EQ (tone.getText (tone.convertTo0to1 ((float) hz), 100), juce::String (hz) + " Hz");
 }
 
 TEST (Parameters, TypedTextIsReadInTheUnitItsOwnValueTextUses)
@@ -137,7 +137,7 @@ TEST (Parameters, ReadingBackAShownTextShowsTheSameText)
     {
         for (int step = 0; step <= 1000; ++step)
         {
-            const auto text = param->getText ((float)step / 1000.0f, 100);
+            const auto text = param->getText ((float) step / 1000.0f, 100);
             const auto readBack = param->getValueForText (text);
             EXPECT_EQ (param->getText (readBack, 100), text) << param->getName (100);
         }

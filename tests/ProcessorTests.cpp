@@ -152,7 +152,7 @@ TEST (Processor, ExtremeAutomationStaysFiniteNormalAndBounded)
 {
     // The shaper's output lies within (-1 - tanh(0.3), 1 - tanh(0.3)), scaled by at
     // most 1 / tanh(1) and the +6 dB maximum volume, however loud the voices are.
-    const auto bound = (1.0 + std::tanh ((double)0.3f)) / std::tanh (1.0) * juce::Decibels::decibelsToGain (6.0);
+    const auto bound = (1.0 + std::tanh ((double) 0.3f)) / std::tanh (1.0) * juce::Decibels::decibelsToGain (6.0);
 
     for (const auto rate : { 8000.0, 44100.0, 384000.0 })
     {
@@ -169,7 +169,7 @@ TEST (Processor, ExtremeAutomationStaysFiniteNormalAndBounded)
             juce::MidiBuffer midi;
             if (block % 3 == 0)
                 for (const auto note : { 0, 36, 64, 127 })
-                    midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8)127), 0);
+                    midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 127), 0);
 
             processor->processBlock (buffer, midi);
 

@@ -35,7 +35,7 @@ std::vector<float> allValues (RumoProcessor& processor)
 
 void restore (RumoProcessor& processor, const juce::MemoryBlock& block)
 {
-    processor.setStateInformation (block.getData(), (int)block.getSize());
+    processor.setStateInformation (block.getData(), (int) block.getSize());
 }
 
 // A state tree like the framework writes, with the given values by ID.
@@ -63,6 +63,23 @@ TEST (State, SavedStateRestoresEveryValueExactly)
     EXPECT_EQ (allValues (target), allValues (source));
 }
 
+TEST (State, RestoredInstanceSoundsLikeTheOneThatSaved)
+{
+    auto source = makePreparedProcessor();
+    setPlainValue (*source, "sweep", 0.9f);
+    setPlainValue (*source, "drive", 0.8f);
+    render (*source, {}, 4096);
+
+    auto target = makePreparedProcessor();
+    restore (*target, stateOf (*source));
+    render (*target, {}, 4096);
+
+    const auto a = render (*source, noteOn (40, 0.7f, 10), 4096);
+    const auto b = render (*target, noteOn (40, 0.7f, 10), 4096);
+    for (int i = 0; i < 4096; ++i)
+        ASSERT_EQ (a.getSample (0, i), b.getSample (0, i)) << i;
+}
+
 TEST (State, UndecodableBytesChangeNothing)
 {
     RumoProcessor processor;
@@ -79,7 +96,7 @@ TEST (State, UndecodableBytesChangeNothing)
     junk.emplace_back (valid.getData(), 10);                  // truncated in the first child
     for (int i = 0; i < 50; ++i)
     {
-        juce::MemoryBlock noise ((size_t)random.nextInt (400) + 1);
+        juce::MemoryBlock noise ((size_t) random.nextInt (400) + 1);
         random.fillBitsRandomly (noise.getData(), noise.getSize());
         junk.push_back (noise);
     }
@@ -124,7 +141,7 @@ TEST (State, DecoderReadsEverythingTheFrameworkWrites)
     juce::Array<juce::var> list{ 1, "two", 3.5 };
     juce::ValueTree tree ("ROOT",
                           { { "int", 7 },
-                            { "int64", (juce::int64)1 << 40 },
+                            { "int64", (juce::int64) 1 << 40 },
                             { "double", -2.25 },
                             { "true", true },
                             { "false", false },

@@ -72,7 +72,7 @@ TEST_F (VoiceFixture, WorkedExampleNote36AtFullVelocity)
     const std::array<float, 5> expected{ 0.006235f, 0.02591f, 0.05307f, 0.07881f, 0.1011f };
     for (int i = 0; i < 5; ++i)
     {
-        EXPECT_NEAR (out.getSample (0, i), expected[(size_t)i], expected[(size_t)i] * 5.0e-4f) << "sample " << i;
+        EXPECT_NEAR (out.getSample (0, i), expected[(size_t) i], expected[(size_t) i] * 5.0e-4f) << "sample " << i;
         EXPECT_EQ (out.getSample (1, i), out.getSample (0, i));
     }
 }
@@ -123,7 +123,7 @@ TEST_F (VoiceFixture, ReleasedNoteFadesAndFreesItself)
 
     // ln(1e5) time constants of the combined decay and 80 ms release, from an envelope near 1.
     const auto combinedSeconds = 1.0 / (1.0 / 4.0 + 1.0 / 0.08);
-    const auto expectedSamples = (int)std::ceil (std::log (1.0e5) * combinedSeconds * 48000.0);
+    const auto expectedSamples = (int) std::ceil (std::log (1.0e5) * combinedSeconds * 48000.0);
 
     int rendered = 0;
     while (voice->isVoiceActive() && rendered < 48000 * 5)

@@ -12,24 +12,58 @@ constexpr int blockSize = 256;
 
 const juce::StringArray expectedParameterNames{ "Sweep", "Punch", "Decay", "Tone", "Glide", "Drive", "Volume" };
 
-// Loads the built VST3 bundle through the framework's VST3 hosting.
-struct HostedPlugin : ::testing::Test
+// One format's bundle and what its hosting shows of the plug-in.
+struct Bundle
 {
-    juce::VST3PluginFormat format;
+    const char* formatName;
+    const char* identifier;           // the bundle's path for VST3, the plug-in's URI for LV2
+    const char* category;             // in the format's own words
+    juce::StringArray hostParameters; // what the format adds after the seven
+    bool showsValueTexts;             // LV2 hosts format plain numbers themselves
+};
+
+// Loads a built bundle through the framework's own hosting of its format.
+struct HostedPlugin : ::testing::TestWithParam<Bundle>
+{
+    std::unique_ptr<juce::AudioPluginFormat> format;
     juce::PluginDescription description;
 
     void SetUp() override
     {
+        if (juce::String (GetParam().formatName) == "VST3")
+            format = std::make_unique<juce::VST3PluginFormat>();
+        else
+        {
+            // LV2 hosts find plug-ins by URI in the bundles on their search path:
+            // make that the folder the build put the bundle in.
+            format = std::make_unique<juce::LV2PluginFormat>();
+            format->searchPathsForPlugins (
+                juce::FileSearchPath (juce::File (PELN_LV2_BUNDLE).getParentDirectory().getFullPathName()),
+                true,
+                false);
+        }
+
         juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, PELN_VST3_BUNDLE);
-        ASSERT_EQ (found.size(), 1) << "bundle: " << PELN_VST3_BUNDLE;
+        format->findAllTypesForFile (found, GetParam().identifier);
+        ASSERT_EQ (found.size(), 1) << "bundle: " << GetParam().identifier;
         description = *found[0];
+    }
+
+    bool isVst3() const { return juce::String (GetParam().formatName) == "VST3"; }
+
+    // Hosts order programs as their format lists them: find one by name.
+    static int programNamed (juce::AudioProcessor& processor, const juce::String& name)
+    {
+        for (int i = 0; i < processor.getNumPrograms(); ++i)
+            if (processor.getProgramName (i) == name)
+                return i;
+        return -1;
     }
 
     std::unique_ptr<juce::AudioPluginInstance> load()
     {
         juce::String error;
-        auto instance = format.createInstanceFromDescription (description, sampleRate, blockSize, error);
+        auto instance = format->createInstanceFromDescription (description, sampleRate, blockSize, error);
         EXPECT_NE (instance, nullptr) << error;
         if (instance != nullptr)
         {
@@ -69,6 +103,18 @@ juce::AudioBuffer<float> renderNote (juce::AudioProcessor& processor, int note, 
     return out;
 }
 
+// A tenth of a second without notes: LV2 hosts pass parameter changes to the
+// plug-in with the audio, so they arrive only with a processed block.
+void processSilence (juce::AudioProcessor& processor)
+{
+    juce::AudioBuffer<float> block (2, blockSize);
+    for (int i = 0; i < 20; ++i)
+    {
+        juce::MidiBuffer none;
+        processor.processBlock (block, none);
+    }
+}
+
 bool allFinite (const juce::AudioBuffer<float>& buffer)
 {
     for (int c = 0; c < buffer.getNumChannels(); ++c)
@@ -79,19 +125,29 @@ bool allFinite (const juce::AudioBuffer<float>& buffer)
 }
 } // namespace
 
-TEST_F (HostedPlugin, DescribesItselfAsTheInstrument)
+TEST_P (HostedPlugin, DescribesItselfAsTheInstrument)
 {
     EXPECT_EQ (description.name, "PELN RUMO");
     EXPECT_EQ (description.manufacturerName, "PELN Audio");
-    EXPECT_EQ (description.version, "0.1.0");
-    EXPECT_EQ (description.category, "Instrument|Synth");
+    EXPECT_EQ (description.category, GetParam().category);
+
+    if (isVst3())
+    {
+        EXPECT_EQ (description.version, "0.1.0");
+    }
+    else
+    {
+        // JUCE's LV2 host does not read the version; the bundle states it.
+        const auto dsp = juce::File (PELN_LV2_BUNDLE).getChildFile ("dsp.ttl").loadFileAsString();
+        EXPECT_TRUE (dsp.contains ("doap:revision \"0.1.0\""));
+    }
     EXPECT_TRUE (description.isInstrument);
     EXPECT_EQ (description.numInputChannels, 0);
     EXPECT_EQ (description.numOutputChannels, 2);
-    EXPECT_EQ (description.pluginFormatName, "VST3");
+    EXPECT_EQ (description.pluginFormatName, GetParam().formatName);
 }
 
-TEST_F (HostedPlugin, HostSeesTheSevenParametersBypassAndProgramWithTheirTexts)
+TEST_P (HostedPlugin, HostSeesTheSevenParametersWithTheirDefaultsAndTexts)
 {
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
@@ -100,33 +156,44 @@ TEST_F (HostedPlugin, HostSeesTheSevenParametersBypassAndProgramWithTheirTexts)
     for (auto* param : plugin->getParameters())
         names.add (param->getName (100));
 
-    juce::StringArray expected = expectedParameterNames;
-    expected.addArray ({ "Bypass", "Program" });
-    EXPECT_EQ (names, expected);
+    auto expected = expectedParameterNames;
+    expected.addArray (GetParam().hostParameters);
+    if (!isVst3())
+    {
+        // LV2 hosts list parameters in their own order.
+        names.sort (false);
+        expected.sort (false);
+    }
+    EXPECT_EQ (names.joinIntoString (", "), expected.joinIntoString (", "));
 
     const struct
     {
         const char* name;
-        const char* defaultText;
-    } texts[] = { { "Sweep", "50 %" }, { "Punch", "40 %" }, { "Decay", "1.20 s" },  { "Tone", "2.00 kHz" },
-                  { "Glide", "30 %" }, { "Drive", "45 %" }, { "Volume", "-5.0 dB" } };
+        const char* valueText;
+        const char* plainText;
+    } texts[] = { { "Sweep", "50 %", "0.5" },     { "Punch", "40 %", "0.4" }, { "Decay", "1.20 s", "1.2" },
+                  { "Tone", "2.00 kHz", "2000" }, { "Glide", "30 %", "0.3" }, { "Drive", "45 %", "0.45" },
+                  { "Volume", "-5.0 dB", "-5" } };
 
     for (const auto& t : texts)
     {
         auto* param = parameterNamed (*plugin, t.name);
         ASSERT_NE (param, nullptr) << t.name;
-        EXPECT_EQ (param->getCurrentValueAsText(), t.defaultText) << t.name;
+        EXPECT_EQ (param->getCurrentValueAsText(), GetParam().showsValueTexts ? t.valueText : t.plainText) << t.name;
         EXPECT_TRUE (param->isAutomatable()) << t.name;
     }
 
-    auto* tone = parameterNamed (*plugin, "Tone");
-    EXPECT_EQ (tone->getText (0.0f, 100), "200 Hz");
-    EXPECT_EQ (tone->getText (1.0f, 100), "8.00 kHz");
-    EXPECT_EQ (parameterNamed (*plugin, "Volume")->getText (1.0f, 100), "6.0 dB");
-    EXPECT_EQ (parameterNamed (*plugin, "Glide")->getText (0.3f, 100), "30 %");
+    if (GetParam().showsValueTexts)
+    {
+        auto* tone = parameterNamed (*plugin, "Tone");
+        EXPECT_EQ (tone->getText (0.0f, 100), "200 Hz");
+        EXPECT_EQ (tone->getText (1.0f, 100), "8.00 kHz");
+        EXPECT_EQ (parameterNamed (*plugin, "Volume")->getText (1.0f, 100), "6.0 dB");
+        EXPECT_EQ (parameterNamed (*plugin, "Glide")->getText (0.3f, 100), "30 %");
+    }
 }
 
-TEST_F (HostedPlugin, MidiNoteRendersFiniteNonSilentAudio)
+TEST_P (HostedPlugin, MidiNoteRendersFiniteNonSilentAudio)
 {
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
@@ -136,7 +203,7 @@ TEST_F (HostedPlugin, MidiNoteRendersFiniteNonSilentAudio)
     EXPECT_GT (out.getMagnitude (0, out.getNumSamples()), 0.05f);
 }
 
-TEST_F (HostedPlugin, StateSavedFromOneInstanceRestoresIntoAnother)
+TEST_P (HostedPlugin, StateSavedFromOneInstanceRestoresIntoAnother)
 {
     auto first = load();
     auto second = load();
@@ -145,10 +212,14 @@ TEST_F (HostedPlugin, StateSavedFromOneInstanceRestoresIntoAnother)
     parameterNamed (*first, "Sweep")->setValueNotifyingHost (0.9f);
     parameterNamed (*first, "Tone")->setValueNotifyingHost (0.25f);
     parameterNamed (*first, "Drive")->setValueNotifyingHost (0.8f);
+    if (!isVst3())
+        processSilence (*first);
 
     juce::MemoryBlock state;
     first->getStateInformation (state);
-    second->setStateInformation (state.getData(), (int)state.getSize());
+    second->setStateInformation (state.getData(), (int) state.getSize());
+    if (!isVst3())
+        processSilence (*second);
 
     for (const auto& name : expectedParameterNames)
         EXPECT_NEAR (parameterNamed (*second, name)->getValue(), parameterNamed (*first, name)->getValue(), 1.0e-6f)
@@ -161,7 +232,7 @@ TEST_F (HostedPlugin, StateSavedFromOneInstanceRestoresIntoAnother)
             ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << c << ":" << i;
 }
 
-TEST_F (HostedPlugin, ListsTheFactoryPresetsAsPrograms)
+TEST_P (HostedPlugin, ListsTheFactoryPresetsAsPrograms)
 {
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
@@ -170,17 +241,33 @@ TEST_F (HostedPlugin, ListsTheFactoryPresetsAsPrograms)
         "Classic 808", "Long Boom", "Hard Knock", "Smooth Slide", "Distorted", "Soft Sub"
     };
     ASSERT_EQ (plugin->getNumPrograms(), expected.size());
-    for (int i = 0; i < expected.size(); ++i)
-        EXPECT_EQ (plugin->getProgramName (i), expected[i]);
+
+    juce::StringArray listed;
+    for (int i = 0; i < plugin->getNumPrograms(); ++i)
+        listed.add (plugin->getProgramName (i));
+
+    if (isVst3())
+    {
+        EXPECT_EQ (listed, expected); // in program order
+    }
+    else
+    {
+        listed.sort (false); // LV2 presets come in the host's order
+        auto sorted = expected;
+        sorted.sort (false);
+        EXPECT_EQ (listed, sorted);
+    }
 }
 
-TEST_F (HostedPlugin, SelectingAProgramMovesTheHostsParameterValues)
+TEST_P (HostedPlugin, SelectingAProgramMovesTheHostsParameterValues)
 {
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
 
-    plugin->setCurrentProgram (2); // "Hard Knock", through the host's program-change parameter
-    EXPECT_EQ (plugin->getCurrentProgram(), 2);
+    const auto hardKnock = programNamed (*plugin, "Hard Knock");
+    ASSERT_GE (hardKnock, 0);
+    plugin->setCurrentProgram (hardKnock); // through the format's own program mechanism
+    EXPECT_EQ (plugin->getCurrentProgram(), hardKnock);
 
     RumoProcessor reference;
     reference.setPlayConfigDetails (0, 2, sampleRate, blockSize);
@@ -201,17 +288,28 @@ TEST_F (HostedPlugin, SelectingAProgramMovesTheHostsParameterValues)
     plugin->getStateInformation (state);
     auto reopened = load();
     ASSERT_NE (reopened, nullptr);
-    reopened->setStateInformation (state.getData(), (int)state.getSize());
+    reopened->setStateInformation (state.getData(), (int) state.getSize());
+    if (!isVst3())
+        processSilence (*reopened);
 
     for (const auto& name : expectedParameterNames)
-        EXPECT_NEAR (
-            parameterNamed (*reopened, name)->getValue(), parameterNamed (reference, name)->getValue(), 1.0e-5f)
-            << name;
-    EXPECT_EQ (parameterNamed (*reopened, "Sweep")->getCurrentValueAsText(), "90 %");
-    EXPECT_EQ (parameterNamed (*reopened, "Volume")->getCurrentValueAsText(), "-5.0 dB");
+    {
+        auto* hosted = parameterNamed (*reopened, name);
+        auto* expected = dynamic_cast<juce::RangedAudioParameter*> (parameterNamed (reference, name));
+
+        if (GetParam().showsValueTexts)
+            EXPECT_NEAR (hosted->getValue(), expected->getValue(), 1.0e-5f) << name;
+        else // an LV2 host normalises linearly over the plain range: compare plain values
+            EXPECT_NEAR (hosted->getCurrentValueAsText().getFloatValue(),
+                         expected->convertFrom0to1 (expected->getValue()),
+                         std::abs (expected->convertFrom0to1 (expected->getValue())) * 1.0e-5f + 1.0e-4f)
+                << name;
+    }
+    EXPECT_EQ (parameterNamed (*reopened, "Sweep")->getCurrentValueAsText(),
+               GetParam().showsValueTexts ? "90 %" : "0.9");
 }
 
-TEST_F (HostedPlugin, NoteThroughTheBundleEqualsTheProcessorInProcess)
+TEST_P (HostedPlugin, NoteThroughTheBundleEqualsTheProcessorInProcess)
 {
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
@@ -228,6 +326,13 @@ TEST_F (HostedPlugin, NoteThroughTheBundleEqualsTheProcessorInProcess)
         for (int i = 0; i < direct.getNumSamples(); ++i)
             ASSERT_EQ (hosted.getSample (c, i), direct.getSample (c, i)) << c << ":" << i;
 }
+
+INSTANTIATE_TEST_SUITE_P (
+    Formats,
+    HostedPlugin,
+    ::testing::Values (Bundle{ "VST3", PELN_VST3_BUNDLE, "Instrument|Synth", { "Bypass", "Program" }, true },
+                       Bundle{ "LV2", PELN_LV2_URI, "Instrument Plugin", { "Bypass" }, false }),
+    [] (const auto& info) { return std::string (info.param.formatName); });
 
 int main (int argc, char** argv)
 {
