@@ -1,16 +1,31 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the plug-in and installs it for this user.
+# Installs what is missing, builds the plug-in in every format and installs it
+# for this user: VST3 in ~/.vst3, LV2 in ~/.lv2, the Standalone app and the
+# command-line renderer in ~/.local/bin.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 install_missing_packages
-configure -DPELN_BUILD_TESTS=OFF
-cmake --build "$build_dir" --parallel "$jobs" --target PelnRumo_VST3
+configure -DPELN_BUILD_TESTS=OFF -DPELN_BUILD_TOOLS=ON
+cmake --build "$build_dir" --parallel "$jobs" --target PelnRumo_VST3 PelnRumo_LV2 PelnRumo_Standalone RumoRender
 
 artefacts="$build_dir/PelnRumo_artefacts/Release"
 vst3_dir="${VST3_INSTALL_DIR:-$HOME/.vst3}"
+lv2_dir="${LV2_INSTALL_DIR:-$HOME/.lv2}"
+bin_dir="${BIN_INSTALL_DIR:-$HOME/.local/bin}"
 
-mkdir -p "$vst3_dir"
-rm -rf "$vst3_dir/PELN RUMO.vst3"
-cp -R "$artefacts/VST3/PELN RUMO.vst3" "$vst3_dir/"
-echo "Installed VST3: $vst3_dir/PELN RUMO.vst3"
+install_bundle() { # from, into folder
+    mkdir -p "$2"
+    rm -rf "$2/$(basename "$1")"
+    cp -R "$1" "$2/"
+    echo "Installed $(basename "$1"): $2/$(basename "$1")"
+}
+
+install_bundle "$artefacts/VST3/PELN RUMO.vst3" "$vst3_dir"
+install_bundle "$artefacts/LV2/PELN RUMO.lv2" "$lv2_dir"
+
+mkdir -p "$bin_dir"
+install -m 755 "$artefacts/Standalone/PELN RUMO" "$bin_dir/peln-rumo"
+echo "Installed the Standalone app: $bin_dir/peln-rumo"
+install -m 755 "$build_dir/tools/rumo-render" "$bin_dir/rumo-render"
+echo "Installed the renderer: $bin_dir/rumo-render"

@@ -5,6 +5,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 install_missing_packages
 configure -DPELN_BUILD_TOOLS=ON
-cmake --build "$build_dir" --parallel "$jobs" --target RumoSnapshot
+cmake --build "$build_dir" --parallel "$jobs" --target RumoSnapshot RumoPlots
 
 "$build_dir/tools/rumo-snapshot" "$repo_root/docs/images/editor.png"
+"$build_dir/tools/rumo-plots" "$repo_root/docs/images/presets.png"

@@ -35,7 +35,7 @@ int main (int argc, char** argv)
     {
         juce::AudioBuffer<float> buffer (2, 512);
         juce::MidiBuffer midi;
-        midi.addEvent (juce::MidiMessage::noteOn (1, args[i + 1].getIntValue(), (juce::uint8)110), 0);
+        midi.addEvent (juce::MidiMessage::noteOn (1, args[i + 1].getIntValue(), (juce::uint8) 110), 0);
         for (int block = 0; block < 24; ++block)
         {
             processor.processBlock (buffer, midi);

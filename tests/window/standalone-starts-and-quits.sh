@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Starts the Standalone app, waits for its window, closes it the way a user
+# does, and expects a clean exit.
+set -u
+app="$1"
+
+"$app" &
+pid=$!
+
+if ! timeout 30 xdotool search --sync --onlyvisible --name "PELN RUMO" >/dev/null; then
+    echo "the Standalone app showed no window"
+    kill "$pid" 2>/dev/null
+    exit 1
+fi
+sleep 1
+
+if ! kill -0 "$pid" 2>/dev/null; then
+    echo "the Standalone app exited by itself"
+    exit 1
+fi
+
+window=$(xdotool search --onlyvisible --name "PELN RUMO" | head -n 1)
+xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
+
+for _ in $(seq 1 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+
+if kill -0 "$pid" 2>/dev/null; then
+    echo "the Standalone app did not quit when its window was closed"
+    kill -9 "$pid"
+    exit 1
+fi
+
+wait "$pid"
+status=$?
+echo "the Standalone app quit with status $status"
+exit "$status"
