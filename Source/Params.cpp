@@ -1,5 +1,6 @@
 #include "Params.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace Params
@@ -18,6 +19,32 @@ int truncateForDisplay (float x)
         return static_cast<int> (nearest);
 
     return static_cast<int> (x);
+}
+
+// The number a text starts with, as the framework's getDoubleValue reads it, but
+// without its integer overflow on huge exponents and independent of the locale;
+// 0 when there is none.
+double leadingNumber (const juce::String& text)
+{
+    const auto utf8 = text.trimStart().toStdString();
+    const auto* begin = utf8.data();
+    const auto* end = begin + utf8.size();
+
+    if (begin != end && *begin == '+')
+        ++begin;
+
+    double value = 0.0;
+    const auto [next, error] = std::from_chars (begin, end, value);
+
+    if (error == std::errc::result_out_of_range)
+    {
+        // Too large or too small for a double: which one shows in the exponent's sign.
+        const auto exponent = std::find_if (begin, next, [] (char c) { return c == 'e' || c == 'E'; });
+        const auto tiny = exponent != next && exponent + 1 != next && exponent[1] == '-';
+        return tiny ? 0.0 : (*begin == '-' ? -1.0 : 1.0) * std::numeric_limits<double>::max();
+    }
+
+    return error == std::errc() ? value : 0.0;
 }
 
 // A fixed-point text that never reads "-0.0": values that round to zero show as zero.
@@ -62,7 +89,7 @@ juce::String valueToText (Unit unit, float value)
 float textToValue (Unit unit, const juce::String& text)
 {
     const auto lower = text.trim().toLowerCase();
-    auto number = lower.getDoubleValue();
+    auto number = leadingNumber (lower);
 
     if (std::isnan (number))
         number = 0.0;

@@ -17,6 +17,20 @@ enum VarMarker : juce::uint8
     markerBinary = 8
 };
 
+// The framework's strings trust their bytes to be UTF-8: an invalid sequence makes
+// later reads run past the end of the text. Anything else is malformed.
+bool toUtf8String (const juce::uint8* bytes, size_t length, juce::String& out)
+{
+    const auto* text = reinterpret_cast<const char*> (bytes);
+
+    if (length > static_cast<size_t> (std::numeric_limits<int>::max()) ||
+        !juce::CharPointer_UTF8::isValidString (text, static_cast<int> (length)))
+        return false;
+
+    out = juce::String::fromUTF8 (text, static_cast<int> (length));
+    return true;
+}
+
 class Reader
 {
 public:
@@ -100,7 +114,9 @@ public:
             return false;
 
         const auto length = static_cast<size_t> (end - data);
-        out = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), static_cast<int> (length));
+        if (!toUtf8String (data, length, out))
+            return false;
+
         return skip (length + 1);
     }
 
@@ -172,7 +188,11 @@ private:
             {
                 const auto* terminator = static_cast<const juce::uint8*> (std::memchr (data, 0, remaining));
                 const auto length = terminator != nullptr ? static_cast<size_t> (terminator - data) : remaining;
-                out = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), static_cast<int> (length));
+                juce::String text;
+                if (!toUtf8String (data, length, text))
+                    return false;
+
+                out = text;
                 return true;
             }
 

@@ -12,6 +12,7 @@ required_packages=(
     libgtest-dev libbenchmark-dev
     fontconfig-config fonts-dejavu-core
     xvfb xauth openbox xdotool
+    clang libclang-rt-14-dev
 )
 
 as_root() {

@@ -149,7 +149,8 @@ TEST (Parameters, TextWithoutANumberNeverGivesNaN)
     RumoProcessor processor;
 
     for (auto* param : processor.getParameters())
-        for (const auto* text : { "", "abc", "%", "kHz", "nan", "inf", "-inf", "1e999", "-1e999" })
+        for (const auto* text :
+             { "", "abc", "%", "kHz", "nan", "inf", "-inf", "1e999", "-1e999", "1e5010501000", "2e-999" })
         {
             const auto value = param->getValueForText (text);
             EXPECT_TRUE (std::isfinite (value) && value >= 0.0f && value <= 1.0f)

@@ -212,3 +212,11 @@ TEST (State, CurrentProgramSurvivesARestore)
     EXPECT_EQ (processor.getCurrentProgram(), 3);
     EXPECT_FLOAT_EQ (plainValue (processor, "sweep"), 0.5f);
 }
+
+TEST (State, TextThatIsNotUtf8IsRejected)
+{
+    // A parameter ID whose bytes end inside a multi-byte sequence.
+    const std::vector<juce::uint8> bytes{ 'P', 0,   0,   1, 1, 'P', 'A', 'R', 'A',  'M', 0, 1,
+                                          1,   'i', 'd', 0, 1, 4,   5,   's', 0xe2, 0,   0 };
+    EXPECT_FALSE (StateDecoder::readValueTree (bytes.data(), bytes.size()).isValid());
+}

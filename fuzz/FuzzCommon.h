@@ -1,0 +1,49 @@
+#pragma once
+
+#include "PluginProcessor.h"
+
+#include <cmath>
+#include <cstdlib>
+
+// What every fuzz target needs: the framework running once per process, and a
+// check that stops the fuzzer with a crash the moment the audio goes bad.
+namespace fuzz
+{
+inline void initialiseOnce()
+{
+    static auto* juce = new juce::ScopedJuceInitialiser_GUI(); // lives until the fuzzer exits
+    juce::ignoreUnused (juce);
+}
+
+inline void require (bool condition, const char* what)
+{
+    if (!condition)
+    {
+        fprintf (stderr, "fuzz check failed: %s\n", what);
+        std::abort();
+    }
+}
+
+// Finite, normal (or zero) samples within what the output stage can produce.
+inline void requireSaneAudio (const juce::AudioBuffer<float>& buffer)
+{
+    const auto bound = (1.0 + std::tanh ((double) 0.3f)) / std::tanh (1.0) * juce::Decibels::decibelsToGain (6.0);
+
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const auto x = buffer.getSample (c, i);
+            require (std::isfinite (x), "finite sample");
+            require (std::fpclassify (x) != FP_SUBNORMAL, "no subnormal sample");
+            require (std::abs (x) <= bound, "sample within the output stage's bound");
+        }
+}
+
+inline std::unique_ptr<RumoProcessor> preparedProcessor (double sampleRate = 48000.0, int blockSize = 256)
+{
+    auto processor = std::make_unique<RumoProcessor>();
+    processor->setPlayConfigDetails (0, 2, sampleRate, blockSize);
+    processor->prepareToPlay (sampleRate, blockSize);
+    return processor;
+}
+} // namespace fuzz

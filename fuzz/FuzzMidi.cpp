@@ -1,0 +1,70 @@
+// Any MIDI byte stream, cut into blocks of events of any size at any sample
+// rate: the instrument keeps producing sane audio.
+//
+// Input layout: byte 0 picks the sample rate, byte 1 the block size; then
+// events of one position byte and up to three message bytes, a block ending
+// wherever a position byte is 0xff.
+
+#include "FuzzCommon.h"
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    fuzz::initialiseOnce();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    if (size < 2)
+        return 0;
+
+    const double rates[] = { 8000.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0, 384000.0 };
+    const auto rate = rates[data[0] % 7];
+    const auto blockSize = 1 + (data[1] * 33) % 2048;
+    auto processor = fuzz::preparedProcessor (rate, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    size_t i = 2;
+
+    auto processBlock = [&]
+    {
+        processor->processBlock (buffer, midi);
+        fuzz::requireSaneAudio (buffer);
+        midi.clear();
+    };
+
+    while (i < size)
+    {
+        const auto position = data[i++];
+        if (position == 0xff)
+        {
+            processBlock();
+            continue;
+        }
+
+        const auto available = std::min<size_t> (3, size - i);
+        if (available == 0)
+            break;
+
+        // A status byte first, as the host's MIDI input delivers; data bytes keep 7 bits.
+        uint8_t bytes[3] = { static_cast<uint8_t> (data[i] | 0x80), 0, 0 };
+        for (size_t b = 1; b < available; ++b)
+            bytes[b] = data[i + b] & 0x7f;
+
+        const auto length =
+            std::min<int> ((int) available, juce::MidiMessage::getMessageLengthFromFirstByte (bytes[0]));
+        if (bytes[0] != 0xf0 && bytes[0] != 0xf7 &&
+            bytes[0] != 0xff) // no SysEx or meta events from a synth's MIDI input
+            midi.addEvent (bytes, length, position % blockSize);
+        i += available;
+    }
+
+    processBlock();
+
+    // Then half a second with no input: every voice plays out cleanly.
+    for (int block = 0; block < (int) (rate / 2) / blockSize; ++block)
+        processBlock();
+
+    return 0;
+}

@@ -1,0 +1,34 @@
+// Any bytes as a saved state: restoring them never crashes, leaves every
+// parameter inside its range and the instrument playing sane audio.
+
+#include "FuzzCommon.h"
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    fuzz::initialiseOnce();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    auto processor = fuzz::preparedProcessor();
+    processor->setStateInformation (data, static_cast<int> (std::min<size_t> (size, 1 << 20)));
+
+    for (auto* param : processor->getParameters())
+    {
+        const auto value = param->getValue();
+        fuzz::require (std::isfinite (value) && value >= 0.0f && value <= 1.0f, "parameter inside its range");
+    }
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    for (int block = 0; block < 8; ++block)
+    {
+        juce::MidiBuffer midi;
+        if (block == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 127), 0);
+        processor->processBlock (buffer, midi);
+        fuzz::requireSaneAudio (buffer);
+    }
+
+    return 0;
+}

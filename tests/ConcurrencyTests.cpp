@@ -1,0 +1,80 @@
+#include "PluginEditor.h"
+#include "helpers/TestHelpers.h"
+#include "ui/LabeledKnob.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace testing_helpers;
+
+// The threads a host runs at once: the audio thread processing, another thread
+// switching programs and saving and restoring state, and the message thread
+// opening and closing the editor and dragging its knobs. Under ThreadSanitizer
+// this shows the sharing is safe; anywhere it shows nothing breaks.
+TEST (Concurrency, AudioHostAndMessageThreadsShareTheProcessorSafely)
+{
+    auto processor = makePreparedProcessor (48000.0, 256);
+    std::atomic<bool> running{ true };
+    std::atomic<int> blocks{ 0 };
+    std::atomic<bool> audioWasSane{ true };
+
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::Random random (1);
+            while (running)
+            {
+                auto midi = random.nextInt (8) == 0 ? noteOn (24 + random.nextInt (48)) : juce::MidiBuffer();
+                processor->processBlock (buffer, midi);
+                audioWasSane = audioWasSane && allFinite (buffer);
+                ++blocks;
+            }
+        });
+
+    std::thread host (
+        [&]
+        {
+            juce::Random random (2);
+            juce::MemoryBlock state;
+            while (running)
+            {
+                processor->setCurrentProgram (random.nextInt (6));
+                processor->getStateInformation (state);
+                processor->setStateInformation (state.getData(), (int) state.getSize());
+                (void) processor->getCurrentProgram();
+            }
+        });
+
+    juce::Random random (3);
+    for (int cycle = 0; cycle < 30; ++cycle)
+    {
+        std::unique_ptr<RumoEditor> editor (dynamic_cast<RumoEditor*> (processor->createEditor()));
+
+        for (int drag = 0; drag < 20; ++drag)
+        {
+            auto& knob = dynamic_cast<peln::ui::LabeledKnob&> (*editor->getControls()[(size_t) random.nextInt (7)]);
+            knob.slider.startedDragging();
+            knob.slider.setValue (knob.slider.proportionOfLengthToValue (random.nextDouble()),
+                                  juce::sendNotificationSync);
+            knob.slider.stoppedDragging();
+            editor->tick();
+            editor->getMeter().tick();
+        }
+
+        juce::Image image (juce::Image::RGB, 720, 400, true);
+        juce::Graphics g (image);
+        editor->paintEntireComponent (g, true);
+
+        processor->editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+
+    running = false;
+    audio.join();
+    host.join();
+
+    EXPECT_GT (blocks.load(), 10);
+    EXPECT_TRUE (audioWasSane);
+}
