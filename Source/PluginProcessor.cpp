@@ -32,7 +32,7 @@ RumoProcessor::~RumoProcessor() = default;
 void RumoProcessor::prepareToPlay (double sampleRate, int)
 {
     // A host that reports no usable rate keeps the one the voices already run at.
-    if (!(std::isfinite (sampleRate) && sampleRate > 0.0))
+    if (! (std::isfinite (sampleRate) && sampleRate > 0.0))
         return;
 
     synth.setCurrentPlaybackSampleRate (sampleRate);
@@ -93,7 +93,7 @@ void RumoProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     const auto state = parameters.copyState();
 
-    if (!state.isValid())
+    if (! state.isValid())
         return;
 
     juce::MemoryOutputStream stream (destData, false);
@@ -107,7 +107,7 @@ void RumoProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     auto state = StateDecoder::readValueTree (data, static_cast<size_t> (sizeInBytes));
 
-    if (!state.isValid())
+    if (! state.isValid())
         return;
 
     // A value that is not a finite number would pass through the range into the
@@ -117,11 +117,11 @@ void RumoProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     for (auto child : state)
     {
-        if (!child.hasProperty (valueProperty))
+        if (! child.hasProperty (valueProperty))
             continue;
 
         if (auto* param = parameters.getParameter (child[idProperty].toString()))
-            if (!std::isfinite (static_cast<double> (child[valueProperty])))
+            if (! std::isfinite (static_cast<double> (child[valueProperty])))
                 child.setProperty (valueProperty, param->convertFrom0to1 (param->getValue()), nullptr);
     }
 

@@ -24,7 +24,7 @@ bool toUtf8String (const juce::uint8* bytes, size_t length, juce::String& out)
     const auto* text = reinterpret_cast<const char*> (bytes);
 
     if (length > static_cast<size_t> (std::numeric_limits<int>::max()) ||
-        !juce::CharPointer_UTF8::isValidString (text, static_cast<int> (length)))
+        ! juce::CharPointer_UTF8::isValidString (text, static_cast<int> (length)))
         return false;
 
     out = juce::String::fromUTF8 (text, static_cast<int> (length));
@@ -84,7 +84,7 @@ public:
     bool readCompressedInt (int& out) noexcept
     {
         juce::uint8 sizeByte = 0;
-        if (!readByte (sizeByte))
+        if (! readByte (sizeByte))
             return false;
 
         const auto numBytes = static_cast<size_t> (sizeByte & 0x7f);
@@ -114,7 +114,7 @@ public:
             return false;
 
         const auto length = static_cast<size_t> (end - data);
-        if (!toUtf8String (data, length, out))
+        if (! toUtf8String (data, length, out))
             return false;
 
         return skip (length + 1);
@@ -123,7 +123,7 @@ public:
     bool readVar (juce::var& out, int depth)
     {
         int numBytes = 0;
-        if (!readCompressedInt (numBytes))
+        if (! readCompressedInt (numBytes))
             return false;
 
         if (numBytes <= 0)
@@ -150,7 +150,7 @@ private:
             case markerInt:
             {
                 int value = 0;
-                if (!readInt32 (value))
+                if (! readInt32 (value))
                     return false;
                 out = value;
                 return true;
@@ -159,7 +159,7 @@ private:
             case markerInt64:
             {
                 juce::int64 value = 0;
-                if (!readInt64 (value))
+                if (! readInt64 (value))
                     return false;
                 out = value;
                 return true;
@@ -168,7 +168,7 @@ private:
             case markerDouble:
             {
                 juce::int64 bits = 0;
-                if (!readInt64 (bits))
+                if (! readInt64 (bits))
                     return false;
                 double value = 0;
                 std::memcpy (&value, &bits, sizeof (value));
@@ -189,7 +189,7 @@ private:
                 const auto* terminator = static_cast<const juce::uint8*> (std::memchr (data, 0, remaining));
                 const auto length = terminator != nullptr ? static_cast<size_t> (terminator - data) : remaining;
                 juce::String text;
-                if (!toUtf8String (data, length, text))
+                if (! toUtf8String (data, length, text))
                     return false;
 
                 out = text;
@@ -203,7 +203,7 @@ private:
             case markerArray:
             {
                 int count = 0;
-                if (depth >= maxDepth || !readCount (count))
+                if (depth >= maxDepth || ! readCount (count))
                     return false;
 
                 juce::Array<juce::var> items;
@@ -212,7 +212,7 @@ private:
                 for (int i = 0; i < count; ++i)
                 {
                     juce::var item;
-                    if (!readVar (item, depth + 1))
+                    if (! readVar (item, depth + 1))
                         return false;
                     items.add (std::move (item));
                 }
@@ -234,13 +234,13 @@ private:
 juce::ValueTree readTree (Reader& in, int depth)
 {
     juce::String type;
-    if (depth >= maxDepth || !in.readString (type) || type.isEmpty())
+    if (depth >= maxDepth || ! in.readString (type) || type.isEmpty())
         return {};
 
     juce::ValueTree tree (type);
 
     int numProperties = 0;
-    if (!in.readCount (numProperties))
+    if (! in.readCount (numProperties))
         return {};
 
     for (int i = 0; i < numProperties; ++i)
@@ -248,20 +248,20 @@ juce::ValueTree readTree (Reader& in, int depth)
         juce::String name;
         juce::var value;
 
-        if (!in.readString (name) || name.isEmpty() || !in.readVar (value, depth))
+        if (! in.readString (name) || name.isEmpty() || ! in.readVar (value, depth))
             return {};
 
         tree.setProperty (name, value, nullptr);
     }
 
     int numChildren = 0;
-    if (!in.readCount (numChildren))
+    if (! in.readCount (numChildren))
         return {};
 
     for (int i = 0; i < numChildren; ++i)
     {
         auto child = readTree (in, depth + 1);
-        if (!child.isValid())
+        if (! child.isValid())
             return {};
 
         tree.appendChild (child, nullptr);

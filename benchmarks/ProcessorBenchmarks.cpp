@@ -12,7 +12,7 @@ juce::MidiBuffer fourNotes()
 {
     juce::MidiBuffer midi;
     for (const auto note : { 33, 36, 40, 43 })
-        midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8)110), 0);
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 110), 0);
     return midi;
 }
 

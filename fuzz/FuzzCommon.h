@@ -17,7 +17,7 @@ inline void initialiseOnce()
 
 inline void require (bool condition, const char* what)
 {
-    if (!condition)
+    if (! condition)
     {
         fprintf (stderr, "fuzz check failed: %s\n", what);
         std::abort();

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     auto* param = params[data[0] % params.size()];
     // Hosts hand over text as valid Unicode; the framework's strings rely on that.
     const auto* bytes = reinterpret_cast<const char*> (data + 1);
-    if (!juce::CharPointer_UTF8::isValidString (bytes, static_cast<int> (size - 1)))
+    if (! juce::CharPointer_UTF8::isValidString (bytes, static_cast<int> (size - 1)))
         return 0;
 
     const auto text = juce::String::fromUTF8 (bytes, static_cast<int> (size - 1));

@@ -7,7 +7,9 @@
 #include "Renderer.h"
 #include "ui/Theme.h"
 
+#include "PngFile.h"
 #include <complex>
+
 #include <iostream>
 
 namespace
@@ -127,7 +129,7 @@ void drawSpectrum (juce::Graphics& g, juce::Rectangle<float> area, const std::ve
         if (hz < 20.0 || hz > 20000.0)
             continue;
         const juce::Point<float> p (xFor (hz), yFor (db[i]));
-        if (!started)
+        if (! started)
             curve.startNewSubPath (p);
         else
             curve.lineTo (p);
@@ -194,15 +196,5 @@ int main (int argc, char** argv)
         drawSpectrum (g, plots, spectrumOf (audio));
     }
 
-    const juce::File output (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
-    output.deleteFile();
-    juce::FileOutputStream stream (output);
-    if (!stream.openedOk() || !juce::PNGImageFormat().writeImageToStream (image, stream))
-    {
-        std::cerr << "rumo-plots: cannot write " << output.getFullPathName() << "\n";
-        return 1;
-    }
-
-    std::cout << "Wrote " << output.getFullPathName() << "\n";
-    return 0;
+    return savePng (image, argv[1], "rumo-plots");
 }

@@ -8,6 +8,8 @@
 
 #include "PluginEditor.h"
 
+#include "PngFile.h"
+
 #include <iostream>
 
 int main (int argc, char** argv)
@@ -49,17 +51,5 @@ int main (int argc, char** argv)
     processor.editorBeingDeleted (editor.get());
     editor.reset();
 
-    const juce::File output (juce::File::getCurrentWorkingDirectory().getChildFile (args[0]));
-    output.getParentDirectory().createDirectory();
-    output.deleteFile();
-
-    juce::FileOutputStream stream (output);
-    if (!stream.openedOk() || !juce::PNGImageFormat().writeImageToStream (image, stream))
-    {
-        std::cerr << "rumo-snapshot: cannot write " << output.getFullPathName() << "\n";
-        return 1;
-    }
-
-    std::cout << "Wrote " << output.getFullPathName() << "\n";
-    return 0;
+    return savePng (image, args[0], "rumo-snapshot");
 }

@@ -119,7 +119,7 @@ bool allFinite (const juce::AudioBuffer<float>& buffer)
 {
     for (int c = 0; c < buffer.getNumChannels(); ++c)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (!std::isfinite (buffer.getSample (c, i)))
+            if (! std::isfinite (buffer.getSample (c, i)))
                 return false;
     return true;
 }
@@ -158,7 +158,7 @@ TEST_P (HostedPlugin, HostSeesTheSevenParametersWithTheirDefaultsAndTexts)
 
     auto expected = expectedParameterNames;
     expected.addArray (GetParam().hostParameters);
-    if (!isVst3())
+    if (! isVst3())
     {
         // LV2 hosts list parameters in their own order.
         names.sort (false);
@@ -212,13 +212,13 @@ TEST_P (HostedPlugin, StateSavedFromOneInstanceRestoresIntoAnother)
     parameterNamed (*first, "Sweep")->setValueNotifyingHost (0.9f);
     parameterNamed (*first, "Tone")->setValueNotifyingHost (0.25f);
     parameterNamed (*first, "Drive")->setValueNotifyingHost (0.8f);
-    if (!isVst3())
+    if (! isVst3())
         processSilence (*first);
 
     juce::MemoryBlock state;
     first->getStateInformation (state);
     second->setStateInformation (state.getData(), (int) state.getSize());
-    if (!isVst3())
+    if (! isVst3())
         processSilence (*second);
 
     for (const auto& name : expectedParameterNames)
@@ -289,7 +289,7 @@ TEST_P (HostedPlugin, SelectingAProgramMovesTheHostsParameterValues)
     auto reopened = load();
     ASSERT_NE (reopened, nullptr);
     reopened->setStateInformation (state.getData(), (int) state.getSize());
-    if (!isVst3())
+    if (! isVst3())
         processSilence (*reopened);
 
     for (const auto& name : expectedParameterNames)

@@ -105,7 +105,7 @@ TEST_F (WindowFixture, ComputerKeysPlayTheFrameworksMapping)
         xdotool (juce::String ("keydown ") + key);
         EXPECT_TRUE (waitFor ([&] { return processor->keyboardState.isNoteOn (1, note); })) << key;
         xdotool (juce::String ("keyup ") + key);
-        EXPECT_TRUE (waitFor ([&] { return !processor->keyboardState.isNoteOn (1, note); })) << key;
+        EXPECT_TRUE (waitFor ([&] { return ! processor->keyboardState.isNoteOn (1, note); })) << key;
     }
 }
 
@@ -126,7 +126,7 @@ TEST_F (WindowFixture, ClickedKeySoundsInTheNextBlock)
     EXPECT_GT (out.getMagnitude (0, 2048), 0.05f);
 
     xdotool ("mouseup 1");
-    EXPECT_TRUE (waitFor ([this] { return !processor->keyboardState.isNoteOn (1, 48); }));
+    EXPECT_TRUE (waitFor ([this] { return ! processor->keyboardState.isNoteOn (1, 48); }));
 }
 
 int main (int argc, char** argv)

@@ -19,11 +19,11 @@ juce::Result fail (const juce::String& reason) { return juce::Result::fail (reas
 std::optional<double> number (const juce::String& text, double min, double max)
 {
     const auto trimmed = text.trim();
-    if (trimmed.isEmpty() || !trimmed.containsOnly ("0123456789.-+eE") || !trimmed.containsAnyOf ("0123456789"))
+    if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789.-+eE") || ! trimmed.containsAnyOf ("0123456789"))
         return std::nullopt;
 
     const auto value = trimmed.getDoubleValue();
-    if (!std::isfinite (value) || value < min || value > max)
+    if (! std::isfinite (value) || value < min || value > max)
         return std::nullopt;
 
     return value;
@@ -32,7 +32,7 @@ std::optional<double> number (const juce::String& text, double min, double max)
 std::optional<int> integer (const juce::String& text, int min, int max)
 {
     const auto trimmed = text.trim();
-    if (trimmed.isEmpty() || !trimmed.trimCharactersAtStart ("-").containsOnly ("0123456789") || trimmed.length() > 9)
+    if (trimmed.isEmpty() || ! trimmed.trimCharactersAtStart ("-").containsOnly ("0123456789") || trimmed.length() > 9)
         return std::nullopt;
 
     const auto value = trimmed.getIntValue();
@@ -55,7 +55,7 @@ juce::Result parseNote (const juce::String& text, Note& note)
     const auto length = fields.size() > 2 ? number (fields[2], 0.0, 3600.0) : std::optional<double> (0.5);
     const auto velocity = fields.size() > 3 ? integer (fields[3], 1, 127) : std::optional<int> (100);
 
-    if (!(n && start && length && velocity))
+    if (! (n && start && length && velocity))
         return bad;
 
     note = { *n, *start, *length, *velocity };
@@ -126,11 +126,11 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
             continue;
         }
 
-        if (!arg.startsWith ("-"))
+        if (! arg.startsWith ("-"))
             return fail ("unexpected argument \"" + arg + "\" (see --help)");
 
         const auto v = value();
-        if (!v)
+        if (! v)
             return fail (arg + " needs a value (see --help)");
 
         if (is ("-m", "--midi"))
@@ -147,7 +147,7 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
         else if (is ("-p", "--preset"))
         {
             options.preset = findPreset (*v);
-            if (!options.preset)
+            if (! options.preset)
                 return fail ("unknown preset \"" + *v + "\"");
         }
         else if (is ("-s", "--set"))
@@ -155,11 +155,11 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
             const auto id = v->upToFirstOccurrenceOf ("=", false, false).trim();
             const auto text = v->fromFirstOccurrenceOf ("=", false, false).trim();
 
-            if (!v->contains ("="))
+            if (! v->contains ("="))
                 return fail ("bad --set \"" + *v + "\": expected ID=VALUE");
-            if (!Params::textToPlainValue (id, "0"))
+            if (! Params::textToPlainValue (id, "0"))
                 return fail ("unknown parameter \"" + id + "\"");
-            if (!text.containsAnyOf ("0123456789"))
+            if (! text.containsAnyOf ("0123456789"))
                 return fail ("bad value \"" + text + "\" for " + id);
 
             options.overrides.set (id, text);
@@ -167,28 +167,28 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
         else if (is ("-r", "--rate"))
         {
             const auto rate = number (*v, 8000.0, 384000.0);
-            if (!rate)
+            if (! rate)
                 return fail ("bad sample rate \"" + *v + "\": expected 8000 to 384000");
             options.sampleRate = *rate;
         }
         else if (is ("-b", "--block"))
         {
             const auto block = integer (*v, 1, 8192);
-            if (!block)
+            if (! block)
                 return fail ("bad block size \"" + *v + "\": expected 1 to 8192");
             options.blockSize = *block;
         }
         else if (is ("-d", "--bits"))
         {
             const auto bits = integer (*v, 16, 32);
-            if (!bits || (*bits != 16 && *bits != 24 && *bits != 32))
+            if (! bits || (*bits != 16 && *bits != 24 && *bits != 32))
                 return fail ("bad bit depth \"" + *v + "\": expected 16, 24 or 32");
             options.bitDepth = *bits;
         }
         else if (is ("-t", "--tail"))
         {
             const auto tail = number (*v, 0.0, 60.0);
-            if (!tail)
+            if (! tail)
                 return fail ("bad tail \"" + *v + "\": expected 0 to 60 seconds");
             options.tail = *tail;
         }
@@ -244,18 +244,18 @@ juce::Result loadEvents (const Options& options, juce::MidiMessageSequence& even
     }
 
     juce::FileInputStream stream (options.midiFile);
-    if (!stream.openedOk())
+    if (! stream.openedOk())
         return fail ("cannot read MIDI file " + options.midiFile.getFullPathName());
 
     juce::MidiFile midi;
-    if (!midi.readFrom (stream) || midi.getTimeFormat() == 0)
+    if (! midi.readFrom (stream) || midi.getTimeFormat() == 0)
         return fail ("cannot read MIDI file " + options.midiFile.getFullPathName() + ": not a standard MIDI file");
 
     midi.convertTimestampTicksToSeconds();
 
     for (int track = 0; track < midi.getNumTracks(); ++track)
         for (const auto* event : *midi.getTrack (track))
-            if (!event->message.isMetaEvent() && !event->message.isSysEx())
+            if (! event->message.isMetaEvent() && ! event->message.isSysEx())
                 events.addEvent (event->message);
 
     events.sort();
@@ -336,7 +336,7 @@ juce::AudioBuffer<float> renderEvents (RumoProcessor& processor,
             progress (static_cast<double> (position) / static_cast<double> (maxLength));
 
         // Without a fixed tail, stop once every note has been played out.
-        if (!options.tail && position >= endOfEvents && nextEvent >= events.getNumEvents() && !voicesSounding())
+        if (! options.tail && position >= endOfEvents && nextEvent >= events.getNumEvents() && ! voicesSounding())
             break;
     }
 
@@ -349,14 +349,14 @@ juce::Result writeWav (const juce::AudioBuffer<float>& audio, double sampleRate,
     if (target.isDirectory())
         return fail ("cannot write " + target.getFullPathName() + ": it is a folder");
 
-    if (!target.getParentDirectory().isDirectory())
+    if (! target.getParentDirectory().isDirectory())
         return fail ("cannot write " + target.getFullPathName() + ": no such folder");
 
     // Written beside the target and moved over it only when complete.
     juce::TemporaryFile temporary (target);
     {
         auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
-        if (!stream->openedOk())
+        if (! stream->openedOk())
             return fail ("cannot write " + target.getFullPathName() + ": " + stream->getStatus().getErrorMessage());
 
         juce::WavAudioFormat wav;
@@ -368,11 +368,11 @@ juce::Result writeWav (const juce::AudioBuffer<float>& audio, double sampleRate,
 
         stream.release(); // the writer owns it now
 
-        if (!writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
+        if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
             return fail ("cannot write " + target.getFullPathName() + ": write failed");
     }
 
-    if (!temporary.overwriteTargetFileWithTemporary())
+    if (! temporary.overwriteTargetFileWithTemporary())
         return fail ("cannot write " + target.getFullPathName());
 
     return juce::Result::ok();

@@ -13,7 +13,7 @@ render::Progress progressPrinter (const render::Options& options)
 {
     const auto seconds = options.tail.value_or (8.0) +
                          (options.notes.empty() ? 0.0 : options.notes.back().start + options.notes.back().length);
-    if (!isatty (STDERR_FILENO) || (options.midiFile == juce::File() && seconds < 30.0))
+    if (! isatty (STDERR_FILENO) || (options.midiFile == juce::File() && seconds < 30.0))
         return {};
 
     return [lastShown = -1] (double done) mutable
@@ -48,7 +48,7 @@ int main (int argc, char** argv)
         return 0;
     }
 
-    if (!options.allPresets)
+    if (! options.allPresets)
     {
         if (const auto r = render::renderToFile (options, options.output, progressPrinter (options)); r.failed())
             return failWith (r.getErrorMessage());
@@ -57,7 +57,7 @@ int main (int argc, char** argv)
         return 0;
     }
 
-    if (!options.output.isDirectory() && !options.output.createDirectory())
+    if (! options.output.isDirectory() && ! options.output.createDirectory())
         return failWith ("cannot write " + options.output.getFullPathName() + ": cannot create the folder");
 
     const auto& presets = Presets::getFactoryPresets();

@@ -40,8 +40,8 @@ struct RenderFixture : ::testing::Test
         if (reader == nullptr)
             return {};
 
-        juce::AudioBuffer<float> audio ((int)reader->numChannels, (int)reader->lengthInSamples);
-        reader->read (&audio, 0, (int)reader->lengthInSamples, 0, true, true);
+        juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&audio, 0, (int) reader->lengthInSamples, 0, true, true);
         return audio;
     }
 };
@@ -52,9 +52,9 @@ TEST_F (RenderFixture, MidiFileRendersLikeTheProcessorDrivenDirectly)
     // Two notes at 120 bpm, 960 ticks a quarter: beat 0 for a beat, beat 1.5 for half a beat.
     juce::MidiMessageSequence track;
     track.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0);
-    track.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8)100), 0);
+    track.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 0);
     track.addEvent (juce::MidiMessage::noteOff (1, 36), 960);
-    track.addEvent (juce::MidiMessage::noteOn (1, 43, (juce::uint8)70), 1440);
+    track.addEvent (juce::MidiMessage::noteOn (1, 43, (juce::uint8) 70), 1440);
     track.addEvent (juce::MidiMessage::noteOff (1, 43), 1920);
     juce::MidiFile midi;
     midi.setTicksPerQuarterNote (960);
@@ -95,9 +95,9 @@ TEST_F (RenderFixture, MidiFileRendersLikeTheProcessorDrivenDirectly)
     processor.prepareToPlay (44100.0, 256);
 
     const std::pair<int, juce::MidiMessage> events[] = {
-        { 0, juce::MidiMessage::noteOn (1, 36, (juce::uint8)100) },
+        { 0, juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100) },
         { 22050, juce::MidiMessage::noteOff (1, 36) },
-        { 33075, juce::MidiMessage::noteOn (1, 43, (juce::uint8)70) },
+        { 33075, juce::MidiMessage::noteOn (1, 43, (juce::uint8) 70) },
         { 44100, juce::MidiMessage::noteOff (1, 43) },
     };
 

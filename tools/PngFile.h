@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <iostream>
+
+// Saves a tool's picture as PNG at a path relative to the working folder, then
+// says where it went, or why not; returns the tool's exit code.
+inline int savePng (const juce::Image& image, const juce::String& path, const char* toolName)
+{
+    const auto output = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    output.getParentDirectory().createDirectory();
+    output.deleteFile();
+
+    juce::FileOutputStream stream (output);
+    if (! stream.openedOk() || ! juce::PNGImageFormat().writeImageToStream (image, stream))
+    {
+        std::cerr << toolName << ": cannot write " << output.getFullPathName() << "\n";
+        return 1;
+    }
+
+    std::cout << "Wrote " << output.getFullPathName() << "\n";
+    return 0;
+}
