@@ -80,6 +80,7 @@ void RumoVoice::renderNextBlock (juce::AudioBuffer<float>& buffer, int startSamp
     const auto glideCoef = glideFactor (glide, rate);
     filter.setCutoff (tone);
     const auto sweepDepth = static_cast<double> (sweep) * 5.0;
+    const auto secondsPerSample = 1.0 / rate; // a multiply per sample instead of a divide
 
     if (numSamples > 0)
     {
@@ -92,7 +93,7 @@ void RumoVoice::renderNextBlock (juce::AudioBuffer<float>& buffer, int startSamp
 
             const auto e = ampEnv;
             const auto p = pitchEnv;
-            const auto increment = (p * sweepDepth + 1.0) * currentFreq / rate;
+            const auto increment = (p * sweepDepth + 1.0) * currentFreq * secondsPerSample;
             pitchEnv = p * pitchCoef;
 
             phase += increment;

@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 #include <string>
@@ -18,9 +19,18 @@ public:
     void ReportRuns (const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns (runs);
+        // With --benchmark_repetitions the fastest repetition counts: the one least
+        // disturbed by whatever else the machine was doing.
         for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                timesPerName[run.benchmark_name()] = run.real_accumulated_time / static_cast<double> (run.iterations);
+        {
+            if (run.run_type != Run::RT_Iteration)
+                continue;
+
+            const auto seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier (run.time_unit);
+            const auto [entry, isNew] = timesPerName.emplace (run.benchmark_name(), seconds);
+            if (! isNew)
+                entry->second = std::min (entry->second, seconds);
+        }
     }
 
     void Finalize() override
@@ -42,8 +52,8 @@ public:
                 continue;
 
             const auto frames = std::stod (name.substr (slash + 1));
-            std::cout << name << ": " << time / frames << " ns per frame, " << frames / 48000.0 / (time * 1.0e-9)
-                      << "x real time\n";
+            std::cout << name << ": " << time * 1.0e9 / frames << " ns per frame, " << frames / 48000.0 / time
+                      << "x real time at 48 kHz\n";
         }
 
         for (const auto& [name, time] : timesPerName)
