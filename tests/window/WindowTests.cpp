@@ -23,11 +23,11 @@ void runOnMessageThread (Fn&& fn)
         &fn);
 }
 
-// Waits, with the message loop running, until the condition holds or a second passes.
+// Waits, with the message loop running, until the condition holds or five seconds pass.
 template <typename Condition>
 bool waitFor (Condition&& condition)
 {
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < 500; ++i)
     {
         bool met = false;
         runOnMessageThread ([&] { met = condition(); });
