@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 
+// The entry points libFuzzer calls; each target defines them.
+extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
 // What every fuzz target needs: the framework running once per process, and a
 // check that stops the fuzzer with a crash the moment the audio goes bad.
 namespace fuzz
