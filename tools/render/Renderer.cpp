@@ -129,6 +129,12 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
         if (! arg.startsWith ("-"))
             return fail ("unexpected argument \"" + arg + "\" (see --help)");
 
+        static const juce::StringArray optionsWithValues{ "-m", "--midi", "-n", "--note", "-p", "--preset",
+                                                          "-s", "--set",  "-r", "--rate", "-b", "--block",
+                                                          "-d", "--bits", "-t", "--tail", "-o", "--output" };
+        if (! optionsWithValues.contains (arg))
+            return fail ("unknown option \"" + arg + "\" (see --help)");
+
         const auto v = value();
         if (! v)
             return fail (arg + " needs a value (see --help)");
@@ -192,13 +198,9 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
                 return fail ("bad tail \"" + *v + "\": expected 0 to 60 seconds");
             options.tail = *tail;
         }
-        else if (is ("-o", "--output"))
+        else // --output
         {
             options.output = juce::File::getCurrentWorkingDirectory().getChildFile (*v);
-        }
-        else
-        {
-            return fail ("unknown option \"" + arg + "\" (see --help)");
         }
     }
 

@@ -145,6 +145,7 @@ TEST_F (RenderFixture, EveryErrorSaysWhyExitsNonZeroAndLeavesNoFile)
         { { "--note", "200" }, "bad note" },
         { { "--tail", "-1" }, "bad tail" },
         { { "--frobnicate", "1" }, "unknown option" },
+        { { "--frobnicate" }, "unknown option" },
     };
 
     for (const auto& c : cases)
