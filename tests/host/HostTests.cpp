@@ -104,7 +104,8 @@ juce::AudioBuffer<float> renderNote (juce::AudioProcessor& processor, int note, 
 }
 
 // A tenth of a second without notes: LV2 hosts pass parameter changes to the
-// plug-in with the audio, so they arrive only with a processed block.
+// plug-in with the audio, so they arrive only with a processed block, and the
+// output stage's 20 ms ramps settle, so two instances start a note alike.
 void processSilence (juce::AudioProcessor& processor)
 {
     juce::AudioBuffer<float> block (2, blockSize);
@@ -212,14 +213,12 @@ TEST_P (HostedPlugin, StateSavedFromOneInstanceRestoresIntoAnother)
     parameterNamed (*first, "Sweep")->setValueNotifyingHost (0.9f);
     parameterNamed (*first, "Tone")->setValueNotifyingHost (0.25f);
     parameterNamed (*first, "Drive")->setValueNotifyingHost (0.8f);
-    if (! isVst3())
-        processSilence (*first);
+    processSilence (*first);
 
     juce::MemoryBlock state;
     first->getStateInformation (state);
     second->setStateInformation (state.getData(), (int) state.getSize());
-    if (! isVst3())
-        processSilence (*second);
+    processSilence (*second);
 
     for (const auto& name : expectedParameterNames)
         EXPECT_NEAR (parameterNamed (*second, name)->getValue(), parameterNamed (*first, name)->getValue(), 1.0e-6f)
@@ -289,8 +288,7 @@ TEST_P (HostedPlugin, SelectingAProgramMovesTheHostsParameterValues)
     auto reopened = load();
     ASSERT_NE (reopened, nullptr);
     reopened->setStateInformation (state.getData(), (int) state.getSize());
-    if (! isVst3())
-        processSilence (*reopened);
+    processSilence (*reopened);
 
     for (const auto& name : expectedParameterNames)
     {
