@@ -95,6 +95,7 @@ void OutputStage::applyVolume (juce::AudioBuffer<float>& buffer, int numChannels
         return;
     }
 
+    auto* const* channels = buffer.getArrayOfWritePointers();
     int i = 0;
 
     // The gain ramps per sample frame, the same for every channel.
@@ -103,7 +104,7 @@ void OutputStage::applyVolume (juce::AudioBuffer<float>& buffer, int numChannels
         const auto gain = volumeSmoothed.getNextValue();
 
         for (int channel = 0; channel < numChannels; ++channel)
-            buffer.getWritePointer (channel)[i] *= gain;
+            channels[channel][i] *= gain;
     }
 
     if (i < numSamples)
@@ -111,6 +112,6 @@ void OutputStage::applyVolume (juce::AudioBuffer<float>& buffer, int numChannels
         const auto gain = volumeSmoothed.getTargetValue();
 
         for (int channel = 0; channel < numChannels; ++channel)
-            juce::FloatVectorOperations::multiply (buffer.getWritePointer (channel, i), gain, numSamples - i);
+            juce::FloatVectorOperations::multiply (channels[channel] + i, gain, numSamples - i);
     }
 }
