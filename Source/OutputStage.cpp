@@ -1,6 +1,7 @@
 #include "OutputStage.h"
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -12,8 +13,12 @@ const double biasIntegral = std::log (std::cosh (OutputStage::bias));
 // inputs are too close for the quotient to be accurate.
 inline double shapeStep (double u, double& u1, double& f1) noexcept
 {
-    if (u == u1)
-        return u == OutputStage::bias ? biasTanh : std::tanh (u); // silence and held DC cost no log/cosh
+    // Exact comparisons on purpose: an input that repeats bit for bit (silence, held
+    // DC) costs no log/cosh, and anything else takes the full step.
+    constexpr std::equal_to<double> same;
+
+    if (same (u, u1))
+        return same (u, OutputStage::bias) ? biasTanh : std::tanh (u);
 
     const auto f = std::log (std::cosh (u));
     const auto y = std::abs (u - u1) < 0.000001 ? std::tanh ((u + u1) * 0.5) : (f - f1) / (u - u1);
@@ -44,13 +49,15 @@ float OutputStage::process (juce::AudioBuffer<float>& buffer,
 {
     const auto numSamples = buffer.getNumSamples();
 
+    const auto numChannels = std::min (numOutputChannels, buffer.getNumChannels());
+
     driveSmoothed.setTargetValue (driveFactor (drive));
 
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    for (int channel = 0; channel < numChannels; ++channel)
         shapeChannel (buffer.getWritePointer (channel), numSamples, channel == 0 ? 0 : 1);
 
     volumeSmoothed.setTargetValue (juce::Decibels::decibelsToGain (volumeDb));
-    applyVolume (buffer, std::min (numOutputChannels, buffer.getNumChannels()), numSamples);
+    applyVolume (buffer, numChannels, numSamples);
 
     return buffer.getNumChannels() > 0 ? buffer.getMagnitude (0, numSamples) : 0.0f;
 }

@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <cmath>
+
 // The last stage of the instrument: a biased tanh drive with first-order
 // antiderivative anti-aliasing and drive compensation, then the output volume.
 // Both controls are ramped so that moving them never clicks.
@@ -14,12 +16,23 @@ public:
     // Sets the ramp length for the rate and puts the shaper at its resting point.
     void reset (double sampleRate) noexcept;
 
-    // Shapes and scales the first numSamples of the buffer in place. The drive
-    // runs over every channel of the buffer, the volume over the first
-    // numOutputChannels. Returns the block's absolute peak after the volume.
+    static constexpr float maxVolumeDb = 6.0f;
+
+    // Shapes and scales the buffer in place, every output channel it holds (the
+    // first numOutputChannels); returns the block's absolute peak after the volume.
     float process (juce::AudioBuffer<float>& buffer, int numOutputChannels, float drive, float volumeDb) noexcept;
 
+    // k = 1 + 23 × drive. The drive passes through percent first: in float,
+    // drive × 100 / 100 is not always drive again, and the sound is tuned to it.
     static float driveFactor (float drive) noexcept { return (drive * 100.0f / 100.0f) * 23.0f + 1.0f; }
+
+    // No sample the stage puts out is larger than this, whatever comes in: the
+    // shaper stays within (-1 - tanh(bias), 1 - tanh(bias)), the compensation is at
+    // most 1 / tanh(1) and the volume at most +6 dB.
+    static double maxAbsOutput() noexcept
+    {
+        return (1.0 + std::tanh (bias)) / std::tanh (1.0) * juce::Decibels::decibelsToGain (maxVolumeDb);
+    }
 
     float getCurrentDriveFactor() const noexcept { return driveSmoothed.getCurrentValue(); }
     float getCurrentGain() const noexcept { return volumeSmoothed.getCurrentValue(); }

@@ -1,6 +1,7 @@
 #include "Params.h"
 
-#include <charconv>
+#include "NumberText.h"
+
 #include <cmath>
 
 namespace Params
@@ -19,32 +20,6 @@ int truncateForDisplay (float x)
         return static_cast<int> (nearest);
 
     return static_cast<int> (x);
-}
-
-// The number a text starts with, as the framework's getDoubleValue reads it, but
-// without its integer overflow on huge exponents and independent of the locale;
-// 0 when there is none.
-double leadingNumber (const juce::String& text)
-{
-    const auto utf8 = text.trimStart().toStdString();
-    const auto* begin = utf8.data();
-    const auto* end = begin + utf8.size();
-
-    if (begin != end && *begin == '+')
-        ++begin;
-
-    double value = 0.0;
-    const auto [next, error] = std::from_chars (begin, end, value);
-
-    if (error == std::errc::result_out_of_range)
-    {
-        // Too large or too small for a double: which one shows in the exponent's sign.
-        const auto exponent = std::find_if (begin, next, [] (char c) { return c == 'e' || c == 'E'; });
-        const auto tiny = exponent != next && exponent + 1 != next && exponent[1] == '-';
-        return tiny ? 0.0 : (*begin == '-' ? -1.0 : 1.0) * std::numeric_limits<double>::max();
-    }
-
-    return error == std::errc() ? value : 0.0;
 }
 
 // A fixed-point text that never reads "-0.0": values that round to zero show as zero.
@@ -89,7 +64,7 @@ juce::String valueToText (Unit unit, float value)
 float textToValue (Unit unit, const juce::String& text)
 {
     const auto lower = text.trim().toLowerCase();
-    auto number = leadingNumber (lower);
+    auto number = NumberText::leadingNumber (lower);
 
     if (std::isnan (number))
         number = 0.0;
@@ -118,9 +93,9 @@ float textToValue (Unit unit, const juce::String& text)
     return static_cast<float> (juce::jlimit (-largest, largest, number));
 }
 
-const std::array<Spec, 7>& specs()
+const std::array<Spec, numParams>& specs()
 {
-    static const std::array<Spec, 7> table{ {
+    static const std::array<Spec, numParams> table{ {
         { sweep, "Sweep", 0.0f, 1.0f, 1.0f, 0.5f, Unit::percent },
         { punch, "Punch", 0.0f, 1.0f, 1.0f, 0.4f, Unit::percent },
         { decay, "Decay", 0.1f, 4.0f, 0.4f, 1.2f, Unit::seconds },
@@ -133,11 +108,21 @@ const std::array<Spec, 7>& specs()
     return table;
 }
 
-std::optional<float> textToPlainValue (const juce::String& id, const juce::String& text)
+const Spec* find (const juce::String& id)
 {
     for (const auto& spec : specs())
         if (id == spec.id)
-            return textToValue (spec.unit, text);
+            return &spec;
+
+    return nullptr;
+}
+
+juce::String caption (const Spec& spec) { return juce::String (spec.name).toUpperCase(); }
+
+std::optional<float> textToPlainValue (const juce::String& id, const juce::String& text)
+{
+    if (const auto* spec = find (id))
+        return textToValue (spec->unit, text);
 
     return std::nullopt;
 }

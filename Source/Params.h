@@ -6,6 +6,9 @@
 #include <optional>
 
 // The instrument's seven automatable parameters: their IDs, ranges and value texts.
+// The table returned by specs() is the one place a parameter is declared: the
+// host's layout, the editor's knobs, the renderer's options and the tests all
+// derive from it.
 namespace Params
 {
 inline constexpr const char* sweep = "sweep";
@@ -42,7 +45,16 @@ struct Spec
     Unit unit;
 };
 
-const std::array<Spec, 7>& specs();
+inline constexpr size_t numParams = 7;
+
+// In host order: the index of a spec is the parameter's index in the host.
+const std::array<Spec, numParams>& specs();
+
+// The spec of a parameter ID; nullptr for an ID that names no parameter.
+const Spec* find (const juce::String& id);
+
+// The editor's caption of a parameter: its name in capitals ("SWEEP").
+juce::String caption (const Spec& spec);
 
 // The plain value typed text stands for, not yet clamped; nothing for an unknown ID.
 std::optional<float> textToPlainValue (const juce::String& id, const juce::String& text);

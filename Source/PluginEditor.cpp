@@ -1,5 +1,6 @@
 #include "PluginEditor.h"
 
+#include "Params.h"
 #include "Presets.h"
 #include "ui/LabeledKnob.h"
 #include "ui/Theme.h"
@@ -35,9 +36,9 @@ RumoEditor::RumoEditor (RumoProcessor& p)
 {
     setLookAndFeel (&lnf);
 
-    cells = { { "sweep", "SWEEP", false },  { "punch", "PUNCH", false }, { "decay", "DECAY", false },
-              { "tone", "TONE", false },    { "glide", "GLIDE", false }, { "drive", "DRIVE", false },
-              { "volume", "VOLUME", false } };
+    // Every parameter is continuous, so every cell is a knob.
+    for (const auto& spec : Params::specs())
+        cells.push_back ({ spec.id, Params::caption (spec), false });
 
     for (const auto& cell : cells)
     {

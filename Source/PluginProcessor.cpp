@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 
+#include "NumberText.h"
 #include "Params.h"
 #include "PluginEditor.h"
 #include "Presets.h"
@@ -11,13 +12,20 @@ RumoProcessor::RumoProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     , parameters (*this, nullptr, "PARAMETERS", Params::createLayout())
 {
-    voiceParams.sweep = parameters.getRawParameterValue (Params::sweep);
-    voiceParams.punch = parameters.getRawParameterValue (Params::punch);
-    voiceParams.decay = parameters.getRawParameterValue (Params::decay);
-    voiceParams.tone = parameters.getRawParameterValue (Params::tone);
-    voiceParams.glide = parameters.getRawParameterValue (Params::glide);
-    driveParam = parameters.getRawParameterValue (Params::drive);
-    volumeParam = parameters.getRawParameterValue (Params::volume);
+    auto rawValue = [this] (const char* id)
+    {
+        auto* value = parameters.getRawParameterValue (id);
+        jassert (value != nullptr && Params::find (id) != nullptr);
+        return value;
+    };
+
+    voiceParams = { rawValue (Params::sweep),
+                    rawValue (Params::punch),
+                    rawValue (Params::decay),
+                    rawValue (Params::tone),
+                    rawValue (Params::glide) };
+    driveParam = rawValue (Params::drive);
+    volumeParam = rawValue (Params::volume);
 
     synth.addSound (new RumoSound());
 
@@ -65,6 +73,26 @@ void RumoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     meterLevels.peak.store (peak, std::memory_order_relaxed);
 }
 
+bool RumoProcessor::isSounding() const noexcept
+{
+    for (int i = 0; i < synth.getNumVoices(); ++i)
+        if (synth.getVoice (i)->isVoiceActive())
+            return true;
+
+    return false;
+}
+
+juce::Array<int> RumoProcessor::getSoundingNotes() const
+{
+    juce::Array<int> notes;
+
+    for (int i = 0; i < synth.getNumVoices(); ++i)
+        if (const auto* voice = synth.getVoice (i); voice->isVoiceActive())
+            notes.add (voice->getCurrentlyPlayingNote());
+
+    return notes;
+}
+
 juce::AudioProcessorEditor* RumoProcessor::createEditor() { return new RumoEditor (*this); }
 
 int RumoProcessor::getNumPrograms() { return static_cast<int> (Presets::getFactoryPresets().size()); }
@@ -110,9 +138,11 @@ void RumoProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (! state.isValid())
         return;
 
-    // A value that is not a finite number would pass through the range into the
-    // raw value and from there into every sample: such an entry keeps the
-    // parameter's current value instead.
+    // The framework turns each value into a float itself. A text value would go
+    // through its number parser, which overflows on huge exponents, and a value
+    // that is not a finite number would pass through the range into every sample:
+    // each value becomes a number within its parameter's range here, and one that
+    // is not a finite number keeps the parameter's current value.
     static const juce::Identifier idProperty ("id"), valueProperty ("value");
 
     for (auto child : state)
@@ -120,9 +150,20 @@ void RumoProcessor::setStateInformation (const void* data, int sizeInBytes)
         if (! child.hasProperty (valueProperty))
             continue;
 
-        if (auto* param = parameters.getParameter (child[idProperty].toString()))
-            if (! std::isfinite (static_cast<double> (child[valueProperty])))
-                child.setProperty (valueProperty, param->convertFrom0to1 (param->getValue()), nullptr);
+        auto* param = parameters.getParameter (child[idProperty].toString());
+        if (param == nullptr)
+            continue;
+
+        const auto& stored = child[valueProperty];
+        auto value = stored.isString() ? NumberText::leadingNumber (stored.toString()) : static_cast<double> (stored);
+        const auto& range = param->getNormalisableRange();
+
+        if (std::isfinite (value))
+            value = juce::jlimit (static_cast<double> (range.start), static_cast<double> (range.end), value);
+        else
+            value = param->convertFrom0to1 (param->getValue());
+
+        child.setProperty (valueProperty, value, nullptr);
     }
 
     parameters.replaceState (state);

@@ -11,10 +11,13 @@ class RumoProcessor final : public juce::AudioProcessor
 public:
     static constexpr int numVoices = 4;
 
+    // Long enough for the longest decay to fade below hearing after its note-off.
+    static constexpr double tailSeconds = 8.0;
+
     RumoProcessor();
     ~RumoProcessor() override;
 
-    const juce::String getName() const override { return "PELN RUMO"; }
+    const juce::String getName() const override { return JucePlugin_Name; }
 
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override {}
@@ -23,7 +26,7 @@ public:
     using juce::AudioProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
-    double getTailLengthSeconds() const override { return 8.0; }
+    double getTailLengthSeconds() const override { return tailSeconds; }
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
@@ -40,7 +43,11 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    juce::Synthesiser& getSynth() noexcept { return synth; }
+    // True while any voice is playing or releasing a note.
+    bool isSounding() const noexcept;
+
+    // The notes the voices are playing or releasing; allocates, so not for the audio thread.
+    juce::Array<int> getSoundingNotes() const;
 
     juce::AudioProcessorValueTreeState parameters;
     juce::MidiKeyboardState keyboardState; // the editor's on-screen keyboard, merged into every block

@@ -4,11 +4,11 @@
 
 void ToneFilter::setCutoff (float hz) noexcept
 {
-    const auto upper = static_cast<float> (0.49 * sampleRate);
-    const auto cutoff = hz < 20.0f ? 20.0f : std::min (upper, hz);
+    const auto upper = static_cast<float> (highestCutoffRatio * sampleRate);
+    const auto cutoff = hz < lowestCutoff ? lowestCutoff : std::min (upper, hz);
 
-    g = static_cast<float> (std::tan (cutoff * 3.141592653589793 / sampleRate));
-    k = 1.3513514f;
+    g = static_cast<float> (std::tan (cutoff * juce::MathConstants<double>::pi / sampleRate));
+    k = damping;
     a1 = 1.0f / ((k + g) * g + 1.0f);
     a2 = a1 * g;
     a3 = a2 * g;
@@ -17,8 +17,7 @@ void ToneFilter::setCutoff (float hz) noexcept
 void RumoVoice::prepare (double sampleRate)
 {
     setCurrentPlaybackSampleRate (sampleRate);
-    filter.sampleRate = sampleRate;
-    filter.reset();
+    filter.prepare (sampleRate);
 }
 
 bool RumoVoice::canPlaySound (juce::SynthesiserSound* sound) { return dynamic_cast<RumoSound*> (sound) != nullptr; }
@@ -27,11 +26,11 @@ void RumoVoice::startNote (int midiNoteNumber, float velocity, juce::Synthesiser
 {
     const auto rate = getSampleRate();
 
-    velocityGain = velocity * 0.6f + 0.4f;
+    velocityGain = velocity * (1.0f - velocityFloor) + velocityFloor; // 1 - 0.4f rounds to exactly 0.6f
 
-    const auto freq = 440.0 * std::pow (2.0, (midiNoteNumber - 69) / 12.0);
+    const auto freq = juce::MidiMessage::getMidiNoteInHertz (midiNoteNumber);
 
-    if (currentFreq <= 0.0 || params->glide->load() < 0.0001f)
+    if (currentFreq <= 0.0 || params->glide->load() < glideOffBelow)
         currentFreq = freq;
 
     targetFreq = freq;
@@ -39,7 +38,7 @@ void RumoVoice::startNote (int midiNoteNumber, float velocity, juce::Synthesiser
     ampEnv = 1.0f;
     punchLevel = params->punch->load() * velocityGain;
     ampCoef = static_cast<float> (std::exp (-1.0 / (params->decay->load() * rate)));
-    pitchCoef = static_cast<float> (std::exp (-1.0 / (rate * 0.03)));
+    pitchCoef = static_cast<float> (std::exp (-1.0 / (rate * sweepSeconds)));
     releasing = false;
     releaseCoef = 1.0f;
 }
@@ -49,7 +48,7 @@ void RumoVoice::stopNote (float, bool allowTailOff)
     if (allowTailOff)
     {
         releasing = true;
-        releaseCoef = static_cast<float> (std::exp (-1.0 / (getSampleRate() * 0.08)));
+        releaseCoef = static_cast<float> (std::exp (-1.0 / (getSampleRate() * releaseSeconds)));
         return;
     }
 
@@ -59,9 +58,9 @@ void RumoVoice::stopNote (float, bool allowTailOff)
 
 double RumoVoice::glideFactor (float glide, double sampleRate) noexcept
 {
-    const auto glideMs = glide * glide * 250.0f;
+    const auto glideMs = glide * glide * glideMaxMs;
 
-    if (glideMs < 0.1f)
+    if (glideMs < glideInstantMs)
         return 1.0;
 
     return 1.0 - std::exp (-1.0 / (glideMs * 0.001 * sampleRate));
@@ -79,7 +78,7 @@ void RumoVoice::renderNextBlock (juce::AudioBuffer<float>& buffer, int startSamp
 
     const auto glideCoef = glideFactor (glide, rate);
     filter.setCutoff (tone);
-    const auto sweepDepth = static_cast<double> (sweep) * 5.0;
+    const auto depth = static_cast<double> (sweep) * sweepDepth;
     const auto secondsPerSample = 1.0 / rate; // a multiply per sample instead of a divide
 
     if (numSamples > 0)
@@ -93,21 +92,21 @@ void RumoVoice::renderNextBlock (juce::AudioBuffer<float>& buffer, int startSamp
 
             const auto e = ampEnv;
             const auto p = pitchEnv;
-            const auto increment = (p * sweepDepth + 1.0) * currentFreq * secondsPerSample;
+            const auto increment = (p * depth + 1.0) * currentFreq * secondsPerSample;
             pitchEnv = p * pitchCoef;
 
             phase += increment;
             if (phase >= 1.0)
                 phase -= 1.0;
 
-            const auto s = static_cast<float> (std::sin (phase * 6.28318530718));
+            const auto s = static_cast<float> (std::sin (phase * oscillatorTwoPi));
             const auto q = punchLevel;
-            punchLevel = q * 0.4f;
+            punchLevel = q * punchDecay;
             ampEnv = e * ampCoef;
             if (releasing)
                 ampEnv *= releaseCoef;
 
-            const auto out = filter.processSample (q + e * s) * velocityGain;
+            const auto out = filter.process (q + e * s) * velocityGain;
 
             left[n] += out;
             if (right != nullptr)

@@ -15,20 +15,30 @@ struct VoiceParams
 };
 
 // Two-pole state-variable low-pass, trapezoidal (zero-delay-feedback) form.
-struct ToneFilter
+class ToneFilter
 {
-    double sampleRate = 44100.0;
-    float g = 0.0f;
-    float k = 1.0f;
-    float a1 = 0.0f;
-    float a2 = 0.0f;
-    float a3 = 0.0f;
-    float ic1eq = 0.0f;
-    float ic2eq = 0.0f;
+public:
+    // The filter's own coefficients, for whoever needs to see them.
+    struct Coefficients
+    {
+        float g, k, a1, a2, a3;
+    };
 
+    // Damping (1/Q) for Q = 0.74; the quotient is exactly the float 1.3513514f.
+    static constexpr float damping = 1.0f / 0.74f;
+    static constexpr float lowestCutoff = 20.0f;       // Hz
+    static constexpr double highestCutoffRatio = 0.49; // of the sample rate
+
+    void prepare (double newSampleRate) noexcept
+    {
+        sampleRate = newSampleRate;
+        reset();
+    }
+
+    // Cutoff in Hz, clamped to 20 Hz .. 0.49 × the sample rate.
     void setCutoff (float hz) noexcept;
 
-    float processSample (float x) noexcept
+    float process (float x) noexcept
     {
         const auto d = x - ic2eq;
         const auto band = a1 * ic1eq + a2 * d;
@@ -39,6 +49,18 @@ struct ToneFilter
     }
 
     void reset() noexcept { ic1eq = ic2eq = 0.0f; }
+
+    Coefficients getCoefficients() const noexcept { return { g, k, a1, a2, a3 }; }
+
+private:
+    double sampleRate = 44100.0;
+    float g = 0.0f;
+    float k = 1.0f;
+    float a1 = 0.0f;
+    float a2 = 0.0f;
+    float a3 = 0.0f;
+    float ic1eq = 0.0f;
+    float ic2eq = 0.0f;
 };
 
 // The one sound of the synthesiser: every note, every channel.
@@ -73,7 +95,21 @@ public:
     // Per-sample factor by which a gliding note closes the gap to its pitch.
     static double glideFactor (float glide, double sampleRate) noexcept;
 
+    // Below this envelope level a voice is silent and frees itself.
     static constexpr float silenceThreshold = 0.00001f;
+
+    static constexpr float velocityFloor = 0.4f;    // the gain of the softest note
+    static constexpr double sweepSeconds = 0.03;    // time constant of the pitch sweep
+    static constexpr double sweepDepth = 5.0;       // a full sweep starts 5 × above the note's pitch
+    static constexpr float punchDecay = 0.4f;       // per-sample factor of the punch click
+    static constexpr double releaseSeconds = 0.08;  // time constant added by a note-off
+    static constexpr float glideMaxMs = 250.0f;     // glide 1 takes this time constant
+    static constexpr float glideOffBelow = 0.0001f; // a glide this small starts notes at their own pitch
+    static constexpr float glideInstantMs = 0.1f;   // glide times below this reach the target at once
+
+    // The oscillator's 2π to twelve digits. It is not juce::MathConstants<double>::twoPi:
+    // the last bits differ and would change every sample of the sound.
+    static constexpr double oscillatorTwoPi = 6.28318530718;
 
 private:
     const VoiceParams* params;

@@ -96,9 +96,17 @@ public:
             magnitude |= static_cast<juce::uint32> (data[i]) << (8 * i);
 
         skip (numBytes);
-        const auto value = static_cast<int> (magnitude);
-        out = (sizeByte & 0x80) != 0 ? -value : value;
-        return value >= 0;
+
+        // Sign and magnitude, worked out in 64 bits: -2^31 is an int, +2^31 and
+        // anything beyond either end is not, and is malformed.
+        const auto magnitude64 = static_cast<juce::int64> (magnitude);
+        const auto value = (sizeByte & 0x80) != 0 ? -magnitude64 : magnitude64;
+
+        if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+            return false;
+
+        out = static_cast<int> (value);
+        return true;
     }
 
     bool readCount (int& out) noexcept

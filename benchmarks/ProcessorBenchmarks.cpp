@@ -1,4 +1,5 @@
-#include "PluginProcessor.h"
+#include "Params.h"
+#include "helpers/TestHelpers.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,11 +26,9 @@ void BM_ProcessBlock (benchmark::State& state)
 {
     const auto blockSize = static_cast<int> (state.range (0));
 
-    RumoProcessor processor;
-    processor.setPlayConfigDetails (0, 2, sampleRate, blockSize);
-    processor.prepareToPlay (sampleRate, blockSize);
-    auto* decay = processor.parameters.getParameter ("decay");
-    decay->setValueNotifyingHost (1.0f);
+    auto prepared = testing_helpers::makePreparedProcessor (sampleRate, blockSize);
+    auto& processor = *prepared;
+    testing_helpers::setPlainValue (processor, Params::decay, 4.0f);
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     auto midi = fourNotes();
@@ -68,7 +67,7 @@ void BM_Floor (benchmark::State& state)
                 phases[v] += increments[v];
                 if (phases[v] >= 1.0)
                     phases[v] -= 1.0;
-                sum += static_cast<float> (std::sin (phases[v] * 6.28318530718));
+                sum += static_cast<float> (std::sin (phases[v] * RumoVoice::oscillatorTwoPi));
             }
 
             for (int c = 0; c < 2; ++c)

@@ -4,8 +4,15 @@ set(PELN_JUCE_SOURCE_DIR "" CACHE PATH "Optional JUCE source tree to build again
 
 if(PELN_JUCE_SOURCE_DIR)
     add_subdirectory("${PELN_JUCE_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/JUCE" EXCLUDE_FROM_ALL)
+    # The tree's project() sets its version in its own scope only.
+    file(STRINGS "${PELN_JUCE_SOURCE_DIR}/CMakeLists.txt" juce_project_line REGEX "project\\(JUCE VERSION")
+    string(REGEX MATCH "[0-9]+\\.[0-9]+\\.[0-9]+" JUCE_VERSION "${juce_project_line}")
 else()
     find_package(JUCE CONFIG REQUIRED)
+endif()
+
+if(NOT JUCE_VERSION)
+    message(FATAL_ERROR "Cannot tell which JUCE version this is")
 endif()
 
 find_program(PELN_CCACHE ccache)
@@ -22,7 +29,11 @@ target_compile_definitions(peln_juce_settings INTERFACE
     JUCE_USE_CURL=0
     JUCE_USE_FLAC=0
     JUCE_USE_OGGVORBIS=0
-    JUCE_DISPLAY_SPLASH_SCREEN=0
-    JUCE_REPORT_APP_USAGE=0
     JUCE_VST3_CAN_REPLACE_VST2=0
     JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS=0)
+
+# JUCE 8 has neither the splash screen nor the usage reporting, and says so when
+# they are switched off.
+if(JUCE_VERSION VERSION_LESS 8)
+    target_compile_definitions(peln_juce_settings INTERFACE JUCE_DISPLAY_SPLASH_SCREEN=0 JUCE_REPORT_APP_USAGE=0)
+endif()

@@ -1,11 +1,12 @@
 set(PELN_LV2_URI "https://peln.audio/plugins/rumo")
 
 juce_add_plugin(PelnRumo
-    PRODUCT_NAME "PELN RUMO"
-    COMPANY_NAME "PELN Audio"
-    COMPANY_WEBSITE "https://peln.audio"
-    VERSION 0.1.0
-    DESCRIPTION "Melodic 808 kick/bass"
+    PRODUCT_NAME "${PELN_PRODUCT_NAME}"
+    COMPANY_NAME "${PELN_COMPANY_NAME}"
+    COMPANY_WEBSITE "${PELN_COMPANY_WEBSITE}"
+    COMPANY_EMAIL "mailto:${PELN_COMPANY_EMAIL}" # LV2 metadata wants the URI form
+    VERSION ${PROJECT_VERSION}
+    DESCRIPTION "${PELN_DESCRIPTION}"
     BUNDLE_ID com.peln.rumo
     PLUGIN_MANUFACTURER_CODE Pelx
     PLUGIN_CODE Rmo1
@@ -24,6 +25,7 @@ target_compile_definitions(PelnRumo PUBLIC JucePlugin_LV2URI="${PELN_LV2_URI}")
 
 # The plug-in's own sources, also compiled into the host test next to its own JUCE.
 set(PELN_PLUGIN_SOURCES
+    Source/NumberText.cpp
     Source/OutputStage.cpp
     Source/Params.cpp
     Source/PluginEditor.cpp
@@ -45,6 +47,7 @@ target_link_libraries(PelnRumo
     PRIVATE
         peln_juce_settings
         juce::juce_audio_utils
+        juce::juce_dsp # the tools' spectrum; nothing of it links into the plug-in
     PUBLIC
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)

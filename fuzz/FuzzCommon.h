@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PluginProcessor.h"
+#include "helpers/TestHelpers.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -31,7 +31,7 @@ inline void require (bool condition, const char* what)
 // Finite, normal (or zero) samples within what the output stage can produce.
 inline void requireSaneAudio (const juce::AudioBuffer<float>& buffer)
 {
-    const auto bound = (1.0 + std::tanh ((double) 0.3f)) / std::tanh (1.0) * juce::Decibels::decibelsToGain (6.0);
+    const auto bound = OutputStage::maxAbsOutput();
 
     for (int c = 0; c < buffer.getNumChannels(); ++c)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
@@ -45,9 +45,6 @@ inline void requireSaneAudio (const juce::AudioBuffer<float>& buffer)
 
 inline std::unique_ptr<RumoProcessor> preparedProcessor (double sampleRate = 48000.0, int blockSize = 256)
 {
-    auto processor = std::make_unique<RumoProcessor>();
-    processor->setPlayConfigDetails (0, 2, sampleRate, blockSize);
-    processor->prepareToPlay (sampleRate, blockSize);
-    return processor;
+    return testing_helpers::makePreparedProcessor (sampleRate, blockSize);
 }
 } // namespace fuzz

@@ -3,6 +3,7 @@
 // the results are checked in.
 
 #include "FuzzCommon.h"
+#include "Params.h"
 
 #include <iostream>
 
@@ -17,19 +18,13 @@ void write (const char* target, const juce::String& name, const juce::MemoryBloc
     folder.getChildFile (name).replaceWithData (bytes.getData(), bytes.getSize());
 }
 
-juce::MemoryBlock bytesOf (const juce::ValueTree& tree)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream stream (block, false);
-    tree.writeToStream (stream);
-    return block;
-}
+using testing_helpers::bytesOf;
 
 juce::ValueTree stateWith (const juce::var& value, const juce::String& rootType = "PARAMETERS")
 {
     juce::ValueTree root (rootType);
-    for (const auto* id : { "sweep", "punch", "decay", "tone", "glide", "drive", "volume" })
-        root.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", value } }), nullptr);
+    for (const auto& spec : Params::specs())
+        root.appendChild (juce::ValueTree ("PARAM", { { "id", spec.id }, { "value", value } }), nullptr);
     return root;
 }
 
@@ -48,6 +43,59 @@ void stateSeeds()
     write ("state", "negative", bytesOf (stateWith (-1.0e6)));
     write ("state", "text-values", bytesOf (stateWith ("inf")));
     write ("state", "foreign-root", bytesOf (stateWith (0.5, "SOMETHING_ELSE")));
+
+    // Compressed integers with the sign bit and a magnitude of 2^31, as a property
+    // count and as a value's size: once undefined behaviour in the reader.
+    const juce::uint8 int32MinCount[] = { 'P', 0, 0x84, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+    const juce::uint8 int32MinSize[] = { 'P', 0, 1, 1, 'v', 0, 0x84, 0, 0, 0, 0x80, 4, 0, 0, 0, 0 };
+    write ("state", "int32-min-count", juce::MemoryBlock (int32MinCount, sizeof (int32MinCount)));
+    write ("state", "int32-min-size", juce::MemoryBlock (int32MinSize, sizeof (int32MinSize)));
+}
+
+juce::MemoryBlock midiFileBytes (const juce::MidiFile& file)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream stream (block, false);
+    file.writeTo (stream);
+    return block;
+}
+
+void midiFileSeeds()
+{
+    // Two tracks: tempo changes, then a bass line with slides, bends and controllers.
+    juce::MidiMessageSequence tempo, bass;
+    tempo.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0);
+    tempo.addEvent (juce::MidiMessage::tempoMetaEvent (300000), 480);
+    bass.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 110), 0);
+    bass.addEvent (juce::MidiMessage::noteOn (1, 43, (juce::uint8) 90), 120);
+    bass.addEvent (juce::MidiMessage::pitchWheel (1, 12000), 130);
+    bass.addEvent (juce::MidiMessage::controllerEvent (1, 64, 127), 140);
+    bass.addEvent (juce::MidiMessage::noteOff (1, 36), 200);
+    bass.addEvent (juce::MidiMessage::noteOff (1, 43), 240);
+    bass.addEvent (juce::MidiMessage::controllerEvent (1, 64, 0), 250);
+    bass.addEvent (juce::MidiMessage::allNotesOff (1), 260);
+
+    juce::MidiFile song;
+    song.setTicksPerQuarterNote (96);
+    song.addTrack (tempo);
+    song.addTrack (bass);
+    const auto valid = midiFileBytes (song);
+    write ("midi_file", "two-tracks", valid);
+    write ("midi_file", "truncated", juce::MemoryBlock (valid.getData(), valid.getSize() - 7));
+
+    juce::MidiFile timecode;
+    timecode.setSmpteTimeFormat (25, 40);
+    timecode.addTrack (bass);
+    write ("midi_file", "timecode", midiFileBytes (timecode));
+    timecode.setSmpteTimeFormat (25, 0); // no ticks per frame: every time divides by zero
+    write ("midi_file", "timecode-no-ticks", midiFileBytes (timecode));
+
+    juce::MidiMessageSequence late;
+    late.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 0x0fffffff); // the longest delta
+    juce::MidiFile days;
+    days.setTicksPerQuarterNote (1);
+    days.addTrack (late);
+    write ("midi_file", "days-long", midiFileBytes (days));
 }
 
 void textSeeds()
@@ -93,6 +141,7 @@ int main (int argc, char** argv)
     stateSeeds();
     textSeeds();
     midiSeeds();
+    midiFileSeeds();
     std::cout << "Wrote seeds under " << corpusRoot.getFullPathName() << "\n";
     return 0;
 }

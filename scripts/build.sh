@@ -5,9 +5,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-install_missing_packages
-configure -DPELN_BUILD_TESTS=OFF -DPELN_BUILD_TOOLS=ON
-cmake --build "$build_dir" --parallel "$jobs" --target PelnRumo_VST3 PelnRumo_LV2 PelnRumo_Standalone RumoRender
+build_release
 
 artefacts="$build_dir/PelnRumo_artefacts/Release"
 vst3_dir="${VST3_INSTALL_DIR:-$HOME/.vst3}"
@@ -16,7 +14,7 @@ bin_dir="${BIN_INSTALL_DIR:-$HOME/.local/bin}"
 
 install_bundle() { # from, into folder
     mkdir -p "$2"
-    rm -rf "$2/$(basename "$1")"
+    rm -rf "${2:?}/$(basename "$1")"
     cp -R "$1" "$2/"
     echo "Installed $(basename "$1"): $2/$(basename "$1")"
 }

@@ -1,35 +1,54 @@
-# Shared by the build and test scripts: where things are, the packages the
-# project needs, and a ccache set up so rebuilds take seconds.
+# Shared by the scripts: where things are, installing the Debian packages each
+# script needs (quietly), and a ccache set up so rebuilds take seconds.
 
 repo_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build_dir="${PELN_BUILD_DIR:-$repo_root/build}"
 
-# Debian packages: the toolchain, JUCE with its SDKs, the test tools, and a font
-# plus fontconfig so the editor's text renders.
-required_packages=(
-    build-essential cmake pkg-config ccache
-    juce-modules-source
-    libgtest-dev libbenchmark-dev
-    fontconfig-config fonts-dejavu-core
-    xvfb xauth openbox xdotool
-    clang libclang-rt-14-dev
-)
+# What each job needs from Debian. The build: the toolchain and JUCE, whose
+# recommended packages bring the libraries its modules compile against.
+build_packages=(build-essential cmake pkg-config ccache juce-modules-source)
+# The tests: GoogleTest and Google Benchmark, a font and fontconfig so the editor's
+# text renders, a virtual display with a window manager and synthetic input for
+# the window tests, and the LV2 validator.
+test_packages=(libgtest-dev libbenchmark-dev fontconfig-config fonts-dejavu-core
+    xvfb xauth openbox xdotool lv2-dev sordi)
+# The fuzzers: clang; its sanitizer runtime follows the installed clang's version.
+fuzz_packages=(clang)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-install_missing_packages() {
+apt_updated=0
+
+# Installs whichever of the given packages are missing. The package manager's
+# progress goes to a log, shown only when it fails.
+install_packages() {
     local missing=()
-    for package in "${required_packages[@]}"; do
+    for package in "$@"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
     done
+    [ "${#missing[@]}" -gt 0 ] || return 0
 
-    if [ "${#missing[@]}" -gt 0 ]; then
-        echo "Installing missing packages: ${missing[*]}"
-        as_root apt-get update -qq
-        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+    echo "Installing Debian packages: ${missing[*]}"
+    local log
+    log="$(mktemp)"
+    if ! { [ "$apt_updated" = 1 ] || as_root apt-get update -q; } > "$log" 2>&1 ||
+        ! as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}" >> "$log" 2>&1; then
+        cat "$log"
+        rm -f "$log"
+        echo "Installing ${missing[*]} failed" >&2
+        return 1
     fi
+    apt_updated=1
+    rm -f "$log"
+}
+
+# clang, then the sanitizer runtime of exactly that clang.
+install_fuzz_packages() {
+    install_packages "${fuzz_packages[@]}"
+    local major
+    major="$(clang --version | sed -n 's/.*clang version \([0-9][0-9]*\).*/\1/p' | head -n 1)"
+    install_packages "libclang-rt-${major}-dev"
 }
 
 export CCACHE_SLOPPINESS=time_macros
@@ -38,6 +57,32 @@ export CCACHE_NOHASHDIR=1
 
 jobs="$(nproc 2>/dev/null || echo 2)"
 
-configure() {
-    cmake -S "$repo_root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release "$@"
+# Configures a build tree from one of CMakePresets.json's presets; PELN_BUILD_DIR
+# moves the release and tests trees elsewhere.
+configure() { # preset, extra cmake arguments...
+    local preset="$1"
+    shift
+    local where=()
+    if [ -n "${PELN_BUILD_DIR:-}" ] && { [ "$preset" = release ] || [ "$preset" = tests ]; }; then
+        where=(-B "$PELN_BUILD_DIR")
+    fi
+    local log
+    log="$(mktemp)"
+    if ! (cd "$repo_root" && cmake --preset "$preset" "${where[@]}" "$@") > "$log" 2>&1; then
+        cat "$log"
+        rm -f "$log"
+        return 1
+    fi
+    grep -E "^(CMake Warning|CMake Deprecation)" -A4 "$log" || true
+    rm -f "$log"
+}
+
+build_dir="${PELN_BUILD_DIR:-$repo_root/build}"
+
+# The plug-in in every format and rumo-render, as installed and packaged.
+build_release() {
+    install_packages "${build_packages[@]}"
+    echo "Building the VST3, LV2 and Standalone formats and rumo-render in $build_dir"
+    configure release
+    cmake --build "$build_dir" --parallel "$jobs" --target PelnRumo_VST3 PelnRumo_LV2 PelnRumo_Standalone RumoRender
 }

@@ -1,19 +1,26 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, AddressSanitizer, UndefinedBehaviorSanitizer)
 # and runs each for the given number of seconds (default 60), starting from the
-# checked-in seed corpora. New inputs go to build-fuzz/corpus, never into the repo;
-# a crash leaves its input in build-fuzz/ and fails the script.
+# checked-in seed corpora. New inputs go to build-fuzz/corpus, never into the repo.
+# Fails when any target exits non-zero or leaves an artefact (crash, leak, timeout,
+# out-of-memory or slow unit); the artefacts stay in build-fuzz/artefacts/TARGET.
 #
-#   scripts/fuzz.sh [SECONDS]       scripts/fuzz.sh --make-seeds
+#   scripts/fuzz.sh [SECONDS]       scripts/fuzz.sh 600 runs each target ten minutes
+#   scripts/fuzz.sh --make-seeds    rewrites the generated seeds in fuzz/corpus
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-install_missing_packages
-fuzz_dir="${build_dir}-fuzz"
-CC=clang CXX=clang++ cmake -S "$repo_root" -B "$fuzz_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DPELN_SANITIZERS=address,undefined,fuzzer-no-link -DPELN_BUILD_FUZZERS=ON -DPELN_BUILD_TESTS=OFF \
-    -DPELN_BUILD_TOOLS=OFF
-cmake --build "$fuzz_dir" --parallel "$jobs" --target FuzzState FuzzParamText FuzzMidi FuzzMakeSeeds
+# Each target: corpus folder name, then its binary.
+targets=(state:FuzzState param_text:FuzzParamText midi:FuzzMidi midi_file:FuzzMidiFile)
+
+install_packages "${build_packages[@]}"
+install_fuzz_packages
+fuzz_dir="$repo_root/build-fuzz"
+echo "Building the fuzz targets in $fuzz_dir"
+configure fuzz
+binaries=(FuzzMakeSeeds)
+for target in "${targets[@]}"; do binaries+=("${target#*:}"); done
+cmake --build "$fuzz_dir" --parallel "$jobs" --target "${binaries[@]}"
 
 if [ "${1:-}" = "--make-seeds" ]; then
     "$fuzz_dir/fuzz/FuzzMakeSeeds" "$repo_root/fuzz/corpus"
@@ -21,18 +28,38 @@ if [ "${1:-}" = "--make-seeds" ]; then
 fi
 
 seconds="${1:-60}"
-for target in state:FuzzState param_text:FuzzParamText midi:FuzzMidi; do
+failed=()
+
+for target in "${targets[@]}"; do
     name="${target%%:*}"
     binary="$fuzz_dir/fuzz/${target#*:}"
     work="$fuzz_dir/corpus/$name"
-    mkdir -p "$work"
+    artefacts="$fuzz_dir/artefacts/$name"
+    log="$fuzz_dir/logs/$name.log"
+    rm -rf "$artefacts"
+    mkdir -p "$work" "$artefacts" "$(dirname "$log")"
+
     echo "== fuzzing $name for $seconds s"
-    (cd "$fuzz_dir" && "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
-        "$work" "$repo_root/fuzz/corpus/$name" 2>&1 | grep -E "^(stat::number_of_executed_units|stat::new_units_added|==|SUMMARY|fuzz check)|Done|ERROR|BINGO" || true)
-    # libFuzzer leaves crash-* / timeout-* / oom-* files when it finds something.
-    if compgen -G "$fuzz_dir/crash-*" > /dev/null || compgen -G "$fuzz_dir/timeout-*" > /dev/null || compgen -G "$fuzz_dir/oom-*" > /dev/null; then
-        echo "fuzzing $name found a failing input:"; ls "$fuzz_dir"/crash-* "$fuzz_dir"/timeout-* "$fuzz_dir"/oom-* 2>/dev/null
-        exit 1
+    status=0
+    "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -report_slow_units=10 \
+        -print_final_stats=1 -artifact_prefix="$artefacts/" "$work" "$repo_root/fuzz/corpus/$name" > "$log" 2>&1 ||
+        status=$?
+
+    executions="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)"
+    new_units="$(sed -n 's/^stat::new_units_added: *//p' "$log" | tail -n 1)"
+    coverage="$(grep -oE 'cov: [0-9]+' "$log" | tail -n 1 | cut -d' ' -f2)"
+    echo "   ${executions:-0} executions, ${new_units:-0} new inputs, coverage ${coverage:-?} edges, exit $status"
+
+    found="$(find "$artefacts" -type f | sort)"
+    if [ "$status" -ne 0 ] || [ -n "$found" ]; then
+        grep -E "^(==[0-9]+==|SUMMARY|fuzz check|.*runtime error)" "$log" | head -n 20 || true
+        [ -z "$found" ] || echo "   left: $(echo "$found" | tr '\n' ' ')"
+        failed+=("$name")
     fi
 done
-echo "fuzzing: no crashes"
+
+if [ "${#failed[@]}" -gt 0 ]; then
+    echo "fuzzing found failing inputs in: ${failed[*]} (logs in $fuzz_dir/logs)"
+    exit 1
+fi
+echo "fuzzing: every target ran clean"

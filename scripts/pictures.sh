@@ -3,8 +3,8 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-install_missing_packages
-configure -DPELN_BUILD_TOOLS=ON
+install_packages "${build_packages[@]}" fontconfig-config fonts-dejavu-core
+configure release
 cmake --build "$build_dir" --parallel "$jobs" --target RumoSnapshot RumoPlots
 
 "$build_dir/tools/rumo-snapshot" "$repo_root/docs/images/editor.png"

@@ -3,10 +3,11 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-install_missing_packages
+install_packages "${build_packages[@]}" "${test_packages[@]}"
 
-# Everything, optimised as it ships: unit, host and window tests.
-configure -DPELN_BUILD_TESTS=ON
+# Everything, optimised as it ships: unit, host, window, tool and package tests.
+echo "Building everything in $build_dir"
+configure tests
 cmake --build "$build_dir" --parallel "$jobs"
 ctest --test-dir "$build_dir" --output-on-failure --timeout 600 "$@"
 
@@ -14,17 +15,15 @@ ctest --test-dir "$build_dir" --output-on-failure --timeout 600 "$@"
 # UndefinedBehaviorSanitizer, with JUCE's leak detector switched on; the
 # concurrency test under ThreadSanitizer; and each fuzz target for a short while.
 if [ "${PELN_SKIP_SANITIZERS:-0}" != 1 ]; then
-    asan_dir="${build_dir}-asan"
-    cmake -S "$repo_root" -B "$asan_dir" -DCMAKE_BUILD_TYPE=Debug -DPELN_SANITIZERS=address,undefined \
-        -DPELN_BUILD_TOOLS=OFF
-    cmake --build "$asan_dir" --parallel "$jobs" --target RumoTests
-    ctest --test-dir "$asan_dir" --output-on-failure --timeout 600 -L unit "$@"
+    echo "Building the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+    configure asan
+    cmake --build "$repo_root/build-asan" --parallel "$jobs" --target RumoTests
+    ctest --test-dir "$repo_root/build-asan" --output-on-failure --timeout 600 -L unit "$@"
 
-    tsan_dir="${build_dir}-tsan"
-    cmake -S "$repo_root" -B "$tsan_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELN_SANITIZERS=thread \
-        -DPELN_BUILD_TOOLS=OFF
-    cmake --build "$tsan_dir" --parallel "$jobs" --target RumoTests
-    TSAN_OPTIONS="halt_on_error=1" ctest --test-dir "$tsan_dir" --output-on-failure --timeout 600 -R '^Concurrency\.'
+    echo "Building the concurrency test under ThreadSanitizer"
+    configure tsan
+    cmake --build "$repo_root/build-tsan" --parallel "$jobs" --target RumoTests
+    TSAN_OPTIONS="halt_on_error=1" ctest --test-dir "$repo_root/build-tsan" --output-on-failure --timeout 600 -R '^Concurrency\.'
 
     "$repo_root/scripts/fuzz.sh" "${PELN_FUZZ_SECONDS:-20}"
 fi

@@ -1,3 +1,4 @@
+#include "Params.h"
 #include "PluginEditor.h"
 #include "helpers/TestHelpers.h"
 #include "ui/LabeledKnob.h"
@@ -79,11 +80,11 @@ TEST_F (EditorFixture, KnobsFollowTheParametersAndTheHost)
     open();
     EXPECT_EQ (knob (3).slider.getTextFromValue (knob (3).slider.getValue()), "2.00 kHz");
 
-    setPlainValue (*processor, "tone", 500.0f);
+    setPlainValue (*processor, Params::tone, 500.0f);
     EXPECT_NEAR (knob (3).slider.getValue(), 500.0, 0.01);
 
     knob (0).slider.setValue (0.75, juce::sendNotificationSync);
-    EXPECT_NEAR (plainValue (*processor, "sweep"), 0.75f, 1.0e-4f);
+    EXPECT_NEAR (plainValue (*processor, Params::sweep), 0.75f, 1.0e-4f);
 }
 
 TEST_F (EditorFixture, ChooserShowsTheCurrentProgramWithoutApplyingIt)
@@ -91,7 +92,7 @@ TEST_F (EditorFixture, ChooserShowsTheCurrentProgramWithoutApplyingIt)
     const juce::StringArray names{ "Classic 808", "Long Boom", "Hard Knock", "Smooth Slide", "Distorted", "Soft Sub" };
 
     processor->setCurrentProgram (3);
-    setPlainValue (*processor, "sweep", 0.11f);
+    setPlainValue (*processor, Params::sweep, 0.11f);
     open();
 
     auto& box = editor->getPresetBox();
@@ -102,14 +103,14 @@ TEST_F (EditorFixture, ChooserShowsTheCurrentProgramWithoutApplyingIt)
         EXPECT_EQ (box.getItemId (i), i + 1);
     }
     EXPECT_EQ (box.getSelectedId(), 4);
-    EXPECT_FLOAT_EQ (plainValue (*processor, "sweep"), 0.11f);
+    EXPECT_FLOAT_EQ (plainValue (*processor, Params::sweep), 0.11f);
 }
 
 TEST_F (EditorFixture, PickingAPresetMovesItsKnobsOnly)
 {
     open();
-    setPlainValue (*processor, "glide", 0.05f);
-    setPlainValue (*processor, "volume", -20.0f);
+    setPlainValue (*processor, Params::glide, 0.05f);
+    setPlainValue (*processor, Params::volume, -20.0f);
 
     editor->getPresetBox().setSelectedId (3, juce::sendNotificationSync); // "Hard Knock"
 
@@ -131,16 +132,16 @@ TEST_F (EditorFixture, ChooserFollowsAHostProgramChange)
     EXPECT_EQ (editor->getPresetBox().getSelectedId(), 5);
 
     // Following is silent: an edit after the change survives the next ticks.
-    setPlainValue (*processor, "drive", 0.1f);
+    setPlainValue (*processor, Params::drive, 0.1f);
     editor->tick();
     editor->tick();
-    EXPECT_FLOAT_EQ (plainValue (*processor, "drive"), 0.1f);
+    EXPECT_FLOAT_EQ (plainValue (*processor, Params::drive), 0.1f);
     EXPECT_EQ (processor->getCurrentProgram(), 4);
 }
 
 TEST_F (EditorFixture, OpeningAndClosingWhileAudioRunsLosesNothing)
 {
-    setPlainValue (*processor, "decay", 2.5f);
+    setPlainValue (*processor, Params::decay, 2.5f);
     processor->setCurrentProgram (1);
 
     std::atomic<bool> running{ true };
@@ -168,7 +169,7 @@ TEST_F (EditorFixture, OpeningAndClosingWhileAudioRunsLosesNothing)
     audio.join();
 
     EXPECT_EQ (processor->getCurrentProgram(), 1);
-    EXPECT_NEAR (plainValue (*processor, "decay"), 3.0f, 1.0e-4f) << "Long Boom's decay";
+    EXPECT_NEAR (plainValue (*processor, Params::decay), 3.0f, 1.0e-4f) << "Long Boom's decay";
 }
 
 TEST_F (EditorFixture, SnapshotShowsTheThemeWhereTheLayoutFixesIt)

@@ -12,6 +12,9 @@ struct ParamSpec
     float min, max, skew, defaultValue;
 };
 
+// A contract with every saved project and host automation lane: IDs, names,
+// ranges and defaults are written out here rather than read from the product's
+// table, so that a change to that table fails this test.
 const ParamSpec layoutTable[] = {
     { "sweep", "Sweep", 0.0f, 1.0f, 1.0f, 0.5f },      { "punch", "Punch", 0.0f, 1.0f, 1.0f, 0.4f },
     { "decay", "Decay", 0.1f, 4.0f, 0.4f, 1.2f },      { "tone", "Tone", 200.0f, 8000.0f, 0.3f, 2000.0f },
@@ -65,12 +68,14 @@ TEST (Parameters, ValueTextsFollowEachUnitsRule)
         float value;
         const char* text;
     } cases[] = {
-        { "sweep", 0.5f, "50 %" },        { "drive", 0.45f, "45 %" },      { "sweep", 0.999f, "99 %" },
-        { "sweep", 0.0001f, "0 %" },      { "glide", 0.3f, "30 %" },       { "punch", 1.0f, "100 %" },
-        { "decay", 1.2f, "1.20 s" },      { "decay", 0.1f, "0.10 s" },     { "tone", 200.0f, "200 Hz" },
-        { "tone", 999.99f, "999 Hz" },    { "tone", 1000.0f, "1.00 kHz" }, { "tone", 2000.0f, "2.00 kHz" },
-        { "tone", 8000.0f, "8.00 kHz" },  { "volume", -5.0f, "-5.0 dB" },  { "volume", 6.0f, "6.0 dB" },
-        { "volume", -60.0f, "-60.0 dB" },
+        { Params::sweep, 0.5f, "50 %" },       { Params::drive, 0.45f, "45 %" },
+        { Params::sweep, 0.999f, "99 %" },     { Params::sweep, 0.0001f, "0 %" },
+        { Params::glide, 0.3f, "30 %" },       { Params::punch, 1.0f, "100 %" },
+        { Params::decay, 1.2f, "1.20 s" },     { Params::decay, 0.1f, "0.10 s" },
+        { Params::tone, 200.0f, "200 Hz" },    { Params::tone, 999.99f, "999 Hz" },
+        { Params::tone, 1000.0f, "1.00 kHz" }, { Params::tone, 2000.0f, "2.00 kHz" },
+        { Params::tone, 8000.0f, "8.00 kHz" }, { Params::volume, -5.0f, "-5.0 dB" },
+        { Params::volume, 6.0f, "6.0 dB" },    { Params::volume, -60.0f, "-60.0 dB" },
     };
 
     for (const auto& c : cases)
@@ -79,7 +84,7 @@ TEST (Parameters, ValueTextsFollowEachUnitsRule)
         EXPECT_EQ (param.getText (param.convertTo0to1 (c.value), 100), c.text) << c.id << " " << c.value;
     }
 
-    auto& volume = hostParam (processor, "volume");
+    auto& volume = hostParam (processor, Params::volume);
     EXPECT_EQ (volume.getText (0.0f, 2), "-60.0 dB") << "the maximum length never shortens a text";
 }
 
@@ -87,7 +92,7 @@ TEST (Parameters, EveryWholePercentShowsItselfDespiteFloatSnapping)
 {
     RumoProcessor processor;
 
-    for (const auto* id : { "sweep", "punch", "glide", "drive" })
+    for (const auto* id : { Params::sweep, "punch", "glide", "drive" })
     {
         auto& param = hostParam (processor, id);
 
@@ -98,7 +103,7 @@ TEST (Parameters, EveryWholePercentShowsItselfDespiteFloatSnapping)
         }
     }
 
-    auto& tone = hostParam (processor, "tone");
+    auto& tone = hostParam (processor, Params::tone);
     for (int hz = 200; hz < 1000; hz += 7)
         EXPECT_EQ (tone.getText (tone.convertTo0to1 ((float) hz), 100), juce::String (hz) + " Hz");
 }
@@ -113,10 +118,10 @@ TEST (Parameters, TypedTextIsReadInTheUnitItsOwnValueTextUses)
         const char* text;
         float expected;
     } cases[] = {
-        { "sweep", "50 %", 0.5f },      { "sweep", "50", 0.5f },      { "drive", " 7 % ", 0.07f },
-        { "tone", "2.5 kHz", 2500.0f }, { "tone", "900 Hz", 900.0f }, { "tone", "900", 900.0f },
-        { "decay", "1.5 s", 1.5f },     { "decay", "250 ms", 0.25f }, { "volume", "-12 dB", -12.0f },
-        { "volume", "-12", -12.0f },    { "volume", "40 dB", 6.0f },  { "tone", "20 kHz", 8000.0f },
+        { Params::sweep, "50 %", 0.5f },      { Params::sweep, "50", 0.5f },      { Params::drive, " 7 % ", 0.07f },
+        { Params::tone, "2.5 kHz", 2500.0f }, { Params::tone, "900 Hz", 900.0f }, { Params::tone, "900", 900.0f },
+        { Params::decay, "1.5 s", 1.5f },     { Params::decay, "250 ms", 0.25f }, { Params::volume, "-12 dB", -12.0f },
+        { Params::volume, "-12", -12.0f },    { Params::volume, "40 dB", 6.0f },  { Params::tone, "20 kHz", 8000.0f },
     };
 
     for (const auto& c : cases)

@@ -1,3 +1,4 @@
+#include "Params.h"
 #include "Presets.h"
 #include "helpers/TestHelpers.h"
 
@@ -7,6 +8,8 @@ using namespace testing_helpers;
 
 TEST (Presets, FactoryTableInProgramOrder)
 {
+    // A contract with every host's program list and every user's habits: the table
+    // is written out here, not read from the product, so a change to it fails.
     using Values = std::vector<std::pair<juce::String, float>>;
     const std::vector<std::pair<juce::String, Values>> expected{
         { "Classic 808", { { "sweep", 0.5f }, { "punch", 0.4f }, { "decay", 1.2f }, { "drive", 0.45f } } },
@@ -50,33 +53,33 @@ TEST (Programs, NamesAndCountComeFromThePresets)
 TEST (Programs, OutOfRangeIndicesChangeNothing)
 {
     RumoProcessor processor;
-    setPlainValue (processor, "sweep", 0.77f);
+    setPlainValue (processor, Params::sweep, 0.77f);
 
     for (const auto index : { 6, -1, 1000, std::numeric_limits<int>::min() })
     {
         processor.setCurrentProgram (index);
         EXPECT_EQ (processor.getCurrentProgram(), 0);
-        EXPECT_FLOAT_EQ (plainValue (processor, "sweep"), 0.77f);
+        EXPECT_FLOAT_EQ (plainValue (processor, Params::sweep), 0.77f);
     }
 }
 
 TEST (Programs, SelectingAProgramSetsExactlyTheValuesItLists)
 {
     RumoProcessor processor;
-    setPlainValue (processor, "glide", 0.05f);
-    setPlainValue (processor, "volume", -12.0f);
+    setPlainValue (processor, Params::glide, 0.05f);
+    setPlainValue (processor, Params::volume, -12.0f);
 
     processor.setCurrentProgram (2);
     EXPECT_EQ (processor.getCurrentProgram(), 2);
-    EXPECT_NEAR (plainValue (processor, "sweep"), 0.9f, 1.0e-4f);
-    EXPECT_NEAR (plainValue (processor, "punch"), 0.8f, 1.0e-4f);
-    EXPECT_NEAR (plainValue (processor, "decay"), 0.6f, 1.0e-4f);
-    EXPECT_NEAR (plainValue (processor, "tone"), 4000.0f, 0.05f);
-    EXPECT_NEAR (plainValue (processor, "drive"), 0.6f, 1.0e-4f);
-    EXPECT_FLOAT_EQ (plainValue (processor, "glide"), 0.05f);
-    EXPECT_FLOAT_EQ (plainValue (processor, "volume"), -12.0f);
+    EXPECT_NEAR (plainValue (processor, Params::sweep), 0.9f, 1.0e-4f);
+    EXPECT_NEAR (plainValue (processor, Params::punch), 0.8f, 1.0e-4f);
+    EXPECT_NEAR (plainValue (processor, Params::decay), 0.6f, 1.0e-4f);
+    EXPECT_NEAR (plainValue (processor, Params::tone), 4000.0f, 0.05f);
+    EXPECT_NEAR (plainValue (processor, Params::drive), 0.6f, 1.0e-4f);
+    EXPECT_FLOAT_EQ (plainValue (processor, Params::glide), 0.05f);
+    EXPECT_FLOAT_EQ (plainValue (processor, Params::volume), -12.0f);
 
-    auto* tone = processor.parameters.getParameter ("tone");
+    auto* tone = processor.parameters.getParameter (Params::tone);
     EXPECT_NEAR (tone->getValue(), tone->convertTo0to1 (4000.0f), 1.0e-6f);
 }
 
@@ -85,13 +88,13 @@ TEST (Programs, UnlistedParametersKeepWhatEarlierProgramsSet)
     RumoProcessor processor;
     processor.setCurrentProgram (1);
     processor.setCurrentProgram (0);
-    EXPECT_NEAR (plainValue (processor, "tone"), 1200.0f, 0.05f) << "Classic 808 lists no tone";
+    EXPECT_NEAR (plainValue (processor, Params::tone), 1200.0f, 0.05f) << "Classic 808 lists no tone";
 
     processor.setCurrentProgram (3);
     for (int other : { 0, 1, 2, 4, 5 })
     {
         processor.setCurrentProgram (other);
-        EXPECT_NEAR (plainValue (processor, "glide"), 0.7f, 1.0e-4f);
-        EXPECT_FLOAT_EQ (plainValue (processor, "volume"), -5.0f) << "no preset changes volume";
+        EXPECT_NEAR (plainValue (processor, Params::glide), 0.7f, 1.0e-4f);
+        EXPECT_FLOAT_EQ (plainValue (processor, Params::volume), -5.0f) << "no preset changes volume";
     }
 }

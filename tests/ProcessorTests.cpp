@@ -57,15 +57,10 @@ TEST (Processor, FiveHeldNotesSoundOnFourVoicesTheLastStealing)
 
     render (*processor, midi, 512);
 
-    auto& synth = processor->getSynth();
-    ASSERT_EQ (synth.getNumVoices(), 4);
-    std::set<int> sounding;
-    for (int i = 0; i < synth.getNumVoices(); ++i)
-        if (synth.getVoice (i)->isVoiceActive())
-            sounding.insert (synth.getVoice (i)->getCurrentlyPlayingNote());
-
-    EXPECT_EQ (sounding.size(), 4u);
-    EXPECT_EQ (sounding.count (40), 1u) << "the fifth note took over a voice";
+    const auto sounding = processor->getSoundingNotes();
+    EXPECT_TRUE (processor->isSounding());
+    EXPECT_EQ (sounding.size(), 4);
+    EXPECT_TRUE (sounding.contains (40)) << "the fifth note took over a voice";
 }
 
 TEST (Processor, OnScreenKeyboardNoteSoundsLikeAHostNote)
@@ -152,7 +147,7 @@ TEST (Processor, ExtremeAutomationStaysFiniteNormalAndBounded)
 {
     // The shaper's output lies within (-1 - tanh(0.3), 1 - tanh(0.3)), scaled by at
     // most 1 / tanh(1) and the +6 dB maximum volume, however loud the voices are.
-    const auto bound = (1.0 + std::tanh ((double) 0.3f)) / std::tanh (1.0) * juce::Decibels::decibelsToGain (6.0);
+    const auto bound = OutputStage::maxAbsOutput();
 
     for (const auto rate : { 8000.0, 44100.0, 384000.0 })
     {

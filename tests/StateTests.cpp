@@ -8,54 +8,23 @@ using namespace testing_helpers;
 
 namespace
 {
-juce::MemoryBlock stateOf (RumoProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
-
-juce::MemoryBlock bytesOf (const juce::ValueTree& tree)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream stream (block, false);
-    tree.writeToStream (stream);
-    return block;
-}
-
 // The plain values the audio thread reads.
 std::vector<float> allValues (RumoProcessor& processor)
 {
     std::vector<float> values;
-    for (auto* param : processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
-            values.push_back (plainValue (processor, ranged->paramID.toRawUTF8()));
+    for (const auto& spec : Params::specs())
+        values.push_back (plainValue (processor, spec.id));
     return values;
-}
-
-void restore (RumoProcessor& processor, const juce::MemoryBlock& block)
-{
-    processor.setStateInformation (block.getData(), (int) block.getSize());
-}
-
-// A state tree like the framework writes, with the given values by ID.
-juce::ValueTree stateTree (std::initializer_list<std::pair<const char*, juce::var>> values,
-                           juce::String rootType = "PARAMETERS")
-{
-    juce::ValueTree root (rootType);
-    for (const auto& [id, value] : values)
-        root.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", value } }), nullptr);
-    return root;
 }
 } // namespace
 
 TEST (State, SavedStateRestoresEveryValueExactly)
 {
     RumoProcessor source;
-    setPlainValue (source, "sweep", 0.123f);
-    setPlainValue (source, "decay", 3.3f);
-    setPlainValue (source, "tone", 777.0f);
-    setPlainValue (source, "volume", -17.5f);
+    setPlainValue (source, Params::sweep, 0.123f);
+    setPlainValue (source, Params::decay, 3.3f);
+    setPlainValue (source, Params::tone, 777.0f);
+    setPlainValue (source, Params::volume, -17.5f);
 
     RumoProcessor target;
     restore (target, stateOf (source));
@@ -66,8 +35,8 @@ TEST (State, SavedStateRestoresEveryValueExactly)
 TEST (State, RestoredInstanceSoundsLikeTheOneThatSaved)
 {
     auto source = makePreparedProcessor();
-    setPlainValue (*source, "sweep", 0.9f);
-    setPlainValue (*source, "drive", 0.8f);
+    setPlainValue (*source, Params::sweep, 0.9f);
+    setPlainValue (*source, Params::drive, 0.8f);
     render (*source, {}, 4096);
 
     auto target = makePreparedProcessor();
@@ -83,7 +52,7 @@ TEST (State, RestoredInstanceSoundsLikeTheOneThatSaved)
 TEST (State, UndecodableBytesChangeNothing)
 {
     RumoProcessor processor;
-    setPlainValue (processor, "punch", 0.9f);
+    setPlainValue (processor, Params::punch, 0.9f);
     const auto before = allValues (processor);
 
     const auto valid = stateOf (processor);
@@ -162,28 +131,28 @@ TEST (State, DecoderReadsEverythingTheFrameworkWrites)
 TEST (State, NonFiniteValuesKeepTheirParametersAndOthersApply)
 {
     RumoProcessor processor;
-    setPlainValue (processor, "sweep", 0.25f);
-    setPlainValue (processor, "tone", 500.0f);
-    setPlainValue (processor, "decay", 2.0f);
+    setPlainValue (processor, Params::sweep, 0.25f);
+    setPlainValue (processor, Params::tone, 500.0f);
+    setPlainValue (processor, Params::decay, 2.0f);
 
     const auto nan = std::numeric_limits<double>::quiet_NaN();
     const auto inf = std::numeric_limits<double>::infinity();
     restore (processor,
-             bytesOf (stateTree ({ { "sweep", nan },
-                                   { "tone", inf },
-                                   { "decay", -inf },
-                                   { "glide", "nan" },
-                                   { "punch", 5.0 },
-                                   { "volume", -100.0 },
-                                   { "drive", 0.7 } })));
+             bytesOf (stateTree ({ { Params::sweep, nan },
+                                   { Params::tone, inf },
+                                   { Params::decay, -inf },
+                                   { Params::glide, "nan" },
+                                   { Params::punch, 5.0 },
+                                   { Params::volume, -100.0 },
+                                   { Params::drive, 0.7 } })));
 
-    EXPECT_FLOAT_EQ (plainValue (processor, "sweep"), 0.25f);
-    EXPECT_FLOAT_EQ (plainValue (processor, "tone"), 500.0f);
-    EXPECT_FLOAT_EQ (plainValue (processor, "decay"), 2.0f);
-    EXPECT_FLOAT_EQ (plainValue (processor, "glide"), 0.3f);
-    EXPECT_FLOAT_EQ (plainValue (processor, "punch"), 1.0f) << "finite values are clamped into range";
-    EXPECT_FLOAT_EQ (plainValue (processor, "volume"), -60.0f);
-    EXPECT_FLOAT_EQ (plainValue (processor, "drive"), 0.7f);
+    EXPECT_FLOAT_EQ (plainValue (processor, Params::sweep), 0.25f);
+    EXPECT_FLOAT_EQ (plainValue (processor, Params::tone), 500.0f);
+    EXPECT_FLOAT_EQ (plainValue (processor, Params::decay), 2.0f);
+    EXPECT_FLOAT_EQ (plainValue (processor, Params::glide), 0.3f);
+    EXPECT_FLOAT_EQ (plainValue (processor, Params::punch), 1.0f) << "finite values are clamped into range";
+    EXPECT_FLOAT_EQ (plainValue (processor, Params::volume), -60.0f);
+    EXPECT_FLOAT_EQ (plainValue (processor, Params::drive), 0.7f);
 
     // And the restored state saves those kept values again.
     RumoProcessor copy;
@@ -191,15 +160,30 @@ TEST (State, NonFiniteValuesKeepTheirParametersAndOthersApply)
     EXPECT_EQ (allValues (copy), allValues (processor));
 
     auto output = makePreparedProcessor();
-    restore (*output, bytesOf (stateTree ({ { "sweep", nan }, { "drive", inf } })));
+    restore (*output, bytesOf (stateTree ({ { Params::sweep, nan }, { Params::drive, inf } })));
     EXPECT_TRUE (allFinite (render (*output, noteOn (36), 4096)));
+}
+
+TEST (State, TextValuesReadAsTheirLeadingNumberWhateverTheirExponent)
+{
+    RumoProcessor processor;
+    restore (processor,
+             bytesOf (stateTree ({ { Params::sweep, "0.25" },
+                                   { Params::tone, "1e99999999999" },
+                                   { Params::decay, "-1e99999999999" },
+                                   { Params::punch, "abc" } })));
+
+    EXPECT_FLOAT_EQ (plainValue (processor, Params::sweep), 0.25f);
+    EXPECT_FLOAT_EQ (plainValue (processor, Params::tone), 8000.0f);
+    EXPECT_FLOAT_EQ (plainValue (processor, Params::decay), 0.1f);
+    EXPECT_FLOAT_EQ (plainValue (processor, Params::punch), 0.0f) << "no number reads as 0, as the framework reads it";
 }
 
 TEST (State, ForeignRootTypeIsStillRestored)
 {
     RumoProcessor processor;
-    restore (processor, bytesOf (stateTree ({ { "punch", 0.75 } }, "SOMETHING_ELSE")));
-    EXPECT_FLOAT_EQ (plainValue (processor, "punch"), 0.75f);
+    restore (processor, bytesOf (stateTree ({ { Params::punch, 0.75 } }, "SOMETHING_ELSE")));
+    EXPECT_FLOAT_EQ (plainValue (processor, Params::punch), 0.75f);
 }
 
 TEST (State, CurrentProgramSurvivesARestore)
@@ -210,7 +194,7 @@ TEST (State, CurrentProgramSurvivesARestore)
     restore (processor, defaults);
 
     EXPECT_EQ (processor.getCurrentProgram(), 3);
-    EXPECT_FLOAT_EQ (plainValue (processor, "sweep"), 0.5f);
+    EXPECT_FLOAT_EQ (plainValue (processor, Params::sweep), 0.5f);
 }
 
 TEST (State, TextThatIsNotUtf8IsRejected)

@@ -12,7 +12,7 @@ using namespace testing_helpers;
 // mid-stream and hundreds of MIDI events per block.
 TEST (Stress, HostileHostKeepsTheAudioFiniteNormalAndBounded)
 {
-    const auto bound = (1.0 + std::tanh ((double) 0.3f)) / std::tanh (1.0) * juce::Decibels::decibelsToGain (6.0);
+    const auto bound = OutputStage::maxAbsOutput();
     const double rates[] = { 8000.0, 11025.0, 44100.0, 48000.0, 96000.0, 192000.0, 384000.0 };
 
     auto processor = makePreparedProcessor (48000.0, 512);

@@ -1,3 +1,4 @@
+#include "Params.h"
 #include "PluginEditor.h"
 #include "ui/LabeledKnob.h"
 #include "ui/MeterComponent.h"
@@ -96,7 +97,7 @@ TEST (LabeledControls, KnobGivesCaptionSixteenAndTheRestToTheSlider)
 {
     RumoProcessor processor;
 
-    LabeledKnob knob (processor.parameters, "decay", "DECAY");
+    LabeledKnob knob (processor.parameters, Params::decay, "DECAY");
     knob.setSize (86, 90);
     EXPECT_EQ (knob.label.getBounds(), juce::Rectangle<int> (0, 0, 86, 16));
     EXPECT_EQ (knob.slider.getBounds(), juce::Rectangle<int> (0, 16, 86, 74));
@@ -114,7 +115,7 @@ TEST (LabeledControls, KnobGivesCaptionSixteenAndTheRestToTheSlider)
 TEST (LabeledControls, ComboBoxSitsUnderItsCaptionAndShrinksToNothing)
 {
     RumoProcessor processor;
-    LabeledCombo combo (processor.parameters, "tone", "TONE");
+    LabeledCombo combo (processor.parameters, Params::tone, "TONE");
     EXPECT_EQ (combo.combo.getNumItems(), 0) << "a continuous parameter has no choices";
 
     const struct
@@ -138,10 +139,10 @@ TEST (LabeledControls, ComboBoxSitsUnderItsCaptionAndShrinksToNothing)
 TEST (LabeledControls, CaptionStyleReturnsAfterALookAndFeelChange)
 {
     RumoProcessor processor;
-    LabeledKnob knob (processor.parameters, "sweep", "SWEEP");
+    LabeledKnob knob (processor.parameters, Params::sweep, "SWEEP");
     PelnLookAndFeel lnf;
 
-    knob.label.setFont (juce::Font (30.0f));
+    knob.label.setFont (sansFont (30.0f, false));
     knob.label.setColour (juce::Label::textColourId, juce::Colours::red);
     knob.setLookAndFeel (&lnf);
 

@@ -41,14 +41,15 @@ struct VoiceFixture : ::testing::Test
 TEST (ToneFilter, CoefficientsAt2kHzAnd48kHz)
 {
     ToneFilter filter;
-    filter.sampleRate = 48000.0;
+    filter.prepare (48000.0);
     filter.setCutoff (2000.0f);
+    const auto c = filter.getCoefficients();
 
-    EXPECT_NEAR (filter.g, 0.13165f, 1.0e-5f);
-    EXPECT_NEAR (filter.a1, 0.83665f, 1.0e-5f);
-    EXPECT_NEAR (filter.a2, 0.11015f, 1.0e-5f);
-    EXPECT_NEAR (filter.a3, 0.014501f, 1.0e-6f);
-    EXPECT_FLOAT_EQ (filter.k, 1.3513514f);
+    EXPECT_NEAR (c.g, 0.13165f, 1.0e-5f);
+    EXPECT_NEAR (c.a1, 0.83665f, 1.0e-5f);
+    EXPECT_NEAR (c.a2, 0.11015f, 1.0e-5f);
+    EXPECT_NEAR (c.a3, 0.014501f, 1.0e-6f);
+    EXPECT_EQ (c.k, 1.3513514f);
 }
 
 TEST (ToneFilter, CutoffIsClampedTo20HzAndJustBelowNyquist)
@@ -59,9 +60,19 @@ TEST (ToneFilter, CutoffIsClampedTo20HzAndJustBelowNyquist)
     high.setCutoff (30000.0f);
     atLimit.setCutoff (21609.0f);
 
-    EXPECT_EQ (low.g, atTwenty.g);
-    EXPECT_EQ (high.g, atLimit.g);
-    EXPECT_TRUE (std::isfinite (high.a1));
+    EXPECT_EQ (low.getCoefficients().g, atTwenty.getCoefficients().g);
+    EXPECT_EQ (high.getCoefficients().g, atLimit.getCoefficients().g);
+    EXPECT_TRUE (std::isfinite (high.getCoefficients().a1));
+}
+
+TEST (VoicePitch, EveryNoteStartsAtTheEqualTemperedFrequencyBitForBit)
+{
+    // The voice takes its pitch from the framework; the sound depends on it
+    // matching 440 × 2^((n - 69) / 12) in double to the last bit.
+    for (int note = 0; note < 128; ++note)
+        EXPECT_EQ (juce::MidiMessage::getMidiNoteInHertz (note), 440.0 * std::pow (2.0, (note - 69) / 12.0)) << note;
+
+    EXPECT_NEAR (juce::MidiMessage::getMidiNoteInHertz (36), 65.40639, 1.0e-5);
 }
 
 TEST_F (VoiceFixture, WorkedExampleNote36AtFullVelocity)

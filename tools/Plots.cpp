@@ -8,68 +8,32 @@
 #include "ui/Theme.h"
 
 #include "PngFile.h"
-#include <complex>
+
+#include <juce_dsp/juce_dsp.h>
 
 #include <iostream>
 
 namespace
 {
 constexpr double sampleRate = 48000.0;
-constexpr int fftSize = 1 << 15;
-
-// In-place radix-2 FFT; the size must be a power of two.
-void fft (std::vector<std::complex<double>>& data)
-{
-    const auto n = data.size();
-
-    for (size_t i = 1, j = 0; i < n; ++i)
-    {
-        auto bit = n >> 1;
-        for (; (j & bit) != 0; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap (data[i], data[j]);
-    }
-
-    for (size_t length = 2; length <= n; length <<= 1)
-    {
-        const auto angle = -2.0 * juce::MathConstants<double>::pi / static_cast<double> (length);
-        const std::complex<double> step (std::cos (angle), std::sin (angle));
-
-        for (size_t start = 0; start < n; start += length)
-        {
-            std::complex<double> w (1.0);
-            for (size_t k = 0; k < length / 2; ++k)
-            {
-                const auto even = data[start + k];
-                const auto odd = data[start + k + length / 2] * w;
-                data[start + k] = even + odd;
-                data[start + k + length / 2] = even - odd;
-                w *= step;
-            }
-        }
-    }
-}
+constexpr int fftOrder = 15;
+constexpr int fftSize = 1 << fftOrder;
 
 // Magnitude in dB per FFT bin of the note's start, Hann-windowed, 0 dB at the loudest bin.
 std::vector<float> spectrumOf (const juce::AudioBuffer<float>& audio)
 {
-    std::vector<std::complex<double>> bins (fftSize);
-    for (int i = 0; i < fftSize && i < audio.getNumSamples(); ++i)
-    {
-        const auto window = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / (fftSize - 1));
-        bins[(size_t) i] = audio.getSample (0, i) * window;
-    }
+    juce::dsp::FFT fft (fftOrder);
+    juce::dsp::WindowingFunction<float> hann (fftSize, juce::dsp::WindowingFunction<float>::hann, false);
 
-    fft (bins);
+    std::vector<float> bins (2 * fftSize); // the transform works in place over twice the size
+    std::copy_n (audio.getReadPointer (0), std::min (fftSize, audio.getNumSamples()), bins.begin());
+    hann.multiplyWithWindowingTable (bins.data(), fftSize);
+    fft.performFrequencyOnlyForwardTransform (bins.data());
 
     std::vector<float> db (fftSize / 2);
-    double loudest = 1.0e-12;
+    const auto loudest = std::max (1.0e-12f, *std::max_element (bins.begin(), bins.begin() + fftSize / 2));
     for (size_t i = 0; i < db.size(); ++i)
-        loudest = std::max (loudest, std::abs (bins[i]));
-    for (size_t i = 0; i < db.size(); ++i)
-        db[i] = juce::Decibels::gainToDecibels (static_cast<float> (std::abs (bins[i]) / loudest), -120.0f);
+        db[i] = juce::Decibels::gainToDecibels (bins[i] / loudest, -120.0f);
     return db;
 }
 

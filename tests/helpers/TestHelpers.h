@@ -1,19 +1,31 @@
 #pragma once
 
+// What the unit tests, the host tests, the tool tests, the fuzzers and the
+// benchmarks all need: a processor prepared as a host prepares it, blocks run
+// through it, and checks on what comes out.
+
 #include "PluginProcessor.h"
 
 #include <cmath>
-#include <vector>
+#include <initializer_list>
+#include <memory>
+#include <utility>
 
 namespace testing_helpers
 {
-// A processor prepared as a host would prepare it.
+// Sets the processor up as a host does before playing: channel layout, then prepare.
+inline void
+prepare (juce::AudioProcessor& processor, double sampleRate = 48000.0, int blockSize = 512, int numChannels = 2)
+{
+    processor.setPlayConfigDetails (0, numChannels, sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+}
+
 inline std::unique_ptr<RumoProcessor>
 makePreparedProcessor (double sampleRate = 48000.0, int blockSize = 512, int numChannels = 2)
 {
     auto processor = std::make_unique<RumoProcessor>();
-    processor->setPlayConfigDetails (0, numChannels, sampleRate, blockSize);
-    processor->prepareToPlay (sampleRate, blockSize);
+    prepare (*processor, sampleRate, blockSize, numChannels);
     return processor;
 }
 
@@ -24,22 +36,31 @@ inline juce::MidiBuffer noteOn (int note, float velocity = 1.0f, int sample = 0)
     return midi;
 }
 
-// Runs blocks of blockSize through the processor, the given MIDI in the first
-// block, and returns every channel concatenated block after block.
+inline juce::MidiBuffer noteOn (int note, juce::uint8 velocity, int sample = 0)
+{
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, note, velocity), sample);
+    return midi;
+}
+
+// Runs blocks of blockSize through the processor, each with the events that fall
+// into it (positions count from the first sample), and returns every channel
+// concatenated block after block.
 inline juce::AudioBuffer<float>
-render (RumoProcessor& processor, juce::MidiBuffer firstBlockMidi, int totalSamples, int blockSize = 512)
+render (juce::AudioProcessor& processor, const juce::MidiBuffer& events, int totalSamples, int blockSize = 512)
 {
     const auto numChannels = processor.getTotalNumOutputChannels();
     juce::AudioBuffer<float> out (numChannels, totalSamples);
     juce::AudioBuffer<float> block (numChannels, blockSize);
+    juce::MidiBuffer midi;
 
     for (int start = 0; start < totalSamples; start += blockSize)
     {
         const auto n = std::min (blockSize, totalSamples - start);
         block.setSize (numChannels, n, false, false, true);
-        juce::MidiBuffer midi;
-        if (start == 0)
-            midi.swapWith (firstBlockMidi);
+        block.clear();
+        midi.clear();
+        midi.addEvents (events, start, n, -start);
 
         processor.processBlock (block, midi);
 
@@ -48,6 +69,19 @@ render (RumoProcessor& processor, juce::MidiBuffer firstBlockMidi, int totalSamp
     }
 
     return out;
+}
+
+// Blocks with no MIDI: parameter changes reach formats that deliver them with the
+// audio, and the output stage's ramps settle.
+inline void processSilence (juce::AudioProcessor& processor, int numBlocks, int blockSize = 256)
+{
+    juce::AudioBuffer<float> block (processor.getTotalNumOutputChannels(), blockSize);
+
+    for (int i = 0; i < numBlocks; ++i)
+    {
+        juce::MidiBuffer none;
+        processor.processBlock (block, none);
+    }
 }
 
 inline bool allFinite (const juce::AudioBuffer<float>& buffer)
@@ -68,5 +102,36 @@ inline void setPlainValue (RumoProcessor& processor, const char* id, float value
 {
     auto* param = processor.parameters.getParameter (id);
     param->setValueNotifyingHost (param->convertTo0to1 (value));
+}
+
+inline juce::MemoryBlock stateOf (juce::AudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+inline void restore (juce::AudioProcessor& processor, const juce::MemoryBlock& block)
+{
+    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+}
+
+// A value tree in the framework's binary stream form, as a host hands it back.
+inline juce::MemoryBlock bytesOf (const juce::ValueTree& tree)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream stream (block, false);
+    tree.writeToStream (stream);
+    return block;
+}
+
+// A state tree like the framework writes, with the given values by ID.
+inline juce::ValueTree stateTree (std::initializer_list<std::pair<const char*, juce::var>> values,
+                                  const juce::String& rootType = "PARAMETERS")
+{
+    juce::ValueTree root (rootType);
+    for (const auto& [id, value] : values)
+        root.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", value } }), nullptr);
+    return root;
 }
 } // namespace testing_helpers

@@ -1,9 +1,11 @@
-#include "PluginProcessor.h"
+#include "helpers/TestHelpers.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
+
+using namespace testing_helpers;
 
 namespace
 {
@@ -12,11 +14,16 @@ constexpr int blockSize = 256;
 
 const juce::StringArray expectedParameterNames{ "Sweep", "Punch", "Decay", "Tone", "Glide", "Drive", "Volume" };
 
+// Where the bundles are: the build's own, or, for a test of an installed
+// package, wherever PELN_VST3_BUNDLE and PELN_LV2_BUNDLE in the environment say.
+juce::String vst3Bundle() { return juce::SystemStats::getEnvironmentVariable ("PELN_VST3_BUNDLE", PELN_VST3_BUNDLE); }
+juce::String lv2Bundle() { return juce::SystemStats::getEnvironmentVariable ("PELN_LV2_BUNDLE", PELN_LV2_BUNDLE); }
+
 // One format's bundle and what its hosting shows of the plug-in.
 struct Bundle
 {
     const char* formatName;
-    const char* identifier;           // the bundle's path for VST3, the plug-in's URI for LV2
+    const char* lv2Uri;               // for LV2, which finds plug-ins by URI; null for VST3
     const char* category;             // in the format's own words
     juce::StringArray hostParameters; // what the format adds after the seven
     bool showsValueTexts;             // LV2 hosts format plain numbers themselves
@@ -38,14 +45,13 @@ struct HostedPlugin : ::testing::TestWithParam<Bundle>
             // make that the folder the build put the bundle in.
             format = std::make_unique<juce::LV2PluginFormat>();
             format->searchPathsForPlugins (
-                juce::FileSearchPath (juce::File (PELN_LV2_BUNDLE).getParentDirectory().getFullPathName()),
-                true,
-                false);
+                juce::FileSearchPath (juce::File (lv2Bundle()).getParentDirectory().getFullPathName()), true, false);
         }
 
+        const auto identifier = isVst3() ? vst3Bundle() : juce::String (GetParam().lv2Uri);
         juce::OwnedArray<juce::PluginDescription> found;
-        format->findAllTypesForFile (found, GetParam().identifier);
-        ASSERT_EQ (found.size(), 1) << "bundle: " << GetParam().identifier;
+        format->findAllTypesForFile (found, identifier);
+        ASSERT_EQ (found.size(), 1) << "bundle: " << identifier;
         description = *found[0];
     }
 
@@ -82,48 +88,16 @@ struct HostedPlugin : ::testing::TestWithParam<Bundle>
     }
 };
 
-// Renders numBlocks blocks with a note at the start of the first.
+// Renders numBlocks blocks with a note early in the first.
 juce::AudioBuffer<float> renderNote (juce::AudioProcessor& processor, int note, juce::uint8 velocity, int numBlocks)
 {
-    juce::AudioBuffer<float> out (2, numBlocks * blockSize);
-    juce::AudioBuffer<float> block (2, blockSize);
-
-    for (int b = 0; b < numBlocks; ++b)
-    {
-        juce::MidiBuffer midi;
-        if (b == 0)
-            midi.addEvent (juce::MidiMessage::noteOn (1, note, velocity), 10);
-
-        block.clear();
-        processor.processBlock (block, midi);
-        for (int c = 0; c < 2; ++c)
-            out.copyFrom (c, b * blockSize, block, c, 0, blockSize);
-    }
-
-    return out;
+    return render (processor, noteOn (note, velocity, 10), numBlocks * blockSize, blockSize);
 }
 
 // A tenth of a second without notes: LV2 hosts pass parameter changes to the
 // plug-in with the audio, so they arrive only with a processed block, and the
 // output stage's 20 ms ramps settle, so two instances start a note alike.
-void processSilence (juce::AudioProcessor& processor)
-{
-    juce::AudioBuffer<float> block (2, blockSize);
-    for (int i = 0; i < 20; ++i)
-    {
-        juce::MidiBuffer none;
-        processor.processBlock (block, none);
-    }
-}
-
-bool allFinite (const juce::AudioBuffer<float>& buffer)
-{
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (buffer.getSample (c, i)))
-                return false;
-    return true;
-}
+void settle (juce::AudioProcessor& processor) { processSilence (processor, 20, blockSize); }
 } // namespace
 
 TEST_P (HostedPlugin, DescribesItselfAsTheInstrument)
@@ -139,13 +113,19 @@ TEST_P (HostedPlugin, DescribesItselfAsTheInstrument)
     else
     {
         // JUCE's LV2 host does not read the version; the bundle states it.
-        const auto dsp = juce::File (PELN_LV2_BUNDLE).getChildFile ("dsp.ttl").loadFileAsString();
+        const auto dsp = juce::File (lv2Bundle()).getChildFile ("dsp.ttl").loadFileAsString();
         EXPECT_TRUE (dsp.contains ("doap:revision \"0.1.0\""));
+        EXPECT_TRUE (dsp.contains ("foaf:mbox <mailto:")) << "hosts show the maintainer's address as it stands";
     }
     EXPECT_TRUE (description.isInstrument);
-    EXPECT_EQ (description.numInputChannels, 0);
-    EXPECT_EQ (description.numOutputChannels, 2);
     EXPECT_EQ (description.pluginFormatName, GetParam().formatName);
+
+    // Channel counts from a loaded instance: a description may be read from the
+    // bundle's metadata without loading the plug-in, and then holds none.
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    EXPECT_EQ (plugin->getTotalNumInputChannels(), 0);
+    EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
 }
 
 TEST_P (HostedPlugin, HostSeesTheSevenParametersWithTheirDefaultsAndTexts)
@@ -213,12 +193,12 @@ TEST_P (HostedPlugin, StateSavedFromOneInstanceRestoresIntoAnother)
     parameterNamed (*first, "Sweep")->setValueNotifyingHost (0.9f);
     parameterNamed (*first, "Tone")->setValueNotifyingHost (0.25f);
     parameterNamed (*first, "Drive")->setValueNotifyingHost (0.8f);
-    processSilence (*first);
+    settle (*first);
 
     juce::MemoryBlock state;
     first->getStateInformation (state);
     second->setStateInformation (state.getData(), (int) state.getSize());
-    processSilence (*second);
+    settle (*second);
 
     for (const auto& name : expectedParameterNames)
         EXPECT_NEAR (parameterNamed (*second, name)->getValue(), parameterNamed (*first, name)->getValue(), 1.0e-6f)
@@ -269,8 +249,7 @@ TEST_P (HostedPlugin, SelectingAProgramMovesTheHostsParameterValues)
     EXPECT_EQ (plugin->getCurrentProgram(), hardKnock);
 
     RumoProcessor reference;
-    reference.setPlayConfigDetails (0, 2, sampleRate, blockSize);
-    reference.prepareToPlay (sampleRate, blockSize);
+    prepare (reference, sampleRate, blockSize);
     reference.setCurrentProgram (2);
 
     // The plug-in reports the preset's values to the host with the next block it
@@ -288,7 +267,7 @@ TEST_P (HostedPlugin, SelectingAProgramMovesTheHostsParameterValues)
     auto reopened = load();
     ASSERT_NE (reopened, nullptr);
     reopened->setStateInformation (state.getData(), (int) state.getSize());
-    processSilence (*reopened);
+    settle (*reopened);
 
     for (const auto& name : expectedParameterNames)
     {
@@ -313,8 +292,7 @@ TEST_P (HostedPlugin, NoteThroughTheBundleEqualsTheProcessorInProcess)
     ASSERT_NE (plugin, nullptr);
 
     RumoProcessor inProcess;
-    inProcess.setPlayConfigDetails (0, 2, sampleRate, blockSize);
-    inProcess.prepareToPlay (sampleRate, blockSize);
+    prepare (inProcess, sampleRate, blockSize);
 
     const auto hosted = renderNote (*plugin, 36, 100, 40);
     const auto direct = renderNote (inProcess, 36, 100, 40);
@@ -328,7 +306,7 @@ TEST_P (HostedPlugin, NoteThroughTheBundleEqualsTheProcessorInProcess)
 INSTANTIATE_TEST_SUITE_P (
     Formats,
     HostedPlugin,
-    ::testing::Values (Bundle{ "VST3", PELN_VST3_BUNDLE, "Instrument|Synth", { "Bypass", "Program" }, true },
+    ::testing::Values (Bundle{ "VST3", nullptr, "Instrument|Synth", { "Bypass", "Program" }, true },
                        Bundle{ "LV2", PELN_LV2_URI, "Instrument Plugin", { "Bypass" }, false }),
     [] (const auto& info) { return std::string (info.param.formatName); });
 

@@ -1,5 +1,6 @@
 #include "Renderer.h"
 
+#include "NumberText.h"
 #include "Params.h"
 #include "Presets.h"
 
@@ -11,7 +12,8 @@ namespace render
 {
 namespace
 {
-constexpr double longestAutomaticTail = 8.0; // the instrument's tail: a long decay fades within it
+// The longest a MIDI file or a note list may play: an hour, like a --note's start.
+constexpr double longestSong = 3600.0;
 
 juce::Result fail (const juce::String& reason) { return juce::Result::fail (reason); }
 
@@ -22,7 +24,7 @@ std::optional<double> number (const juce::String& text, double min, double max)
     if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789.-+eE") || ! trimmed.containsAnyOf ("0123456789"))
         return std::nullopt;
 
-    const auto value = trimmed.getDoubleValue();
+    const auto value = NumberText::leadingNumber (trimmed);
     if (! std::isfinite (value) || value < min || value > max)
         return std::nullopt;
 
@@ -76,27 +78,33 @@ std::optional<int> findPreset (const juce::String& text)
 
 juce::String usage()
 {
-    return R"(usage: rumo-render [options] -o OUTPUT.wav
+    juce::StringArray ids;
+    for (const auto& spec : Params::specs())
+        ids.add (spec.id);
+
+    return juce::String (R"(usage: rumo-render [options] -o OUTPUT.wav
        rumo-render [options] --all-presets -o FOLDER
 
-Renders MIDI through PELN RUMO into a WAV file.
+Renders MIDI through )" JucePlugin_Name R"( into a WAV file.
 
   -m, --midi FILE        a standard MIDI file to play (all tracks, all channels)
   -n, --note SPEC        a note to play, NOTE[,START[,LENGTH[,VELOCITY]]] with times in
                          seconds, e.g. 36,0,0.5,100; repeatable; default: 36,0,0.5,100
   -p, --preset NAME      a factory preset by name ("Hard Knock") or program number (0-5)
   -s, --set ID=VALUE     a parameter value in its own units, e.g. tone=900, "tone=2.5 kHz",
-                         decay=250ms, volume=-12; IDs: sweep punch decay tone glide drive volume
+                         decay=250ms, volume=-12; IDs: )" +
+                         ids.joinIntoString (" ") + R"(
   -r, --rate HZ          sample rate, 8000 to 384000 (default 48000)
   -b, --block N          block size, 1 to 8192 (default 512)
   -d, --bits N           16 or 24 (integer PCM) or 32 (float) (default 24)
-  -t, --tail SECONDS     render this long after the last event (default: until silent, at most 8)
+  -t, --tail SECONDS     render this long after the last event (default: until silent, at most )" +
+                         juce::String (RumoProcessor::tailSeconds) + R"()
   -a, --all-presets      render the notes once per factory preset into the OUTPUT folder
   -o, --output PATH      the WAV file to write, or the folder with --all-presets
   -h, --help             show this text
 
 Exits with 0 and prints where it wrote, or with 1 and a one-line reason; a failed
-render leaves no file behind.)";
+render leaves no file behind.)");
 }
 
 juce::Result parseArguments (const juce::StringArray& args, Options& options)
@@ -163,7 +171,7 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
 
             if (! v->contains ("="))
                 return fail ("bad --set \"" + *v + "\": expected ID=VALUE");
-            if (! Params::textToPlainValue (id, "0"))
+            if (Params::find (id) == nullptr)
                 return fail ("unknown parameter \"" + id + "\"");
             if (! text.containsAnyOf ("0123456789"))
                 return fail ("bad value \"" + text + "\" for " + id);
@@ -216,12 +224,12 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
     // Values out of a parameter's range are a mistake worth saying, not clamping quietly.
     for (const auto& id : options.overrides.getAllKeys())
     {
-        const auto plain = *Params::textToPlainValue (id, options.overrides[id]);
-        for (const auto& spec : Params::specs())
-            if (id == spec.id && (plain < spec.min || plain > spec.max))
-                return fail ("bad value \"" + options.overrides[id] + "\" for " + id + ": outside " +
-                             Params::valueToText (spec.unit, spec.min) + " to " +
-                             Params::valueToText (spec.unit, spec.max));
+        const auto& spec = *Params::find (id);
+        const auto plain = Params::textToValue (spec.unit, options.overrides[id]);
+        if (plain < spec.min || plain > spec.max)
+            return fail ("bad value \"" + options.overrides[id] + "\" for " + id + ": outside " +
+                         Params::valueToText (spec.unit, spec.min) + " to " +
+                         Params::valueToText (spec.unit, spec.max));
     }
 
     return juce::Result::ok();
@@ -249,16 +257,47 @@ juce::Result loadEvents (const Options& options, juce::MidiMessageSequence& even
     if (! stream.openedOk())
         return fail ("cannot read MIDI file " + options.midiFile.getFullPathName());
 
+    if (const auto r = readMidiFile (stream, events); r.failed())
+        return fail ("cannot read MIDI file " + options.midiFile.getFullPathName() + ": " + r.getErrorMessage());
+
+    return juce::Result::ok();
+}
+
+juce::Result readMidiFile (juce::InputStream& stream, juce::MidiMessageSequence& events)
+{
+    events.clear();
+
     juce::MidiFile midi;
     if (! midi.readFrom (stream) || midi.getTimeFormat() == 0)
-        return fail ("cannot read MIDI file " + options.midiFile.getFullPathName() + ": not a standard MIDI file");
+        return fail ("not a standard MIDI file");
+
+    // Timecode-based files give the frames per second in the high byte and the
+    // ticks per frame in the low one; with either 0 every time is undefined.
+    const auto format = static_cast<int> (midi.getTimeFormat());
+    if (format < 0 && (format & 0xff) == 0)
+        return fail ("its timecode has no frames or no ticks");
 
     midi.convertTimestampTicksToSeconds();
 
     for (int track = 0; track < midi.getNumTracks(); ++track)
+    {
         for (const auto* event : *midi.getTrack (track))
-            if (! event->message.isMetaEvent() && ! event->message.isSysEx())
-                events.addEvent (event->message);
+        {
+            const auto& message = event->message;
+            if (message.isMetaEvent() || message.isSysEx())
+                continue;
+
+            // Every time is turned into a sample position later: only times that fit.
+            const auto time = message.getTimeStamp();
+            if (! (time >= 0.0 && time <= longestSong))
+            {
+                events.clear();
+                return fail ("it plays longer than " + juce::String (longestSong / 60.0) + " minutes");
+            }
+
+            events.addEvent (message);
+        }
+    }
 
     events.sort();
     events.updateMatchedPairs();
@@ -292,7 +331,7 @@ juce::AudioBuffer<float> renderEvents (RumoProcessor& processor,
     const auto lastEvent = events.getNumEvents() > 0 ? events.getEndTime() : 0.0;
     const auto endOfEvents = static_cast<juce::int64> (std::ceil (lastEvent * rate));
     const auto maxLength =
-        endOfEvents + static_cast<juce::int64> (std::ceil (options.tail.value_or (longestAutomaticTail) * rate));
+        endOfEvents + static_cast<juce::int64> (std::ceil (options.tail.value_or (RumoProcessor::tailSeconds) * rate));
 
     processor.setPlayConfigDetails (0, 2, rate, blockSize);
     processor.prepareToPlay (rate, blockSize);
@@ -300,17 +339,15 @@ juce::AudioBuffer<float> renderEvents (RumoProcessor& processor,
     juce::AudioBuffer<float> out (2, static_cast<int> (maxLength));
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
+
+    // A fresh processor's drive and volume ramps start from 1. One ramp of silence,
+    // not written out, brings them to their targets, so a note at 0 s sounds sample
+    // for sample like the same note later in a song.
+    for (auto settled = 0; settled < static_cast<int> (std::ceil (OutputStage::rampSeconds * rate));
+         settled += blockSize)
+        processor.processBlock (block, midi);
     int nextEvent = 0;
     juce::int64 position = 0;
-
-    auto voicesSounding = [&processor]
-    {
-        auto& synth = processor.getSynth();
-        for (int v = 0; v < synth.getNumVoices(); ++v)
-            if (synth.getVoice (v)->isVoiceActive())
-                return true;
-        return false;
-    };
 
     while (position < maxLength)
     {
@@ -338,7 +375,7 @@ juce::AudioBuffer<float> renderEvents (RumoProcessor& processor,
             progress (static_cast<double> (position) / static_cast<double> (maxLength));
 
         // Without a fixed tail, stop once every note has been played out.
-        if (! options.tail && position >= endOfEvents && nextEvent >= events.getNumEvents() && ! voicesSounding())
+        if (! options.tail && position >= endOfEvents && nextEvent >= events.getNumEvents() && ! processor.isSounding())
             break;
     }
 

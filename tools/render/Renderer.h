@@ -39,6 +39,10 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options);
 // The events to play, timed in seconds.
 juce::Result loadEvents (const Options& options, juce::MidiMessageSequence& events);
 
+// The notes and controllers of a standard MIDI file, all tracks, timed in seconds;
+// a file that is not one, or that plays longer than an hour, fails and gives none.
+juce::Result readMidiFile (juce::InputStream& stream, juce::MidiMessageSequence& events);
+
 // Selects the preset and applies the overrides on a fresh processor.
 juce::Result configure (RumoProcessor& processor, const Options& options);
 

@@ -11,7 +11,7 @@ namespace
 // Shows progress on renders long enough to wait for, when someone is watching.
 render::Progress progressPrinter (const render::Options& options)
 {
-    const auto seconds = options.tail.value_or (8.0) +
+    const auto seconds = options.tail.value_or (RumoProcessor::tailSeconds) +
                          (options.notes.empty() ? 0.0 : options.notes.back().start + options.notes.back().length);
     if (! isatty (STDERR_FILENO) || (options.midiFile == juce::File() && seconds < 30.0))
         return {};

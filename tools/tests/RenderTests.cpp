@@ -1,8 +1,12 @@
+#include "Params.h"
 #include "Renderer.h"
+#include "helpers/TestHelpers.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
+
+using namespace testing_helpers;
 
 namespace
 {
@@ -86,38 +90,27 @@ TEST_F (RenderFixture, MidiFileRendersLikeTheProcessorDrivenDirectly)
     EXPECT_TRUE (run.output.contains (wavPath.getFullPathName()));
     const auto rendered = readWav (wavPath);
 
-    // The same notes at the same samples, straight into a processor.
+    // The same notes at the same samples, straight into a processor that has
+    // settled as the renderer lets it settle.
     RumoProcessor processor;
     processor.setCurrentProgram (4);
-    auto* tone = processor.parameters.getParameter ("tone");
-    tone->setValueNotifyingHost (tone->convertTo0to1 (2500.0f));
-    processor.setPlayConfigDetails (0, 2, 44100.0, 256);
-    processor.prepareToPlay (44100.0, 256);
+    setPlainValue (processor, Params::tone, 2500.0f);
+    prepare (processor, 44100.0, 256);
+    processSilence (processor, 4, 256);
 
-    const std::pair<int, juce::MidiMessage> events[] = {
-        { 0, juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100) },
-        { 22050, juce::MidiMessage::noteOff (1, 36) },
-        { 33075, juce::MidiMessage::noteOn (1, 43, (juce::uint8) 70) },
-        { 44100, juce::MidiMessage::noteOff (1, 43) },
-    };
+    juce::MidiBuffer events;
+    events.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 0);
+    events.addEvent (juce::MidiMessage::noteOff (1, 36), 22050);
+    events.addEvent (juce::MidiMessage::noteOn (1, 43, (juce::uint8) 70), 33075);
+    events.addEvent (juce::MidiMessage::noteOff (1, 43), 44100);
 
     const int total = 44100 + 44100; // the last event, then the one-second tail
     ASSERT_EQ (rendered.getNumSamples(), total);
-    juce::AudioBuffer<float> block (2, 256);
-    for (int start = 0; start < total; start += 256)
-    {
-        const auto n = std::min (256, total - start);
-        block.setSize (2, n, false, false, true);
-        juce::MidiBuffer midiBlock;
-        for (const auto& [sample, message] : events)
-            if (sample >= start && sample < start + n)
-                midiBlock.addEvent (message, sample - start);
+    const auto direct = testing_helpers::render (processor, events, total, 256);
 
-        processor.processBlock (block, midiBlock);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < n; ++i)
-                ASSERT_EQ (rendered.getSample (c, start + i), block.getSample (c, i)) << c << ":" << start + i;
-    }
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < total; ++i)
+            ASSERT_EQ (rendered.getSample (c, i), direct.getSample (c, i)) << c << ":" << i;
     EXPECT_GT (rendered.getMagnitude (0, total), 0.1f);
 }
 
@@ -127,6 +120,26 @@ TEST_F (RenderFixture, EveryErrorSaysWhyExitsNonZeroAndLeavesNoFile)
     const auto garbage = folder.getChildFile ("garbage.mid");
     garbage.replaceWithText ("this is not MIDI");
 
+    // Files that read as MIDI but whose times cannot be played: a timecode with no
+    // ticks per frame (every time divides by zero), and a note days into the song.
+    auto writeMidi = [this] (const char* name, int timecodeFps, int ticks, double noteTick)
+    {
+        juce::MidiMessageSequence track;
+        track.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), noteTick);
+        juce::MidiFile midi;
+        if (timecodeFps > 0)
+            midi.setSmpteTimeFormat (timecodeFps, ticks);
+        else
+            midi.setTicksPerQuarterNote (ticks);
+        midi.addTrack (track);
+        const auto file = folder.getChildFile (name);
+        juce::FileOutputStream stream (file);
+        midi.writeTo (stream);
+        return file.getFullPathName();
+    };
+    const auto noTicks = writeMidi ("no-ticks.mid", 25, 0, 0.0);
+    const auto daysLong = writeMidi ("days-long.mid", 0, 96, 96.0 * 2.0 * 3600.0 * 24.0);
+
     const struct
     {
         juce::StringArray args;
@@ -134,6 +147,8 @@ TEST_F (RenderFixture, EveryErrorSaysWhyExitsNonZeroAndLeavesNoFile)
     } cases[] = {
         { { "--midi", garbage.getFullPathName() }, "not a standard MIDI file" },
         { { "--midi", folder.getChildFile ("missing.mid").getFullPathName() }, "cannot read MIDI file" },
+        { { "--midi", noTicks }, "no ticks" },
+        { { "--midi", daysLong }, "longer than 60 minutes" },
         { { "--preset", "Hard Knocks" }, "unknown preset" },
         { { "--preset", "6" }, "unknown preset" },
         { { "--set", "swoop=0.5" }, "unknown parameter" },
@@ -164,7 +179,7 @@ TEST_F (RenderFixture, EveryErrorSaysWhyExitsNonZeroAndLeavesNoFile)
     const auto run = runRender ({ "-o", unwritable.getFullPathName() });
     EXPECT_NE (run.exitCode, 0);
     EXPECT_TRUE (run.output.contains ("cannot write")) << run.output;
-    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "only garbage.mid";
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 3) << "only the MIDI files";
 }
 
 TEST_F (RenderFixture, AllPresetsWritesOneFilePerPreset)
@@ -208,4 +223,31 @@ int main (int argc, char** argv)
     const juce::ScopedJuceInitialiser_GUI juce;
     testing::InitGoogleTest (&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+TEST (Render, ANoteAtTheStartSoundsLikeTheSameNoteLaterInTheSong)
+{
+    // A fresh processor's drive and volume ramps start from 1; the renderer lets
+    // them settle first, so the first note neither jumps out nor clips.
+    auto renderNoteAt = [] (double start)
+    {
+        render::Options options;
+        options.notes = { { 36, start, 0.5, 127 } };
+        options.tail = 0.5;
+        juce::MidiMessageSequence events;
+        EXPECT_TRUE (render::loadEvents (options, events).wasOk());
+        RumoProcessor processor;
+        return render::renderEvents (processor, events, options);
+    };
+
+    const auto atStart = renderNoteAt (0.0);
+    const auto later = renderNoteAt (0.5);
+    const auto offset = 24000; // 0.5 s at the default 48 kHz
+
+    ASSERT_EQ (later.getNumSamples(), atStart.getNumSamples() + offset);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < atStart.getNumSamples(); ++i)
+            ASSERT_EQ (atStart.getSample (c, i), later.getSample (c, offset + i)) << c << ":" << i;
+
+    EXPECT_LT (atStart.getMagnitude (0, atStart.getNumSamples()), 1.0f) << "a full-velocity note does not clip";
 }

@@ -1,0 +1,29 @@
+#include "NumberText.h"
+
+#include <charconv>
+
+namespace NumberText
+{
+double leadingNumber (const juce::String& text)
+{
+    const auto utf8 = text.trimStart().toStdString();
+    const auto* begin = utf8.data();
+    const auto* end = begin + utf8.size();
+
+    if (begin != end && *begin == '+')
+        ++begin;
+
+    double value = 0.0;
+    const auto [next, error] = std::from_chars (begin, end, value);
+
+    if (error == std::errc::result_out_of_range)
+    {
+        // Too large or too small for a double: which one shows in the exponent's sign.
+        const auto exponent = std::find_if (begin, next, [] (char c) { return c == 'e' || c == 'E'; });
+        const auto tiny = exponent != next && exponent + 1 != next && exponent[1] == '-';
+        return tiny ? 0.0 : (*begin == '-' ? -1.0 : 1.0) * std::numeric_limits<double>::max();
+    }
+
+    return error == std::errc() ? value : 0.0;
+}
+} // namespace NumberText

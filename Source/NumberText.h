@@ -1,0 +1,13 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Numbers in text that comes from outside: typed values, saved states, command lines.
+namespace NumberText
+{
+// The number a text starts with, as the framework's getDoubleValue reads it, but
+// without its integer overflow on huge exponents and independent of the locale;
+// 0 when there is none. Out-of-range magnitudes give the largest double or 0;
+// "inf" and "nan" read as themselves.
+double leadingNumber (const juce::String& text);
+} // namespace NumberText
