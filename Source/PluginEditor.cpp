@@ -2,6 +2,7 @@
 
 #include "Params.h"
 #include "Presets.h"
+#include "Settings.h"
 #include "ui/LabeledKnob.h"
 #include "ui/Theme.h"
 
@@ -28,11 +29,54 @@ void LabeledCombo::resized()
     combo.setBounds (2, c + 18, std::max (0, getWidth() - 4), std::max (0, getHeight() - c - 26));
 }
 
+SettingChoice::SettingChoice (const juce::String& caption, const juce::StringArray& choices)
+{
+    label.setText (caption, juce::dontSendNotification);
+    label.setJustificationType (juce::Justification::centredLeft);
+    peln::ui::styleCaption (label);
+    addAndMakeVisible (label);
+
+    combo.addItemList (choices, 1);
+    combo.onChange = [this]
+    {
+        if (onChange != nullptr && combo.getSelectedItemIndex() >= 0)
+            onChange (combo.getSelectedItemIndex());
+    };
+    addAndMakeVisible (combo);
+}
+
+void SettingChoice::resized()
+{
+    auto area = getLocalBounds();
+    label.setBounds (area.removeFromLeft (std::min (area.getWidth(), 52)));
+    combo.setBounds (area);
+}
+
+namespace
+{
+juce::StringArray bendRangeTexts()
+{
+    juce::StringArray texts;
+    for (const auto semitones : Settings::bendRanges)
+        texts.add (semitones == 0 ? juce::String ("Off")
+                                  : juce::String::charToString (0xb1) + juce::String (semitones) + " st");
+    return texts;
+}
+
+int indexOfBendRange (int semitones)
+{
+    const auto found = std::find (Settings::bendRanges.begin(), Settings::bendRanges.end(), semitones);
+    return found != Settings::bendRanges.end() ? static_cast<int> (found - Settings::bendRanges.begin()) : 0;
+}
+} // namespace
+
 RumoEditor::RumoEditor (RumoProcessor& p)
     : juce::AudioProcessorEditor (p)
     , processorRef (p)
     , meter (p.meterLevels, peln::ui::MeterComponent::peak, "OUT")
     , keyboard (p.keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard)
+    , voiceModeChoice ("VOICE", { "Poly", "Mono" })
+    , bendRangeChoice ("BEND", bendRangeTexts())
 {
     setLookAndFeel (&lnf);
 
@@ -78,6 +122,15 @@ RumoEditor::RumoEditor (RumoProcessor& p)
     keyboard.setBufferedToImage (true);
     addAndMakeVisible (keyboard);
 
+    // The instance's settings come after the specified children.
+    for (auto* choice : { &voiceModeChoice, &bendRangeChoice })
+    {
+        addAndMakeVisible (*choice);
+        choice->sendLookAndFeelChange();
+        choice->onChange = [this] (int) { changeSettings(); };
+    }
+    showSettings();
+
     setOpaque (true);
     startTimer (repaintMs);
     setSize (720, 400);
@@ -94,7 +147,25 @@ void RumoEditor::tick()
     // The host may switch programs while the window is open; follow it quietly,
     // so the chooser never applies a preset by itself.
     presetBox.setSelectedId (processorRef.getCurrentProgram() + 1, juce::dontSendNotification);
+    showSettings();
     repaint();
+}
+
+void RumoEditor::showSettings()
+{
+    const auto settings = processorRef.getSettings();
+    voiceModeChoice.setSelectedIndex (settings.voiceMode == Settings::VoiceMode::mono ? 1 : 0);
+    bendRangeChoice.setSelectedIndex (indexOfBendRange (settings.bendRange));
+}
+
+void RumoEditor::changeSettings()
+{
+    Settings::Values settings;
+    settings.voiceMode =
+        voiceModeChoice.combo.getSelectedItemIndex() == 1 ? Settings::VoiceMode::mono : Settings::VoiceMode::poly;
+    settings.bendRange = Settings::bendRanges[static_cast<size_t> (juce::jlimit (
+        0, static_cast<int> (Settings::bendRanges.size()) - 1, bendRangeChoice.combo.getSelectedItemIndex()))];
+    processorRef.setSettings (settings, juce::sendNotification);
 }
 
 void RumoEditor::paintBackground (juce::Graphics& g) const
@@ -158,6 +229,13 @@ void RumoEditor::resized()
     meter.setBounds (header.removeFromRight (60).reduced (4, 6));
     keyboard.setBounds (area.removeFromBottom (74).reduced (0, 6));
     area.removeFromTop (6);
+
+    // The settings sit at the bottom of the band between the knobs and the
+    // keyboard, clear of both at every width.
+    auto settingsRow = area.withTop (area.getBottom() - 28).withTrimmedBottom (2);
+    voiceModeChoice.setBounds (settingsRow.removeFromLeft (150));
+    settingsRow.removeFromLeft (14);
+    bendRangeChoice.setBounds (settingsRow.removeFromLeft (150));
 
     const auto columns = std::max (1, area.getWidth() / cellWidth);
     for (size_t i = 0; i < controls.size(); ++i)

@@ -24,6 +24,28 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LabeledCombo)
 };
 
+// A caption beside a combo box, for a setting of the instance that is not a
+// host parameter. The owner fills in the choices and reacts to onChange.
+class SettingChoice : public juce::Component
+{
+public:
+    SettingChoice (const juce::String& caption, const juce::StringArray& choices);
+    ~SettingChoice() override = default;
+
+    void resized() override;
+
+    // Selects a choice without calling onChange.
+    void setSelectedIndex (int index) { combo.setSelectedItemIndex (index, juce::dontSendNotification); }
+
+    std::function<void (int index)> onChange;
+
+    juce::Label label;
+    juce::ComboBox combo;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingChoice)
+};
+
 // The plug-in's window: header with the preset chooser and the output meter,
 // a knob per parameter, and the on-screen keyboard.
 class RumoEditor : public juce::AudioProcessorEditor, private juce::Timer
@@ -54,11 +76,16 @@ public:
     juce::ComboBox& getPresetBox() noexcept { return presetBox; }
     peln::ui::MeterComponent& getMeter() noexcept { return meter; }
     juce::MidiKeyboardComponent& getKeyboard() noexcept { return keyboard; }
+    SettingChoice& getVoiceModeChoice() noexcept { return voiceModeChoice; }
+    SettingChoice& getBendRangeChoice() noexcept { return bendRangeChoice; }
 
     // One tick of the editor's timer.
     void tick();
 
 private:
+    void showSettings();
+    void changeSettings();
+
     void timerCallback() override { tick(); }
 
     std::vector<Cell> cells;
@@ -68,6 +95,8 @@ private:
     juce::ComboBox presetBox;
     peln::ui::MeterComponent meter;
     juce::MidiKeyboardComponent keyboard;
+    SettingChoice voiceModeChoice;
+    SettingChoice bendRangeChoice;
 
     juce::Image backgroundCache;
 

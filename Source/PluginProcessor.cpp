@@ -19,11 +19,8 @@ RumoProcessor::RumoProcessor()
         return value;
     };
 
-    voiceParams = { rawValue (Params::sweep),
-                    rawValue (Params::punch),
-                    rawValue (Params::decay),
-                    rawValue (Params::tone),
-                    rawValue (Params::glide) };
+    voiceParams = { rawValue (Params::sweep), rawValue (Params::punch), rawValue (Params::decay),
+                    rawValue (Params::tone),  rawValue (Params::glide), &bendRange };
     driveParam = rawValue (Params::drive);
     volumeParam = rawValue (Params::volume);
 
@@ -66,11 +63,29 @@ void RumoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     const auto numSamples = buffer.getNumSamples();
 
     buffer.clear();
+    synth.setMode (static_cast<RumoSynth::Mode> (voiceMode.load (std::memory_order_relaxed)));
     keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
     synth.renderNextBlock (buffer, midi, 0, numSamples);
 
     const auto peak = outputStage.process (buffer, numOutputChannels, driveParam->load(), volumeParam->load());
     meterLevels.peak.store (peak, std::memory_order_relaxed);
+}
+
+Settings::Values RumoProcessor::getSettings() const noexcept
+{
+    return { static_cast<Settings::VoiceMode> (voiceMode.load (std::memory_order_relaxed)),
+             bendRange.load (std::memory_order_relaxed) };
+}
+
+void RumoProcessor::setSettings (const Settings::Values& values, juce::NotificationType notifyHost)
+{
+    const auto before = getSettings();
+    voiceMode.store (static_cast<int> (values.voiceMode), std::memory_order_relaxed);
+    bendRange.store (Settings::isBendRange (values.bendRange) ? values.bendRange : Settings::defaultBendRange,
+                     std::memory_order_relaxed);
+
+    if (notifyHost != juce::dontSendNotification && getSettings() != before)
+        updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
 }
 
 bool RumoProcessor::isSounding() const noexcept
@@ -119,10 +134,12 @@ const juce::String RumoProcessor::getProgramName (int index)
 
 void RumoProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto state = parameters.copyState();
+    auto state = parameters.copyState();
 
     if (! state.isValid())
         return;
+
+    Settings::writeToState (getSettings(), state);
 
     juce::MemoryOutputStream stream (destData, false);
     state.writeToStream (stream);
@@ -166,7 +183,12 @@ void RumoProcessor::setStateInformation (const void* data, int sizeInBytes)
         child.setProperty (valueProperty, value, nullptr);
     }
 
+    // The settings are the processor's, not the parameter tree's.
+    const auto settings = Settings::fromState (state);
+    Settings::writeToState ({}, state);
+
     parameters.replaceState (state);
+    setSettings (settings, juce::dontSendNotification);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new RumoProcessor(); }

@@ -2,7 +2,8 @@
 
 #include "MeterLevels.h"
 #include "OutputStage.h"
-#include "RumoVoice.h"
+#include "RumoSynth.h"
+#include "Settings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -43,6 +44,12 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    // The voice mode and bend range. Any thread may set them; the audio thread picks
+    // them up at its next block. sendNotification also tells the host that the
+    // instance's state changed, as a change the user made should.
+    Settings::Values getSettings() const noexcept;
+    void setSettings (const Settings::Values& values, juce::NotificationType notifyHost);
+
     // True while any voice is playing or releasing a note.
     bool isSounding() const noexcept;
 
@@ -54,8 +61,10 @@ public:
     MeterLevels meterLevels;
 
 private:
+    std::atomic<int> voiceMode{ static_cast<int> (Settings::defaultVoiceMode) };
+    std::atomic<int> bendRange{ Settings::defaultBendRange };
     VoiceParams voiceParams; // declared before the synth: its voices point into it
-    juce::Synthesiser synth;
+    RumoSynth synth;
     OutputStage outputStage;
     std::atomic<float>* driveParam = nullptr;
     std::atomic<float>* volumeParam = nullptr;

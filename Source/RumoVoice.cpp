@@ -22,8 +22,10 @@ void RumoVoice::prepare (double sampleRate)
 
 bool RumoVoice::canPlaySound (juce::SynthesiserSound* sound) { return dynamic_cast<RumoSound*> (sound) != nullptr; }
 
-void RumoVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int)
+void RumoVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int currentPitchWheelPosition)
 {
+    wheelPosition = currentPitchWheelPosition; // a note started with the wheel bent starts bent
+
     const auto rate = getSampleRate();
 
     velocityGain = velocity * (1.0f - velocityFloor) + velocityFloor; // 1 - 0.4f rounds to exactly 0.6f
@@ -56,6 +58,26 @@ void RumoVoice::stopNote (float, bool allowTailOff)
     clearCurrentNote();
 }
 
+void RumoVoice::slideTo (int midiNoteNumber) noexcept
+{
+    targetFreq = juce::MidiMessage::getMidiNoteInHertz (midiNoteNumber);
+
+    if (params->glide->load() < glideOffBelow)
+        currentFreq = targetFreq;
+}
+
+void RumoVoice::pitchWheelMoved (int newPosition) { wheelPosition = newPosition; }
+
+double RumoVoice::bendFactor (int rangeSemitones, int wheelPosition) noexcept
+{
+    if (rangeSemitones == 0 || wheelPosition == wheelCentre)
+        return 1.0;
+
+    const auto position = juce::jlimit (0, 16383, wheelPosition);
+    const auto semitones = rangeSemitones * static_cast<double> (position - wheelCentre) / wheelCentre;
+    return std::exp2 (semitones / 12.0);
+}
+
 double RumoVoice::glideFactor (float glide, double sampleRate) noexcept
 {
     const auto glideMs = glide * glide * glideMaxMs;
@@ -80,6 +102,9 @@ void RumoVoice::renderNextBlock (juce::AudioBuffer<float>& buffer, int startSamp
     filter.setCutoff (tone);
     const auto depth = static_cast<double> (sweep) * sweepDepth;
     const auto secondsPerSample = 1.0 / rate; // a multiply per sample instead of a divide
+    // Bend multiplies the swept, gliding frequency; unbent it is exactly 1, which
+    // leaves every sample as it is without the wheel.
+    const auto bend = bendFactor (params->bendRange != nullptr ? params->bendRange->load() : 0, wheelPosition);
 
     if (numSamples > 0)
     {
@@ -92,7 +117,7 @@ void RumoVoice::renderNextBlock (juce::AudioBuffer<float>& buffer, int startSamp
 
             const auto e = ampEnv;
             const auto p = pitchEnv;
-            const auto increment = (p * depth + 1.0) * currentFreq * secondsPerSample;
+            const auto increment = (p * depth + 1.0) * currentFreq * bend * secondsPerSample;
             pitchEnv = p * pitchCoef;
 
             phase += increment;

@@ -12,6 +12,7 @@ struct VoiceParams
     std::atomic<float>* decay = nullptr;
     std::atomic<float>* tone = nullptr;
     std::atomic<float>* glide = nullptr;
+    std::atomic<int>* bendRange = nullptr; // semitones at full wheel; none: the wheel does nothing
 };
 
 // Two-pole state-variable low-pass, trapezoidal (zero-delay-feedback) form.
@@ -87,13 +88,23 @@ public:
     void
     startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int currentPitchWheelPosition) override;
     void stopNote (float velocity, bool allowTailOff) override;
-    void pitchWheelMoved (int) override {}
+    void pitchWheelMoved (int newPosition) override;
     void controllerMoved (int, int) override {}
     void renderNextBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) override;
     using juce::SynthesiserVoice::renderNextBlock;
 
+    // Moves a sounding note to another pitch without a new attack: the level carries
+    // on and the pitch glides there from wherever it is, by the glide rule.
+    void slideTo (int midiNoteNumber) noexcept;
+
     // Per-sample factor by which a gliding note closes the gap to its pitch.
     static double glideFactor (float glide, double sampleRate) noexcept;
+
+    // The frequency factor of a wheel position (0..16383, centre 8192) at a bend
+    // range: range × (position - 8192) / 8192 semitones.
+    static double bendFactor (int rangeSemitones, int wheelPosition) noexcept;
+
+    static constexpr int wheelCentre = 8192;
 
     // Below this envelope level a voice is silent and frees itself.
     static constexpr float silenceThreshold = 0.00001f;
@@ -125,4 +136,5 @@ private:
     double currentFreq = 0.0;
     double targetFreq = 55.0;
     double phase = 0.0;
+    int wheelPosition = wheelCentre;
 };

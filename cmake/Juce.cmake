@@ -29,8 +29,7 @@ target_compile_definitions(peln_juce_settings INTERFACE
     JUCE_USE_CURL=0
     JUCE_USE_FLAC=0
     JUCE_USE_OGGVORBIS=0
-    JUCE_VST3_CAN_REPLACE_VST2=0
-    JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS=0)
+    JUCE_VST3_CAN_REPLACE_VST2=0)
 
 # JUCE 8 has neither the splash screen nor the usage reporting, and says so when
 # they are switched off.

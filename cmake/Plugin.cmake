@@ -20,6 +20,10 @@ juce_add_plugin(PelnRumo
     COPY_PLUGIN_AFTER_BUILD FALSE
     FORMATS VST3 LV2 Standalone)
 
+# Only the VST3 client reads this; the framework's default would be on.
+target_compile_definitions(PelnRumo_VST3 PRIVATE
+    JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS=$<BOOL:${PELN_VST3_MIDI_CONTROLLERS}>)
+
 # JUCE 7's LV2 client reads the URI from this macro rather than from LV2URI.
 target_compile_definitions(PelnRumo PUBLIC JucePlugin_LV2URI="${PELN_LV2_URI}")
 
@@ -31,7 +35,9 @@ set(PELN_PLUGIN_SOURCES
     Source/PluginEditor.cpp
     Source/PluginProcessor.cpp
     Source/Presets.cpp
+    Source/RumoSynth.cpp
     Source/RumoVoice.cpp
+    Source/Settings.cpp
     Source/StateDecoder.cpp
     Source/ui/MeterComponent.cpp
     Source/ui/PelnLookAndFeel.cpp)

@@ -1,7 +1,8 @@
 // Any MIDI byte stream, cut into blocks of events of any size at any sample
 // rate: the instrument keeps producing sane audio.
 //
-// Input layout: byte 0 picks the sample rate, byte 1 the block size; then
+// Input layout: byte 0 picks the sample rate (low 3 bits), the voice mode (bit 3)
+// and the bend range (high 4 bits), byte 1 the block size; then
 // events of one position byte and up to three message bytes, a block ending
 // wherever a position byte is 0xff.
 
@@ -19,9 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         return 0;
 
     const double rates[] = { 8000.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0, 384000.0 };
-    const auto rate = rates[data[0] % 7];
+    const auto rate = rates[(data[0] & 7) % 7];
     const auto blockSize = 1 + (data[1] * 33) % 2048;
     auto processor = fuzz::preparedProcessor (rate, blockSize);
+
+    // The rest of byte 0 picks the voice mode and the bend range.
+    processor->setSettings ({ (data[0] & 8) != 0 ? Settings::VoiceMode::mono : Settings::VoiceMode::poly,
+                              Settings::bendRanges[static_cast<size_t> (data[0] >> 4) % Settings::bendRanges.size()] },
+                            juce::dontSendNotification);
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;

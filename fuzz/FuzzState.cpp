@@ -1,5 +1,6 @@
 // Any bytes as a saved state: restoring them never crashes, leaves every
-// parameter inside its range and the instrument playing sane audio.
+// parameter inside its range, the settings at listed values and the instrument
+// playing sane audio.
 
 #include "FuzzCommon.h"
 
@@ -20,12 +21,21 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         fuzz::require (std::isfinite (value) && value >= 0.0f && value <= 1.0f, "parameter inside its range");
     }
 
+    const auto settings = processor->getSettings();
+    fuzz::require (Settings::isBendRange (settings.bendRange), "a listed bend range");
+    fuzz::require (settings.voiceMode == Settings::VoiceMode::poly || settings.voiceMode == Settings::VoiceMode::mono,
+                   "a known voice mode");
+
     juce::AudioBuffer<float> buffer (2, 256);
     for (int block = 0; block < 8; ++block)
     {
         juce::MidiBuffer midi;
         if (block == 0)
+        {
             midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 127), 0);
+            midi.addEvent (juce::MidiMessage::noteOn (1, 43, (juce::uint8) 127), 100); // a slide in mono
+            midi.addEvent (juce::MidiMessage::pitchWheel (1, 16383), 200);             // bent as far as it goes
+        }
         processor->processBlock (buffer, midi);
         fuzz::requireSaneAudio (buffer);
     }

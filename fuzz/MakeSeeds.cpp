@@ -4,6 +4,7 @@
 
 #include "FuzzCommon.h"
 #include "Params.h"
+#include "Settings.h"
 
 #include <iostream>
 
@@ -43,6 +44,17 @@ void stateSeeds()
     write ("state", "negative", bytesOf (stateWith (-1.0e6)));
     write ("state", "text-values", bytesOf (stateWith ("inf")));
     write ("state", "foreign-root", bytesOf (stateWith (0.5, "SOMETHING_ELSE")));
+
+    auto withSettings = [] (const juce::var& voiceMode, const juce::var& bendRange)
+    {
+        auto tree = stateWith (0.5);
+        tree.setProperty (Settings::voiceModeProperty, voiceMode, nullptr);
+        tree.setProperty (Settings::bendRangeProperty, bendRange, nullptr);
+        return bytesOf (tree);
+    };
+    write ("state", "settings-mono-12", withSettings ("mono", 12));
+    write ("state", "settings-hostile", withSettings ("MONO!", std::numeric_limits<double>::quiet_NaN()));
+    write ("state", "settings-text-range", withSettings (5, "24"));
 
     // Compressed integers with the sign bit and a magnitude of 2^31, as a property
     // count and as a value's size: once undefined behaviour in the reader.
@@ -119,6 +131,9 @@ void midiSeeds()
         { 3, 15, 0, 0x90, 36, 100, 40, 0x80, 36, 0, 0xff },
         { 0, 1, 0, 0x90, 0, 127, 1, 0x90, 127, 127, 2, 0x90, 64, 0, 0xff, 0xff },
         { 6, 200, 0, 0xe0, 0x7f, 0x7f, 0, 0xb0, 1, 127, 5, 0x90, 40, 1, 0xff },
+        // Mono with a 24-semitone bend: a legato slide, the wheel both ways, the pedal.
+        { 0x7b, 40,   0,  0x90, 36, 100,  10, 0x90, 43, 90,   20, 0xe0, 0,    0,  30,   0xe0, 0x7f, 0x7f,
+          40,   0xb0, 64, 127,  50, 0x80, 43, 0,    60, 0x80, 36, 0,    0xff, 70, 0xb0, 64,   0,    0xff },
     };
 
     int n = 0;

@@ -11,6 +11,14 @@ configure tests
 cmake --build "$build_dir" --parallel "$jobs"
 ctest --test-dir "$build_dir" --output-on-failure --timeout 600 "$@"
 
+# The VST3 built with MIDI-mapped parameters, through the same host tests: pitch
+# bend reaches it, and the host lists the mapped parameters after the others.
+echo "Building the VST3 with MIDI-mapped parameters in $repo_root/build-vst3-midi"
+configure vst3-midi-controllers
+cmake --build "$repo_root/build-vst3-midi" --parallel "$jobs" --target PelnRumo_VST3
+PELN_VST3_MIDI_CONTROLLERS=1 PELN_VST3_BUNDLE="$repo_root/build-vst3-midi/PelnRumo_artefacts/Release/VST3/PELN RUMO.vst3" \
+    "$build_dir/tests/host/RumoHostTests_artefacts/Release/RumoHostTests" --gtest_filter='*/VST3' --gtest_brief=1
+
 # The unit tests again in a Debug build under AddressSanitizer and
 # UndefinedBehaviorSanitizer, with JUCE's leak detector switched on; the
 # concurrency test under ThreadSanitizer; and each fuzz target for a short while.

@@ -1,5 +1,6 @@
 #include "Params.h"
 #include "PluginEditor.h"
+#include "Settings.h"
 #include "helpers/TestHelpers.h"
 #include "ui/LabeledKnob.h"
 #include "ui/Theme.h"
@@ -73,6 +74,64 @@ TEST_F (EditorFixture, NarrowWindowWrapsTheKnobs)
         EXPECT_EQ (editor->getControls()[i]->getPosition(), juce::Point<int> (expectedX, expectedY)) << i;
     }
     EXPECT_EQ (editor->getMeter().getWidth(), 32);
+}
+
+TEST_F (EditorFixture, SettingsComeAfterTheSpecifiedChildrenClearOfThemAtBothWidths)
+{
+    open();
+    for (const auto width : { 720, 486 })
+    {
+        editor->setSize (width, 400);
+        auto* voiceMode = &editor->getVoiceModeChoice();
+        auto* bendRange = &editor->getBendRangeChoice();
+        EXPECT_EQ (editor->getIndexOfChildComponent (voiceMode), 10);
+        EXPECT_EQ (editor->getIndexOfChildComponent (bendRange), 11);
+
+        for (auto* setting : { voiceMode, bendRange })
+        {
+            EXPECT_TRUE (editor->getLocalBounds().contains (setting->getBounds())) << width;
+            for (int i = 0; i < 10; ++i)
+                EXPECT_FALSE (editor->getChildComponent (i)->getBounds().intersects (setting->getBounds()))
+                    << width << ": child " << i;
+        }
+        EXPECT_FALSE (voiceMode->getBounds().intersects (bendRange->getBounds()));
+    }
+}
+
+TEST_F (EditorFixture, SettingsChangeTheInstanceTellTheHostAndSurviveReopening)
+{
+    struct HostListener : juce::AudioProcessorListener
+    {
+        int stateChanges = 0;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            stateChanges += details.nonParameterStateChanged ? 1 : 0;
+        }
+    } host;
+    processor->addListener (&host);
+
+    open();
+    EXPECT_EQ (editor->getVoiceModeChoice().combo.getText(), "Poly");
+    EXPECT_EQ (editor->getBendRangeChoice().combo.getText(), "Off");
+
+    editor->getVoiceModeChoice().combo.setSelectedItemIndex (1, juce::sendNotificationSync);
+    editor->getBendRangeChoice().combo.setSelectedItemIndex (6, juce::sendNotificationSync);
+    EXPECT_TRUE (processor->getSettings() == (Settings::Values{ Settings::VoiceMode::mono, 12 }));
+    EXPECT_EQ (host.stateChanges, 2);
+
+    close();
+    open();
+    EXPECT_EQ (editor->getVoiceModeChoice().combo.getText(), "Mono");
+    EXPECT_EQ (editor->getBendRangeChoice().combo.getText(), juce::String::charToString (0xb1) + "12 st");
+
+    // A state the host restores shows at the next tick, without telling the host again.
+    processor->setSettings ({}, juce::dontSendNotification);
+    editor->tick();
+    EXPECT_EQ (editor->getVoiceModeChoice().combo.getText(), "Poly");
+    EXPECT_EQ (host.stateChanges, 2);
+
+    processor->removeListener (&host);
 }
 
 TEST_F (EditorFixture, KnobsFollowTheParametersAndTheHost)

@@ -204,3 +204,98 @@ TEST (State, TextThatIsNotUtf8IsRejected)
                                           1,   'i', 'd', 0, 1, 4,   5,   's', 0xe2, 0,   0 };
     EXPECT_FALSE (StateDecoder::readValueTree (bytes.data(), bytes.size()).isValid());
 }
+
+TEST (Settings, AtTheirDefaultsTheStateIsJustTheParameters)
+{
+    RumoProcessor processor;
+    EXPECT_EQ (stateOf (processor), bytesOf (processor.parameters.copyState()));
+
+    processor.setSettings ({ Settings::VoiceMode::mono, 12 }, juce::dontSendNotification);
+    processor.setSettings ({}, juce::dontSendNotification);
+    EXPECT_EQ (stateOf (processor), bytesOf (processor.parameters.copyState())) << "back at the defaults";
+}
+
+TEST (Settings, MonoAndABendRangeRoundTripAndSoundAlike)
+{
+    auto source = makePreparedProcessor();
+    source->setSettings ({ Settings::VoiceMode::mono, 12 }, juce::dontSendNotification);
+    setPlainValue (*source, Params::glide, 0.6f);
+
+    const auto saved = stateOf (*source);
+    const auto root = StateDecoder::readValueTree (saved.getData(), saved.getSize());
+    EXPECT_EQ (root[Settings::voiceModeProperty].toString(), "mono");
+    EXPECT_EQ (static_cast<int> (root[Settings::bendRangeProperty]), 12);
+
+    auto target = makePreparedProcessor();
+    restore (*target, saved);
+    EXPECT_TRUE (target->getSettings() == source->getSettings());
+    EXPECT_EQ (stateOf (*target), saved);
+
+    // A legato line with a bend, played on both.
+    juce::MidiBuffer line;
+    line.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 120), 0);
+    line.addEvent (juce::MidiMessage::noteOn (1, 43, (juce::uint8) 90), 3000);
+    line.addEvent (juce::MidiMessage::pitchWheel (1, 12000), 5000);
+    line.addEvent (juce::MidiMessage::noteOff (1, 43), 7000);
+    EXPECT_TRUE (identical (render (*target, line, 12000), render (*source, line, 12000)));
+}
+
+TEST (Settings, StatesWithoutThemOrWithBadValuesGiveTheDefaults)
+{
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    const auto inf = std::numeric_limits<double>::infinity();
+
+    const struct
+    {
+        juce::var voiceMode, bendRange;
+        Settings::VoiceMode expectedMode;
+        int expectedRange;
+    } cases[] = {
+        { {}, {}, Settings::VoiceMode::poly, 0 },           // a state saved before the settings existed
+        { "mono", 24, Settings::VoiceMode::mono, 24 },      // well formed
+        { "mono", 7.0, Settings::VoiceMode::mono, 7 },      // a whole number saved as a double
+        { "Mono", "12", Settings::VoiceMode::poly, 0 },     // misspelt mode, range as text
+        { "mnoo", 4, Settings::VoiceMode::poly, 0 },        // unknown mode, range not in the list
+        { 1, -2, Settings::VoiceMode::poly, 0 },            // mode not a text, negative range
+        { juce::var(), 2.5, Settings::VoiceMode::poly, 0 }, // a fraction of a semitone
+        { "poly", nan, Settings::VoiceMode::poly, 0 },      // not a number
+        { "poly", inf, Settings::VoiceMode::poly, 0 },      // infinite
+        { "poly", 1.0e300, Settings::VoiceMode::poly, 0 },  // too large for an int
+        { "poly", juce::int64 (1) << 40, Settings::VoiceMode::poly, 0 },
+        { "poly", true, Settings::VoiceMode::poly, 0 },
+        { juce::String (std::string (10000, 'm')), juce::Array<juce::var>{ 12 }, Settings::VoiceMode::poly, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto tree = stateTree ({ { Params::sweep, 0.6 } });
+        if (! c.voiceMode.isVoid())
+            tree.setProperty (Settings::voiceModeProperty, c.voiceMode, nullptr);
+        if (! c.bendRange.isVoid())
+            tree.setProperty (Settings::bendRangeProperty, c.bendRange, nullptr);
+
+        auto processor = makePreparedProcessor();
+        processor->setSettings ({ Settings::VoiceMode::mono, 3 }, juce::dontSendNotification);
+        restore (*processor, bytesOf (tree));
+
+        const auto what = c.voiceMode.toString() + " / " + c.bendRange.toString();
+        EXPECT_EQ (processor->getSettings().voiceMode, c.expectedMode) << what;
+        EXPECT_EQ (processor->getSettings().bendRange, c.expectedRange) << what;
+        EXPECT_FLOAT_EQ (plainValue (*processor, Params::sweep), 0.6f) << what;
+
+        juce::MidiBuffer notes;
+        notes.addEvent (juce::MidiMessage::noteOn (1, 36, 1.0f), 0);
+        notes.addEvent (juce::MidiMessage::pitchWheel (1, 0), 100);
+        EXPECT_TRUE (allFinite (render (*processor, notes, 2048))) << what;
+    }
+}
+
+TEST (Settings, ProgramsLeaveThemAlone)
+{
+    RumoProcessor processor;
+    processor.setSettings ({ Settings::VoiceMode::mono, 5 }, juce::dontSendNotification);
+    for (int program = 0; program < processor.getNumPrograms(); ++program)
+        processor.setCurrentProgram (program);
+
+    EXPECT_TRUE (processor.getSettings() == (Settings::Values{ Settings::VoiceMode::mono, 5 }));
+}

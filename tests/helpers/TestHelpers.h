@@ -93,6 +93,18 @@ inline bool allFinite (const juce::AudioBuffer<float>& buffer)
     return true;
 }
 
+// The same channels and samples, bit for bit.
+inline bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        if (! std::equal (a.getReadPointer (c), a.getReadPointer (c) + a.getNumSamples(), b.getReadPointer (c)))
+            return false;
+    return true;
+}
+
 inline float plainValue (RumoProcessor& processor, const char* id)
 {
     return processor.parameters.getRawParameterValue (id)->load();

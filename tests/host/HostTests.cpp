@@ -1,3 +1,5 @@
+#include "Settings.h"
+#include "StateDecoder.h"
 #include "helpers/TestHelpers.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -18,6 +20,12 @@ const juce::StringArray expectedParameterNames{ "Sweep", "Punch", "Decay", "Tone
 // package, wherever PELN_VST3_BUNDLE and PELN_LV2_BUNDLE in the environment say.
 juce::String vst3Bundle() { return juce::SystemStats::getEnvironmentVariable ("PELN_VST3_BUNDLE", PELN_VST3_BUNDLE); }
 juce::String lv2Bundle() { return juce::SystemStats::getEnvironmentVariable ("PELN_LV2_BUNDLE", PELN_LV2_BUNDLE); }
+
+// Whether the VST3 under test was built with MIDI-mapped parameters.
+bool vst3MidiControllers()
+{
+    return juce::SystemStats::getEnvironmentVariable ("PELN_VST3_MIDI_CONTROLLERS", {}) == "1";
+}
 
 // One format's bundle and what its hosting shows of the plug-in.
 struct Bundle
@@ -77,6 +85,56 @@ struct HostedPlugin : ::testing::TestWithParam<Bundle>
             instance->prepareToPlay (sampleRate, blockSize);
         }
         return instance;
+    }
+
+    // The instrument's own state in the form the format's host keeps it: JUCE's
+    // VST3 host wraps the component's state in XML, its LV2 host keeps a preset in
+    // Turtle whose state string is the instrument's state in the framework's base64.
+    juce::MemoryBlock toHostState (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& instrumentState) const
+    {
+        if (isVst3())
+        {
+            juce::XmlElement xml ("VST3PluginState");
+            xml.createNewChildElement ("IComponent")->addTextElement (instrumentState.toBase64Encoding());
+            juce::MemoryBlock wrapped;
+            juce::AudioProcessor::copyXmlToBinary (xml, wrapped);
+            return wrapped;
+        }
+
+        const auto turtle = stateOf (plugin).toString();
+        const auto [start, end] = lv2StateString (turtle);
+        const auto replaced = turtle.replaceSection (start, end - start, instrumentState.toBase64Encoding());
+        return { replaced.toRawUTF8(), replaced.getNumBytesAsUTF8() };
+    }
+
+    // The instrument's state tree inside what the host saved.
+    juce::ValueTree instrumentTreeOf (const juce::MemoryBlock& hostState) const
+    {
+        juce::MemoryBlock bytes;
+        if (isVst3())
+        {
+            const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+            if (xml == nullptr || ! bytes.fromBase64Encoding (xml->getChildElementAllSubText ("IComponent", {})))
+                return {};
+        }
+        else
+        {
+            const auto turtle = hostState.toString();
+            const auto [start, end] = lv2StateString (turtle);
+            if (start < 0 || ! bytes.fromBase64Encoding (turtle.substring (start, end)))
+                return {};
+        }
+        return StateDecoder::readValueTree (bytes.getData(), bytes.getSize()); // a format's own trailer is ignored
+    }
+
+    // Where the state string's text stands in an LV2 preset.
+    static std::pair<int, int> lv2StateString (const juce::String& turtle)
+    {
+        const juce::String key (":StateString> \"");
+        const auto start = turtle.indexOf (key);
+        if (start < 0)
+            return { -1, -1 };
+        return { start + key.length(), turtle.indexOfChar (start + key.length(), '"') };
     }
 
     static juce::AudioProcessorParameter* parameterNamed (juce::AudioProcessor& processor, const juce::String& name)
@@ -145,6 +203,17 @@ TEST_P (HostedPlugin, HostSeesTheSevenParametersWithTheirDefaultsAndTexts)
         names.sort (false);
         expected.sort (false);
     }
+
+    if (isVst3() && vst3MidiControllers())
+    {
+        // After the specified ones: a MIDI-mapped parameter per controller, pressure
+        // and pitch bend on each of the 16 channels, none of them automatable.
+        const auto& all = plugin->getParameters();
+        ASSERT_EQ (all.size(), expected.size() + 16 * 130);
+        for (int i = expected.size(); i < all.size(); ++i)
+            EXPECT_FALSE (all[i]->isAutomatable()) << all[i]->getName (100);
+        names.removeRange (expected.size(), names.size());
+    }
     EXPECT_EQ (names.joinIntoString (", "), expected.joinIntoString (", "));
 
     const struct
@@ -209,6 +278,44 @@ TEST_P (HostedPlugin, StateSavedFromOneInstanceRestoresIntoAnother)
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < a.getNumSamples(); ++i)
             ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << c << ":" << i;
+}
+
+TEST_P (HostedPlugin, VoiceModeAndBendRangeRoundTripAndPlayAsInProcess)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+
+    RumoProcessor inProcess;
+    prepare (inProcess, sampleRate, blockSize);
+    inProcess.setSettings ({ Settings::VoiceMode::mono, 12 }, juce::dontSendNotification);
+    restore (*plugin, toHostState (*plugin, stateOf (inProcess)));
+    settle (*plugin);
+    settle (inProcess);
+
+    const auto root = instrumentTreeOf (stateOf (*plugin));
+    EXPECT_EQ (root[Settings::voiceModeProperty].toString(), "mono");
+    EXPECT_EQ (static_cast<int> (root[Settings::bendRangeProperty]), 12);
+
+    // A legato slide and a bend, through the format and in-process. A VST3 host
+    // delivers the wheel only as a MIDI-mapped parameter, which the default build
+    // does not offer: there the note plays unbent.
+    juce::MidiBuffer line;
+    line.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 110), 10);
+    line.addEvent (juce::MidiMessage::noteOn (1, 43, (juce::uint8) 60), 1000);
+    line.addEvent (juce::MidiMessage::noteOff (1, 43), 3000);
+    auto bentLine = line;
+    bentLine.addEvent (juce::MidiMessage::pitchWheel (1, 4096), 2000);
+
+    // JUCE's VST3 host hands MIDI-mapped changes over at the start of their block
+    // (a DAW gives their sample offset, which the client honours).
+    auto expectedLine = line;
+    if (! isVst3())
+        expectedLine = bentLine;
+    else if (vst3MidiControllers())
+        expectedLine.addEvent (juce::MidiMessage::pitchWheel (1, 4096), 2000 / blockSize * blockSize);
+
+    const auto hosted = render (*plugin, bentLine, 20 * blockSize, blockSize);
+    EXPECT_TRUE (identical (hosted, render (inProcess, expectedLine, 20 * blockSize, blockSize)));
 }
 
 TEST_P (HostedPlugin, ListsTheFactoryPresetsAsPrograms)

@@ -94,6 +94,9 @@ Renders MIDI through )" JucePlugin_Name R"( into a WAV file.
   -s, --set ID=VALUE     a parameter value in its own units, e.g. tone=900, "tone=2.5 kHz",
                          decay=250ms, volume=-12; IDs: )" +
                          ids.joinIntoString (" ") + R"(
+      --mode MODE        poly (four voices, the default) or mono (one voice, legato slides)
+      --bend-range N     pitch-bend range in semitones: )" +
+                         Settings::bendRangesText() + R"( (default 0: no bend)
   -r, --rate HZ          sample rate, 8000 to 384000 (default 48000)
   -b, --block N          block size, 1 to 8192 (default 512)
   -d, --bits N           16 or 24 (integer PCM) or 32 (float) (default 24)
@@ -137,9 +140,10 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
         if (! arg.startsWith ("-"))
             return fail ("unexpected argument \"" + arg + "\" (see --help)");
 
-        static const juce::StringArray optionsWithValues{ "-m", "--midi", "-n", "--note", "-p", "--preset",
-                                                          "-s", "--set",  "-r", "--rate", "-b", "--block",
-                                                          "-d", "--bits", "-t", "--tail", "-o", "--output" };
+        static const juce::StringArray optionsWithValues{ "-m",       "--midi",  "-n",       "--note", "-p",
+                                                          "--preset", "-s",      "--set",    "-r",     "--rate",
+                                                          "-b",       "--block", "-d",       "--bits", "-t",
+                                                          "--tail",   "-o",      "--output", "--mode", "--bend-range" };
         if (! optionsWithValues.contains (arg))
             return fail ("unknown option \"" + arg + "\" (see --help)");
 
@@ -177,6 +181,20 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
                 return fail ("bad value \"" + text + "\" for " + id);
 
             options.overrides.set (id, text);
+        }
+        else if (arg == "--mode")
+        {
+            const auto mode = Settings::parseVoiceMode (*v);
+            if (! mode)
+                return fail ("bad mode \"" + *v + "\": expected poly or mono");
+            options.settings.voiceMode = *mode;
+        }
+        else if (arg == "--bend-range")
+        {
+            const auto range = integer (*v, 0, 24);
+            if (! range || ! Settings::isBendRange (*range))
+                return fail ("bad bend range \"" + *v + "\": expected one of " + Settings::bendRangesText());
+            options.settings.bendRange = *range;
         }
         else if (is ("-r", "--rate"))
         {
@@ -308,6 +326,8 @@ juce::Result configure (RumoProcessor& processor, const Options& options)
 {
     if (options.preset)
         processor.setCurrentProgram (*options.preset);
+
+    processor.setSettings (options.settings, juce::dontSendNotification);
 
     for (const auto& id : options.overrides.getAllKeys())
     {

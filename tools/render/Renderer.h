@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "Settings.h"
 
 #include <functional>
 #include <optional>
@@ -22,6 +23,7 @@ struct Options
     std::vector<Note> notes;         // used when there is no MIDI file
     std::optional<int> preset;       // factory program index
     juce::StringPairArray overrides; // parameter ID -> value text
+    Settings::Values settings;       // voice mode and bend range
     double sampleRate = 48000.0;
     int blockSize = 512;
     int bitDepth = 24;          // 16 or 24 (integer) or 32 (float)

@@ -159,6 +159,8 @@ TEST_F (RenderFixture, EveryErrorSaysWhyExitsNonZeroAndLeavesNoFile)
         { { "--block", "0" }, "bad block size" },
         { { "--note", "200" }, "bad note" },
         { { "--tail", "-1" }, "bad tail" },
+        { { "--mode", "stereo" }, "bad mode" },
+        { { "--bend-range", "4" }, "bad bend range" },
         { { "--frobnicate", "1" }, "unknown option" },
         { { "--frobnicate" }, "unknown option" },
     };
@@ -214,15 +216,10 @@ TEST_F (RenderFixture, HelpDocumentsEveryOption)
                                 "--bits",
                                 "--tail",
                                 "--all-presets",
-                                "--output" })
+                                "--output",
+                                "--mode",
+                                "--bend-range" })
         EXPECT_TRUE (run.output.contains (option)) << option;
-}
-
-int main (int argc, char** argv)
-{
-    const juce::ScopedJuceInitialiser_GUI juce;
-    testing::InitGoogleTest (&argc, argv);
-    return RUN_ALL_TESTS();
 }
 
 TEST (Render, ANoteAtTheStartSoundsLikeTheSameNoteLaterInTheSong)
@@ -250,4 +247,42 @@ TEST (Render, ANoteAtTheStartSoundsLikeTheSameNoteLaterInTheSong)
             ASSERT_EQ (atStart.getSample (c, i), later.getSample (c, offset + i)) << c << ":" << i;
 
     EXPECT_LT (atStart.getMagnitude (0, atStart.getNumSamples()), 1.0f) << "a full-velocity note does not clip";
+}
+
+TEST (Render, ModeAndBendRangeReachTheInstrumentAndTheWheelBendsFromTheFile)
+{
+    render::Options options;
+    ASSERT_TRUE (render::parseArguments ({ "--mode", "mono", "--bend-range", "12", "-o", "x.wav" }, options).wasOk());
+    EXPECT_TRUE (options.settings == (Settings::Values{ Settings::VoiceMode::mono, 12 }));
+
+    // A note and a wheel movement, as a MIDI file's events arrive.
+    juce::MidiMessageSequence events;
+    events.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 0.0);
+    events.addEvent (juce::MidiMessage::pitchWheel (1, 16383), 0.1);
+    events.addEvent (juce::MidiMessage::noteOff (1, 36), 0.4);
+    options.tail = 0.1;
+
+    auto renderWith = [&] (int bendRange)
+    {
+        options.settings.bendRange = bendRange;
+        RumoProcessor processor;
+        EXPECT_TRUE (render::configure (processor, options).wasOk());
+        EXPECT_TRUE (processor.getSettings() == options.settings);
+        return render::renderEvents (processor, events, options);
+    };
+
+    const auto unbent = renderWith (0);
+    const auto bent = renderWith (12);
+    const auto wheel = static_cast<int> (0.1 * options.sampleRate);
+    ASSERT_EQ (bent.getNumSamples(), unbent.getNumSamples());
+    for (int i = 0; i < wheel; ++i)
+        ASSERT_EQ (bent.getSample (0, i), unbent.getSample (0, i)) << i;
+    EXPECT_FALSE (identical (bent, unbent)) << "the file's wheel bends the note with a range";
+}
+
+int main (int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    testing::InitGoogleTest (&argc, argv);
+    return RUN_ALL_TESTS();
 }

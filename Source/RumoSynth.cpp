@@ -1,0 +1,110 @@
+#include "RumoSynth.h"
+
+void HeldKeys::press (int note) noexcept
+{
+    if (note < 0 || note > 127)
+        return;
+
+    release (note);
+    keys[static_cast<size_t> (count++)] = static_cast<juce::uint8> (note);
+}
+
+void HeldKeys::release (int note) noexcept
+{
+    const auto end = keys.begin() + count;
+    const auto found = std::find (keys.begin(), end, static_cast<juce::uint8> (note));
+
+    if (found != end)
+    {
+        std::copy (found + 1, end, found);
+        --count;
+    }
+}
+
+void RumoSynth::setMode (Mode newMode)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (newMode == mode)
+        return;
+
+    mode = newMode;
+    heldKeys.clear();
+    monoNote = -1;
+
+    for (auto* voice : voices)
+    {
+        if (voice->isVoiceActive())
+        {
+            voice->setKeyDown (false);
+            stopVoice (voice, 0.0f, true);
+        }
+    }
+}
+
+RumoVoice* RumoSynth::monoVoice() const { return dynamic_cast<RumoVoice*> (voices.getFirst()); }
+
+void RumoSynth::noteOn (int midiChannel, int midiNoteNumber, float velocity)
+{
+    if (mode == Mode::poly)
+    {
+        juce::Synthesiser::noteOn (midiChannel, midiNoteNumber, velocity);
+        return;
+    }
+
+    const juce::ScopedLock sl (lock);
+    auto* voice = monoVoice();
+    auto* sound = getSound (0).get();
+
+    if (voice == nullptr || sound == nullptr || ! sound->appliesToNote (midiNoteNumber))
+        return;
+
+    // A key pressed while another is held slides; with none held it is a new note.
+    const auto slide = ! heldKeys.isEmpty() && voice->isVoiceActive();
+    heldKeys.press (midiNoteNumber);
+    monoNote = midiNoteNumber;
+
+    if (slide)
+        voice->slideTo (midiNoteNumber);
+    else
+        startVoice (voice, sound, midiChannel, midiNoteNumber, velocity);
+}
+
+void RumoSynth::noteOff (int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff)
+{
+    if (mode == Mode::poly)
+    {
+        juce::Synthesiser::noteOff (midiChannel, midiNoteNumber, velocity, allowTailOff);
+        return;
+    }
+
+    const juce::ScopedLock sl (lock);
+    heldKeys.release (midiNoteNumber);
+
+    if (midiNoteNumber != monoNote)
+        return; // an older key let go: the sounding one carries on
+
+    auto* voice = monoVoice();
+    if (voice == nullptr || ! voice->isVoiceActive())
+        return;
+
+    if (! heldKeys.isEmpty())
+    {
+        monoNote = heldKeys.mostRecent();
+        voice->slideTo (monoNote);
+        return;
+    }
+
+    // The last key let go: the note ends as a poly note does, unless the pedal holds it.
+    voice->setKeyDown (false);
+    if (! voice->isSustainPedalDown())
+        stopVoice (voice, velocity, allowTailOff);
+}
+
+void RumoSynth::allNotesOff (int midiChannel, bool allowTailOff)
+{
+    const juce::ScopedLock sl (lock);
+    heldKeys.clear();
+    monoNote = -1;
+    juce::Synthesiser::allNotesOff (midiChannel, allowTailOff);
+}

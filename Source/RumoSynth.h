@@ -1,0 +1,58 @@
+#pragma once
+
+#include "RumoVoice.h"
+
+#include <array>
+
+// The keys held down in mono mode, most recent last. One entry per MIDI note at
+// most, so it can never hold more than 128 and never allocates.
+class HeldKeys
+{
+public:
+    // Presses a key; a key already held moves to the top.
+    void press (int note) noexcept;
+    void release (int note) noexcept;
+    void clear() noexcept { count = 0; }
+
+    bool isEmpty() const noexcept { return count == 0; }
+    int size() const noexcept { return count; }
+    int mostRecent() const noexcept { return count > 0 ? keys[static_cast<size_t> (count - 1)] : -1; }
+
+private:
+    std::array<juce::uint8, 128> keys{};
+    int count = 0;
+};
+
+// The voice engine: the framework's synthesiser with its voices, plus a mono
+// mode in which one voice plays the most recent held key, and a key pressed or
+// released while others are held slides the pitch there without a new attack.
+// Voice allocation and MIDI handling in poly mode stay the framework's.
+class RumoSynth final : public juce::Synthesiser
+{
+public:
+    enum class Mode
+    {
+        poly,
+        mono
+    };
+
+    // Changing the mode releases whatever sounds with its tail-off, so nothing
+    // clicks and nothing is left hanging.
+    void setMode (Mode newMode);
+    Mode getMode() const noexcept { return mode; }
+
+    void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
+    void noteOff (int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff) override;
+    void allNotesOff (int midiChannel, bool allowTailOff) override;
+
+    // The sustain pedal is the framework's in both modes: in mono the voice's key
+    // counts as down while any key is held, so lifting the pedal releases the
+    // note exactly when no key is.
+
+private:
+    RumoVoice* monoVoice() const;
+
+    Mode mode = Mode::poly;
+    HeldKeys heldKeys;
+    int monoNote = -1; // the key the mono voice is playing, or -1
+};
