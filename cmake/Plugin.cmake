@@ -39,6 +39,7 @@ set(PELN_PLUGIN_SOURCES
     Source/RumoVoice.cpp
     Source/Settings.cpp
     Source/StateDecoder.cpp
+    Source/UserPresets.cpp
     Source/ui/MeterComponent.cpp
     Source/ui/PelnLookAndFeel.cpp)
 list(TRANSFORM PELN_PLUGIN_SOURCES PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")

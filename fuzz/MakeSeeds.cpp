@@ -5,6 +5,7 @@
 #include "FuzzCommon.h"
 #include "Params.h"
 #include "Settings.h"
+#include "UserPresets.h"
 
 #include <iostream>
 
@@ -95,12 +96,20 @@ void midiFileSeeds()
     write ("midi_file", "two-tracks", valid);
     write ("midi_file", "truncated", juce::MemoryBlock (valid.getData(), valid.getSize() - 7));
 
+    // Timecode instead of ticks per quarter: the header's division is minus the
+    // frames per second, then the ticks per frame (written here by hand, as the
+    // framework's setter shifts a negative number).
     juce::MidiFile timecode;
-    timecode.setSmpteTimeFormat (25, 40);
     timecode.addTrack (bass);
-    write ("midi_file", "timecode", midiFileBytes (timecode));
-    timecode.setSmpteTimeFormat (25, 0); // no ticks per frame: every time divides by zero
-    write ("midi_file", "timecode-no-ticks", midiFileBytes (timecode));
+    auto withDivision = [&timecode] (juce::uint8 framesByte, juce::uint8 ticks)
+    {
+        auto bytes = midiFileBytes (timecode);
+        static_cast<juce::uint8*> (bytes.getData())[12] = framesByte;
+        static_cast<juce::uint8*> (bytes.getData())[13] = ticks;
+        return bytes;
+    };
+    write ("midi_file", "timecode", withDivision (0xe7, 40));         // -25 fps, 40 ticks a frame
+    write ("midi_file", "timecode-no-ticks", withDivision (0xe7, 0)); // every time divides by zero
 
     juce::MidiMessageSequence late;
     late.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 0x0fffffff); // the longest delta
@@ -140,6 +149,31 @@ void midiSeeds()
     for (const auto& bytes : seeds)
         write ("midi", "seed-" + juce::String (n++), juce::MemoryBlock (bytes.data(), bytes.size()));
 }
+void presetFileSeeds()
+{
+    UserPresets::Preset preset;
+    preset.name = "seed";
+    for (const auto& spec : Params::specs())
+        preset.values[spec.id] = spec.defaultValue;
+    preset.settings = Settings::Values{ Settings::VoiceMode::mono, 12 };
+
+    const juce::TemporaryFile folder;
+    UserPresets::write (preset, folder.getFile());
+    juce::MemoryBlock valid;
+    UserPresets::fileFor (folder.getFile(), preset.name).loadFileAsData (valid);
+    folder.getFile().deleteRecursively();
+    write ("preset_file", "valid", valid);
+
+    const char* hostile[] = {
+        R"(<PelnRumoPreset version="1"><Param id="tone" value="nan"/><Settings bendRange="1e999"/></PelnRumoPreset>)",
+        R"(<PelnRumoPreset version="2"><Param id="wobble" value="1"/></PelnRumoPreset>)",
+        R"(<!DOCTYPE p [<!ENTITY a "aaaaaaaa">]><PelnRumoPreset version="1">&a;&a;</PelnRumoPreset>)",
+        R"(<PelnRumoPreset version="1"><Param id="volume" value="-60.0000001"/><Param id="volume" value="6"/></PelnRumoPreset>)",
+    };
+    int n = 0;
+    for (const auto* text : hostile)
+        write ("preset_file", "hostile-" + juce::String (n++), juce::MemoryBlock (text, strlen (text)));
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -157,6 +191,7 @@ int main (int argc, char** argv)
     textSeeds();
     midiSeeds();
     midiFileSeeds();
+    presetFileSeeds();
     std::cout << "Wrote seeds under " << corpusRoot.getFullPathName() << "\n";
     return 0;
 }

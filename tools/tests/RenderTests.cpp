@@ -122,23 +122,29 @@ TEST_F (RenderFixture, EveryErrorSaysWhyExitsNonZeroAndLeavesNoFile)
 
     // Files that read as MIDI but whose times cannot be played: a timecode with no
     // ticks per frame (every time divides by zero), and a note days into the song.
-    auto writeMidi = [this] (const char* name, int timecodeFps, int ticks, double noteTick)
+    // (The timecode's division is patched into the header by hand: the framework's
+    // setter shifts a negative number.)
+    auto writeMidi = [this] (const char* name, bool timecodeWithoutTicks, double noteTick)
     {
         juce::MidiMessageSequence track;
         track.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), noteTick);
         juce::MidiFile midi;
-        if (timecodeFps > 0)
-            midi.setSmpteTimeFormat (timecodeFps, ticks);
-        else
-            midi.setTicksPerQuarterNote (ticks);
+        midi.setTicksPerQuarterNote (96);
         midi.addTrack (track);
+        juce::MemoryOutputStream bytes;
+        midi.writeTo (bytes);
+        auto block = bytes.getMemoryBlock();
+        if (timecodeWithoutTicks)
+        {
+            block[12] = static_cast<char> (0xe7); // -25 frames a second
+            block[13] = 0;                        // no ticks a frame
+        }
         const auto file = folder.getChildFile (name);
-        juce::FileOutputStream stream (file);
-        midi.writeTo (stream);
+        file.replaceWithData (block.getData(), block.getSize());
         return file.getFullPathName();
     };
-    const auto noTicks = writeMidi ("no-ticks.mid", 25, 0, 0.0);
-    const auto daysLong = writeMidi ("days-long.mid", 0, 96, 96.0 * 2.0 * 3600.0 * 24.0);
+    const auto noTicks = writeMidi ("no-ticks.mid", true, 0.0);
+    const auto daysLong = writeMidi ("days-long.mid", false, 96.0 * 2.0 * 3600.0 * 24.0);
 
     const struct
     {

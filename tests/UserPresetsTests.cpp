@@ -1,0 +1,195 @@
+#include "Params.h"
+#include "UserPresets.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// A preset folder of its own for each test.
+struct PresetFolder : ::testing::Test
+{
+    juce::TemporaryFile folderName;
+    juce::File folder = folderName.getFile();
+
+    void SetUp() override { ASSERT_TRUE (folder.createDirectory()); }
+    void TearDown() override { folder.deleteRecursively(); }
+
+    juce::File file (const juce::String& name, const juce::String& text)
+    {
+        auto f = folder.getChildFile (name + UserPresets::fileSuffix);
+        f.replaceWithText (text);
+        return f;
+    }
+
+    static juce::String presetText (const juce::String& body, const juce::String& version = "1")
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PelnRumoPreset version=\"" + version + "\">" + body +
+               "</PelnRumoPreset>";
+    }
+};
+} // namespace
+
+TEST_F (PresetFolder, SavedPresetsListAndReadBackEveryValueAndSetting)
+{
+    UserPresets::Preset saved;
+    saved.name = "Sub Slide";
+    const float values[] = { 0.123457f, 0.9f, 3.333333f, 777.7f, 0.61f, 0.0f, -17.25f };
+    for (size_t i = 0; i < Params::numParams; ++i)
+        saved.values[Params::specs()[i].id] = values[i];
+    saved.settings = Settings::Values{ Settings::VoiceMode::mono, 12 };
+
+    ASSERT_TRUE (UserPresets::write (saved, folder).wasOk());
+    saved.name = "Another";
+    saved.settings.reset();
+    ASSERT_TRUE (UserPresets::write (saved, folder).wasOk());
+
+    const auto entries = UserPresets::list (folder);
+    ASSERT_EQ (entries.size(), 2u);
+    EXPECT_EQ (entries[0].name, "Another");
+    EXPECT_EQ (entries[1].name, "Sub Slide");
+    EXPECT_TRUE (entries[0].problem.isEmpty() && entries[1].problem.isEmpty());
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2) << "no temporary file is left";
+
+    UserPresets::Preset read;
+    ASSERT_TRUE (UserPresets::read (entries[1].file, read).wasOk());
+    EXPECT_EQ (read.name, "Sub Slide");
+    for (size_t i = 0; i < Params::numParams; ++i)
+        EXPECT_EQ (read.values.at (Params::specs()[i].id), values[i]) << Params::specs()[i].id;
+    ASSERT_TRUE (read.settings.has_value());
+    EXPECT_TRUE (*read.settings == (Settings::Values{ Settings::VoiceMode::mono, 12 }));
+
+    ASSERT_TRUE (UserPresets::read (entries[0].file, read).wasOk());
+    EXPECT_FALSE (read.settings.has_value()) << "a preset without settings leaves them alone";
+}
+
+TEST_F (PresetFolder, HandWrittenFilesWithCommentsQuotesAndEntitiesLoad)
+{
+    const auto text = juce::String ("<?xml version='1.0'?>\n<!-- shared by a friend -->\n"
+                                    "<PelnRumoPreset version='1' note=\"&quot;big&quot; &amp; &#x6c;ow\">\n"
+                                    "  <Param id='decay' value=' 2.5 '/> <!-- longer -->\n"
+                                    "  <Param id=\"tone\" value=\"900\" ></Param>\n"
+                                    "  <Settings voiceMode='mono'/>\n</PelnRumoPreset>\n");
+    UserPresets::Preset preset;
+    const auto result = UserPresets::read (file ("friend", text), preset);
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    EXPECT_EQ (preset.name, "friend");
+    EXPECT_EQ (preset.values.size(), 2u);
+    EXPECT_EQ (preset.values.at (Params::decay), 2.5f);
+    EXPECT_EQ (preset.values.at (Params::tone), 900.0f);
+    EXPECT_TRUE (*preset.settings == (Settings::Values{ Settings::VoiceMode::mono, 0 }));
+}
+
+TEST_F (PresetFolder, HostileFilesAreRefusedWithTheirReason)
+{
+    const juce::String deep = juce::String::repeatedString ("<a>", 100000);
+    const struct
+    {
+        const char* name;
+        juce::String text;
+        const char* reason;
+    } cases[] = {
+        { "empty", "", "empty" },
+        { "text", "just some words", "not XML" },
+        { "broken", "<PelnRumoPreset version=\"1\"><Param", "not XML" },
+        { "foreign", "<Other version=\"1\"/>", "not a PELN RUMO preset" },
+        { "future", presetText ("", "2"), "version \"2\"" },
+        { "nan", presetText ("<Param id=\"sweep\" value=\"nan\"/>"), "not a finite number" },
+        { "infinite", presetText ("<Param id=\"tone\" value=\"inf\"/>"), "not a finite number" },
+        { "huge", presetText ("<Param id=\"tone\" value=\"1e999\"/>"), "not a finite number" },
+        { "words", presetText ("<Param id=\"tone\" value=\"loud\"/>"), "not a finite number" },
+        { "outside", presetText ("<Param id=\"volume\" value=\"12\"/>"), "outside -60.0 dB to 6.0 dB" },
+        { "unknown", presetText ("<Param id=\"wobble\" value=\"1\"/>"), "unknown parameter" },
+        { "twice", presetText ("<Param id=\"punch\" value=\"1\"/><Param id=\"punch\" value=\"0\"/>"), "twice" },
+        { "mode", presetText ("<Settings voiceMode=\"stereo\"/>"), "unknown voice mode" },
+        { "range", presetText ("<Settings bendRange=\"4\"/>"), "bend range" },
+        { "deep", deep, "not XML" },
+        { "entities", "<!DOCTYPE x [<!ENTITY a \"aaaa\">]>" + presetText (""), "not XML" },
+        { "instruction", presetText ("<?xml version=\"1.0\"?>"), "not XML" },
+        { "content", presetText ("some text"), "not XML" },
+        { "mismatched", "<PelnRumoPreset version=\"1\"></PelnRumo>", "not XML" },
+    };
+
+    for (const auto& c : cases)
+    {
+        UserPresets::Preset preset;
+        preset.name = "untouched";
+        const auto result = UserPresets::read (file (c.name, c.text), preset);
+        EXPECT_TRUE (result.failed()) << c.name;
+        EXPECT_TRUE (result.getErrorMessage().contains (c.reason)) << c.name << ": " << result.getErrorMessage();
+        EXPECT_EQ (preset.name, "untouched") << "nothing of a refused file is taken";
+    }
+
+    juce::MemoryBlock notUtf8 ("\xff\xfe<", 3);
+    folder.getChildFile (juce::String ("latin") + UserPresets::fileSuffix)
+        .replaceWithData (notUtf8.getData(), notUtf8.getSize());
+    folder.getChildFile (juce::String ("big") + UserPresets::fileSuffix)
+        .replaceWithText (presetText ("<!--" + juce::String::repeatedString ("x", 1 << 20) + "-->"));
+
+    const auto entries = UserPresets::list (folder);
+    EXPECT_EQ (entries.size(), std::size (cases) + 2);
+    for (const auto& entry : entries)
+        EXPECT_TRUE (entry.problem.isNotEmpty()) << entry.name;
+
+    UserPresets::Preset preset;
+    EXPECT_TRUE (
+        UserPresets::read (folder.getChildFile ("big.rumopreset"), preset).getErrorMessage().contains ("1 MB"));
+    EXPECT_TRUE (
+        UserPresets::read (folder.getChildFile ("latin.rumopreset"), preset).getErrorMessage().contains ("UTF-8"));
+}
+
+TEST (UserPresetNames, BecomeSafeFileNamesInsideTheFolder)
+{
+    const struct
+    {
+        juce::String name, expected;
+    } cases[] = {
+        { "Sub Slide", "Sub Slide" },
+        { "../../etc/passwd", "etcpasswd" },
+        { "..\\..\\boot", "boot" },
+        { ".hidden", "hidden" },
+        { "  spaced  ", "spaced" },
+        { "a:b*c?d\"e<f>g|h", "abcdefgh" },
+        { juce::String ("tab\there\nnew") + juce::String::charToString (0x7f), "tabherenew" },
+        { juce::String::repeatedString ("x", 300), juce::String::repeatedString ("x", UserPresets::longestName) },
+        { "...", "" },
+        { "", "" },
+        { juce::String (juce::CharPointer_UTF8 ("Bass \xc3\xa9t\xc3\xa9 \xe2\x99\xaa")),
+          juce::String (juce::CharPointer_UTF8 ("Bass \xc3\xa9t\xc3\xa9 \xe2\x99\xaa")) },
+    };
+
+    const juce::File folder ("/tmp/presets");
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (UserPresets::sanitiseName (c.name), c.expected) << c.name;
+        if (c.expected.isNotEmpty())
+        {
+            EXPECT_EQ (UserPresets::fileFor (folder, c.name).getParentDirectory(), folder) << c.name;
+        }
+    }
+
+    UserPresets::Preset unnamed;
+    unnamed.name = "/..";
+    EXPECT_TRUE (UserPresets::write (unnamed, folder).failed());
+}
+
+TEST (UserPresetFolder, FollowsTheOverrideThenXdgDataHome)
+{
+    const auto before = juce::SystemStats::getEnvironmentVariable (UserPresets::folderVariable, {});
+    const auto xdgBefore = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+
+    setenv (UserPresets::folderVariable, "/tmp/my-presets", 1);
+    EXPECT_EQ (UserPresets::folder(), juce::File ("/tmp/my-presets"));
+
+    unsetenv (UserPresets::folderVariable);
+    setenv ("XDG_DATA_HOME", "/tmp/data", 1);
+    EXPECT_EQ (UserPresets::folder(), juce::File ("/tmp/data/PELN Audio/PELN RUMO/Presets"));
+
+    setenv ("XDG_DATA_HOME", "relative/is/ignored", 1);
+    EXPECT_EQ (UserPresets::folder(),
+               juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                   .getChildFile (".local/share/PELN Audio/PELN RUMO/Presets"));
+
+    before.isEmpty() ? unsetenv (UserPresets::folderVariable)
+                     : setenv (UserPresets::folderVariable, before.toRawUTF8(), 1);
+    xdgBefore.isEmpty() ? unsetenv ("XDG_DATA_HOME") : setenv ("XDG_DATA_HOME", xdgBefore.toRawUTF8(), 1);
+}
