@@ -23,11 +23,12 @@ void HeldKeys::release (int note) noexcept
 
 void RumoSynth::setMode (Mode newMode)
 {
-    const juce::ScopedLock sl (lock);
-
+    // Called every block from the audio thread, the only one that changes the
+    // mode: most blocks return here without taking the lock.
     if (newMode == mode)
         return;
 
+    const juce::ScopedLock sl (lock);
     mode = newMode;
     heldKeys.clear();
     monoNote = -1;

@@ -37,7 +37,8 @@ public:
     };
 
     // Changing the mode releases whatever sounds with its tail-off, so nothing
-    // clicks and nothing is left hanging.
+    // clicks and nothing is left hanging. Call it from the thread that renders,
+    // between blocks.
     void setMode (Mode newMode);
     Mode getMode() const noexcept { return mode; }
 

@@ -111,7 +111,7 @@ public:
 
     static constexpr float velocityFloor = 0.4f;    // the gain of the softest note
     static constexpr double sweepSeconds = 0.03;    // time constant of the pitch sweep
-    static constexpr double sweepDepth = 5.0;       // a full sweep starts 5 × above the note's pitch
+    static constexpr double sweepDepth = 5.0;       // a full sweep starts at (1 + 5) × the note's pitch
     static constexpr float punchDecay = 0.4f;       // per-sample factor of the punch click
     static constexpr double releaseSeconds = 0.08;  // time constant added by a note-off
     static constexpr float glideMaxMs = 250.0f;     // glide 1 takes this time constant

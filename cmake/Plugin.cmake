@@ -54,10 +54,15 @@ target_link_libraries(PelnRumo
     PRIVATE
         peln_juce_settings
         juce::juce_audio_utils
-        juce::juce_dsp # the tools' spectrum; nothing of it links into the plug-in
     PUBLIC
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
+
+# The tools' spectrum uses the framework's FFT; nothing of it links into the plug-in,
+# and builds without the tools need not compile it.
+if(PELN_BUILD_TOOLS)
+    target_link_libraries(PelnRumo PRIVATE juce::juce_dsp)
+endif()
 
 # Everything a target needs to compile against the shared-code library's JUCE headers.
 add_library(peln_shared_code INTERFACE)
