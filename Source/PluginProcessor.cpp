@@ -160,15 +160,22 @@ void RumoProcessor::setStateInformation (const void* data, int sizeInBytes)
     // that is not a finite number would pass through the range into every sample:
     // each value becomes a number within its parameter's range here, and one that
     // is not a finite number keeps the parameter's current value.
+    // An ID that is not text names no parameter, and the framework would turn it
+    // into text to compare it, which a NaN does not survive: such children go.
     static const juce::Identifier idProperty ("id"), valueProperty ("value");
 
-    for (auto child : state)
+    for (int i = state.getNumChildren(); --i >= 0;)
     {
-        if (! child.hasProperty (valueProperty))
+        auto child = state.getChild (i);
+
+        if (! child[idProperty].isString())
+        {
+            state.removeChild (i, nullptr);
             continue;
+        }
 
         auto* param = parameters.getParameter (child[idProperty].toString());
-        if (param == nullptr)
+        if (param == nullptr || ! child.hasProperty (valueProperty))
             continue;
 
         const auto& stored = child[valueProperty];

@@ -179,6 +179,19 @@ TEST (State, TextValuesReadAsTheirLeadingNumberWhateverTheirExponent)
     EXPECT_FLOAT_EQ (plainValue (processor, Params::punch), 0.0f) << "no number reads as 0, as the framework reads it";
 }
 
+TEST (State, ChildrenWhoseIdIsNotTextAreDropped)
+{
+    // An ID that is a number, NaN above all, names no parameter; the others still apply.
+    auto tree = stateTree ({ { Params::punch, 0.75 } });
+    for (const juce::var& id : { juce::var (std::numeric_limits<double>::quiet_NaN()), juce::var (3), juce::var() })
+        tree.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", 0.5 } }), nullptr);
+
+    RumoProcessor processor;
+    restore (processor, bytesOf (tree));
+    EXPECT_FLOAT_EQ (plainValue (processor, Params::punch), 0.75f);
+    EXPECT_FLOAT_EQ (plainValue (processor, Params::sweep), 0.5f);
+}
+
 TEST (State, ForeignRootTypeIsStillRestored)
 {
     RumoProcessor processor;
