@@ -122,7 +122,7 @@ RumoEditor::RumoEditor (RumoProcessor& p)
     keyboard.setBufferedToImage (true);
     addAndMakeVisible (keyboard);
 
-    // The instance's settings come after the specified children.
+    // The instance's settings come after the window's original ten children.
     for (auto* choice : { &voiceModeChoice, &bendRangeChoice })
     {
         addAndMakeVisible (*choice);

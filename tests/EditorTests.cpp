@@ -76,7 +76,7 @@ TEST_F (EditorFixture, NarrowWindowWrapsTheKnobs)
     EXPECT_EQ (editor->getMeter().getWidth(), 32);
 }
 
-TEST_F (EditorFixture, SettingsComeAfterTheSpecifiedChildrenClearOfThemAtBothWidths)
+TEST_F (EditorFixture, SettingsComeAfterTheOriginalTenChildrenClearOfThemAtBothWidths)
 {
     open();
     for (const auto width : { 720, 486 })

@@ -206,7 +206,7 @@ TEST_P (HostedPlugin, HostSeesTheSevenParametersWithTheirDefaultsAndTexts)
 
     if (isVst3() && vst3MidiControllers())
     {
-        // After the specified ones: a MIDI-mapped parameter per controller, pressure
+        // After the instrument's own: a MIDI-mapped parameter per controller, pressure
         // and pitch bend on each of the 16 channels, none of them automatable.
         const auto& all = plugin->getParameters();
         ASSERT_EQ (all.size(), expected.size() + 16 * 130);
