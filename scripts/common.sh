@@ -10,7 +10,7 @@ build_packages=(build-essential cmake pkg-config ccache juce-modules-source)
 # text renders, a virtual display with a window manager and synthetic input for
 # the window tests, and the LV2 validator.
 test_packages=(libgtest-dev libbenchmark-dev fontconfig-config fonts-dejavu-core
-    xvfb xauth openbox xdotool lv2-dev sordi)
+    xvfb xauth openbox xdotool x11-utils lv2-dev sordi)
 # The fuzzers: clang; its sanitizer runtime follows the installed clang's version.
 fuzz_packages=(clang)
 

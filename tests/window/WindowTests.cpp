@@ -23,11 +23,12 @@ void runOnMessageThread (Fn&& fn)
         &fn);
 }
 
-// Waits, with the message loop running, until the condition holds or five seconds pass.
+// Waits, with the message loop running, until the condition holds or the time
+// (five seconds unless given) passes.
 template <typename Condition>
-bool waitFor (Condition&& condition)
+bool waitFor (Condition&& condition, int milliseconds = 5000)
 {
-    for (int i = 0; i < 500; ++i)
+    for (int i = 0; i < milliseconds / 10; ++i)
     {
         bool met = false;
         runOnMessageThread ([&] { met = condition(); });
@@ -95,8 +96,20 @@ struct WindowFixture : ::testing::Test
 
 TEST_F (WindowFixture, ComputerKeysPlayTheFrameworksMapping)
 {
-    runOnMessageThread ([this] { editor->getKeyboard().grabKeyboardFocus(); });
-    ASSERT_TRUE (waitFor ([this] { return editor->getKeyboard().hasKeyboardFocus (false); }));
+    // The window manager's focus events can arrive after the window is active and
+    // hand the focus back to the window: take it until it stays a moment.
+    const auto keyboardHoldsFocus = [this]
+    {
+        for (int attempt = 0; attempt < 20; ++attempt)
+        {
+            runOnMessageThread ([this] { editor->getKeyboard().grabKeyboardFocus(); });
+            if (waitFor ([this] { return editor->getKeyboard().hasKeyboardFocus (false); }) &&
+                ! waitFor ([this] { return ! editor->getKeyboard().hasKeyboardFocus (false); }, 300))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE (keyboardHoldsFocus());
 
     const std::pair<const char*, int> keys[] = { { "a", 72 }, { "w", 73 }, { "l", 86 }, { "semicolon", 88 } };
 

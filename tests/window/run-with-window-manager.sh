@@ -8,7 +8,13 @@ fi
 
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
-sleep 1
+
+# Wait until the window manager has taken the display (on a busy machine that can
+# take seconds): one that starts after the window would move the focus away from it.
+for _ in $(seq 200); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.05
+done
 "$@"
 status=$?
 kill "$wm" 2>/dev/null
