@@ -11,10 +11,13 @@ wm=$!
 
 # Wait until the window manager has taken the display (on a busy machine that can
 # take seconds): one that starts after the window would move the focus away from it.
+# Then give it a moment more to declare the rest of its atoms, which the framework
+# looks up without creating them.
 for _ in $(seq 200); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
     sleep 0.05
 done
+sleep 1
 "$@"
 status=$?
 kill "$wm" 2>/dev/null
