@@ -109,6 +109,8 @@ TEST_F (WindowFixture, ComputerKeysPlayTheFrameworksMapping)
         }
         return false;
     };
+    // X sends key presses to the window with the input focus; make sure it is ours.
+    xdotool ("search --sync --name '" + windowTitle + "' windowactivate --sync windowfocus --sync");
     ASSERT_TRUE (keyboardHoldsFocus());
 
     const std::pair<const char*, int> keys[] = { { "a", 72 }, { "w", 73 }, { "l", 86 }, { "semicolon", 88 } };
