@@ -50,7 +50,7 @@ inline constexpr size_t numParams = 7;
 // In host order: the index of a spec is the parameter's index in the host.
 const std::array<Spec, numParams>& specs();
 
-// The spec of a parameter ID; nullptr for an ID that names no parameter.
+// The table entry of a parameter ID; nullptr for an ID that names no parameter.
 const Spec* find (const juce::String& id);
 
 // The editor's caption of a parameter: its name in capitals ("SWEEP").

@@ -1,18 +1,14 @@
 #include "Params.h"
 #include "UserPresets.h"
+#include "helpers/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 // A preset folder of its own for each test.
-struct PresetFolder : ::testing::Test
+struct PresetFolder : ::testing::Test, testing_helpers::ScratchFolder
 {
-    juce::TemporaryFile folderName;
-    juce::File folder = folderName.getFile();
-
-    void SetUp() override { ASSERT_TRUE (folder.createDirectory()); }
-    void TearDown() override { folder.deleteRecursively(); }
 
     juce::File file (const juce::String& name, const juce::String& text)
     {

@@ -116,6 +116,16 @@ inline void setPlainValue (RumoProcessor& processor, const char* id, float value
     param->setValueNotifyingHost (param->convertTo0to1 (value));
 }
 
+// A folder of its own for a test's files, removed with everything in it afterwards.
+struct ScratchFolder
+{
+    ScratchFolder() { folder.createDirectory(); }
+    ~ScratchFolder() { folder.deleteRecursively(); }
+
+    juce::TemporaryFile uniqueName;
+    juce::File folder = uniqueName.getFile();
+};
+
 inline juce::MemoryBlock stateOf (juce::AudioProcessor& processor)
 {
     juce::MemoryBlock block;

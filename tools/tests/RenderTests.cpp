@@ -11,13 +11,8 @@ using namespace testing_helpers;
 namespace
 {
 // A folder of its own for each test's files.
-struct RenderFixture : ::testing::Test
+struct RenderFixture : ::testing::Test, ScratchFolder
 {
-    juce::TemporaryFile folderName;
-    juce::File folder = folderName.getFile();
-
-    void SetUp() override { ASSERT_TRUE (folder.createDirectory()); }
-    void TearDown() override { folder.deleteRecursively(); }
 
     struct Run
     {
