@@ -11,6 +11,9 @@ void HeldKeys::press (int note) noexcept
 
 void HeldKeys::release (int note) noexcept
 {
+    if (note < 0 || note > 127)
+        return; // no key held can match; as a byte it would look like one
+
     const auto end = keys.begin() + count;
     const auto found = std::find (keys.begin(), end, static_cast<juce::uint8> (note));
 

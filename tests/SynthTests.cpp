@@ -148,7 +148,8 @@ TEST (HeldKeys, KeepsEachKeyOnceMostRecentLastAndNeverMoreThan128)
 
     keys.release (40);
     EXPECT_EQ (keys.mostRecent(), 43);
-    keys.release (99); // never held
+    keys.release (99);  // never held
+    keys.release (292); // out of range, and 36 as a byte
     EXPECT_EQ (keys.size(), 2);
 
     for (int round = 0; round < 3; ++round)
