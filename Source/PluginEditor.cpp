@@ -3,6 +3,7 @@
 #include "Params.h"
 #include "Presets.h"
 #include "Settings.h"
+#include "UserSettings.h"
 #include "ui/LabeledKnob.h"
 #include "ui/Theme.h"
 
@@ -77,6 +78,10 @@ RumoEditor::RumoEditor (RumoProcessor& p)
     , keyboard (p.keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard)
     , voiceModeChoice ("VOICE", { "Poly", "Mono" })
     , bendRangeChoice ("BEND", bendRangeTexts())
+    , previousButton ("Previous preset", 0.5f, peln::ui::mutableTheme().textMuted)
+    , nextButton ("Next preset", 0.0f, peln::ui::mutableTheme().textMuted)
+    , lastHitView (p.lastHit)
+    , windowScale (UserSettings::read (UserSettings::file()).windowScale)
 {
     setLookAndFeel (&lnf);
 
@@ -102,16 +107,10 @@ RumoEditor::RumoEditor (RumoProcessor& p)
     }
 
     addAndMakeVisible (presetBox);
-    presetBox.clear (juce::dontSendNotification);
-    const auto& presets = Presets::getFactoryPresets();
-    for (size_t i = 0; i < presets.size(); ++i)
-        presetBox.addItem (presets[i].name, static_cast<int> (i) + 1);
-    presetBox.setSelectedId (processorRef.getCurrentProgram() + 1, juce::dontSendNotification);
-    presetBox.onChange = [this]
-    {
-        if (const auto id = presetBox.getSelectedId(); id > 0)
-            processorRef.setCurrentProgram (id - 1);
-    };
+    refreshPresetList();
+    presetBox.onChange = [this] { choosePresetItem(); };
+    // Files added or removed while the window is open show up when the list opens.
+    presetBox.onOpen = [this] { refreshPresetList(); };
 
     addAndMakeVisible (meter);
 
@@ -131,9 +130,24 @@ RumoEditor::RumoEditor (RumoProcessor& p)
     }
     showSettings();
 
+    previousButton.setTooltip ("Previous preset");
+    nextButton.setTooltip ("Next preset");
+    previousButton.onClick = [this] { stepPreset (-1); };
+    nextButton.onClick = [this] { stepPreset (1); };
+    scaleButton.setTooltip ("Window size");
+    scaleButton.onClick = [this] { showScaleMenu(); };
+
+    for (auto* child :
+         std::initializer_list<juce::Component*>{ &previousButton, &nextButton, &scaleButton, &lastHitView })
+    {
+        addAndMakeVisible (*child);
+        child->sendLookAndFeelChange();
+    }
+
+    setWantsKeyboardFocus (true);
     setOpaque (true);
     startTimer (repaintMs);
-    setSize (720, 400);
+    setSize (unscaledWidth * windowScale / 100, unscaledHeight * windowScale / 100);
 }
 
 RumoEditor::~RumoEditor()
@@ -146,9 +160,244 @@ void RumoEditor::tick()
 {
     // The host may switch programs while the window is open; follow it quietly,
     // so the chooser never applies a preset by itself.
-    presetBox.setSelectedId (processorRef.getCurrentProgram() + 1, juce::dontSendNotification);
+    showPresetSelection();
     showSettings();
+    lastHitView.refresh();
     repaint();
+}
+
+void RumoEditor::refreshPresetList()
+{
+    presetList.refresh (UserPresets::folder());
+
+    presetBox.clear (juce::dontSendNotification);
+    const auto& items = presetList.getItems();
+
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        const auto& item = items[i];
+        const auto id = static_cast<int> (i) + 1;
+
+        if (item.isUserPreset() && (i == 0 || ! items[i - 1].isUserPreset()))
+            presetBox.addSeparator();
+
+        // A file that cannot be loaded is listed greyed, with its reason.
+        presetBox.addItem (item.isLoadable() ? item.name : item.name + " (" + item.problem + ")", id);
+        presetBox.setItemEnabled (id, item.isLoadable());
+    }
+
+    presetBox.addSeparator();
+    presetBox.addItem ("Save preset" + juce::String::charToString (0x2026), savePresetId);
+    if (presetList.indexOfUserPreset (processorRef.getSelectedUserPreset()) >= 0)
+        presetBox.addItem ("Delete preset", deletePresetId);
+
+    showPresetSelection();
+}
+
+void RumoEditor::showPresetSelection()
+{
+    const auto userPreset = processorRef.getSelectedUserPreset();
+    const auto index = userPreset.isNotEmpty() ? presetList.indexOfUserPreset (userPreset)
+                                               : presetList.indexOfProgram (processorRef.getCurrentProgram());
+
+    if (index >= 0)
+        presetBox.setSelectedId (index + 1, juce::dontSendNotification);
+    else if (userPreset.isNotEmpty() && presetBox.getText() != userPreset)
+        presetBox.setText (userPreset, juce::dontSendNotification); // its file has gone since
+}
+
+void RumoEditor::choosePresetItem()
+{
+    const auto id = presetBox.getSelectedId();
+
+    // The actions are not presets: the chooser goes back to showing the preset.
+    if (id == savePresetId || id == deletePresetId)
+    {
+        showPresetSelection();
+
+        if (id == savePresetId)
+            openDialog ("Save preset",
+                        "A name for the preset:",
+                        { "Save", "Cancel" },
+                        processorRef.getSelectedUserPreset(),
+                        [this] (int button, const juce::String& name)
+                        {
+                            if (button == 1)
+                                savePreset (name, false);
+                        });
+        else if (processorRef.getSelectedUserPreset().isNotEmpty())
+            openDialog ("Delete preset",
+                        "Delete \"" + processorRef.getSelectedUserPreset() + "\"?",
+                        { "Delete", "Cancel" },
+                        std::nullopt,
+                        [this] (int button, const juce::String&)
+                        {
+                            if (button == 1)
+                                deleteSelectedPreset();
+                        });
+        return;
+    }
+
+    if (id > 0)
+        loadPresetItem (id - 1);
+}
+
+void RumoEditor::loadPresetItem (int index)
+{
+    const auto& items = presetList.getItems();
+    if (index < 0 || static_cast<size_t> (index) >= items.size())
+        return;
+
+    const auto item = items[static_cast<size_t> (index)];
+
+    if (! item.isUserPreset())
+    {
+        processorRef.history.perform ("Load " + item.name, [&] { processorRef.setCurrentProgram (item.program); });
+    }
+    else
+    {
+        // The file may have changed since the list was read: it is read again,
+        // whole, and nothing of it is applied if it fails now.
+        UserPresets::Preset preset;
+        if (const auto result = UserPresets::read (item.file, preset); result.failed())
+        {
+            refreshPresetList();
+            return;
+        }
+
+        preset.name = item.name;
+        processorRef.history.perform ("Load " + item.name, [&] { processorRef.loadUserPreset (preset); });
+    }
+
+    showPresetSelection();
+}
+
+void RumoEditor::stepPreset (int steps)
+{
+    refreshPresetList();
+
+    const auto userPreset = processorRef.getSelectedUserPreset();
+    const auto current = userPreset.isNotEmpty() ? presetList.indexOfUserPreset (userPreset)
+                                                 : presetList.indexOfProgram (processorRef.getCurrentProgram());
+    loadPresetItem (presetList.step (current, steps));
+}
+
+void RumoEditor::savePreset (const juce::String& name, bool replaceExisting)
+{
+    const auto folder = UserPresets::folder();
+    const auto cleanName = UserPresets::sanitiseName (name);
+
+    if (cleanName.isEmpty())
+    {
+        openDialog ("Save preset", "A preset needs a name.", { "OK" }, std::nullopt, nullptr);
+        return;
+    }
+
+    if (! replaceExisting && UserPresets::fileFor (folder, cleanName).exists())
+    {
+        openDialog ("Save preset",
+                    "\"" + cleanName + "\" exists. Replace it?",
+                    { "Replace", "Cancel" },
+                    std::nullopt,
+                    [this, cleanName] (int button, const juce::String&)
+                    {
+                        if (button == 1)
+                            savePreset (cleanName, true);
+                    });
+        return;
+    }
+
+    if (const auto result = UserPresets::write (processorRef.makeUserPreset (cleanName), folder); result.failed())
+    {
+        openDialog ("Save preset", result.getErrorMessage(), { "OK" }, std::nullopt, nullptr);
+        return;
+    }
+
+    processorRef.setSelectedUserPreset (cleanName);
+    refreshPresetList();
+}
+
+void RumoEditor::deleteSelectedPreset()
+{
+    const auto index = presetList.indexOfUserPreset (processorRef.getSelectedUserPreset());
+    if (index < 0)
+        return;
+
+    presetList.getItems()[static_cast<size_t> (index)].file.deleteFile();
+
+    // The sound stays; the chooser shows the current program again.
+    processorRef.setSelectedUserPreset ({});
+    refreshPresetList();
+}
+
+void RumoEditor::openDialog (const juce::String& title,
+                             const juce::String& message,
+                             const juce::StringArray& buttons,
+                             std::optional<juce::String> askForName,
+                             peln::ui::DialogPanel::Callback onClose)
+{
+    // The dialog closing may open the next one from its own callback, so the
+    // closed one is kept until then rather than deleted under its own feet.
+    closedDialog = std::move (dialog);
+    if (closedDialog != nullptr)
+        removeChildComponent (closedDialog.get());
+
+    dialog =
+        std::make_unique<peln::ui::DialogPanel> (title, message, buttons, std::move (askForName), std::move (onClose));
+    addAndMakeVisible (*dialog);
+    resized();
+    dialog->enterModalState (true);
+
+    if (auto* field = dialog->getNameField(); field != nullptr && field->isShowing())
+        field->grabKeyboardFocus();
+}
+
+void RumoEditor::showScaleMenu()
+{
+    juce::PopupMenu menu;
+    for (const auto percent : UserSettings::windowScales)
+        menu.addItem (percent, juce::String (percent) + " %", true, percent == windowScale);
+
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (scaleButton),
+                        [safeThis = juce::Component::SafePointer<RumoEditor> (this)] (int chosen)
+                        {
+                            if (safeThis != nullptr && chosen > 0)
+                                safeThis->setWindowScale (chosen);
+                        });
+}
+
+void RumoEditor::setWindowScale (int percent)
+{
+    if (std::find (UserSettings::windowScales.begin(), UserSettings::windowScales.end(), percent) ==
+        UserSettings::windowScales.end())
+        return;
+
+    windowScale = percent;
+
+    // New windows open at this scale; a file that cannot be written only loses that.
+    auto saved = UserSettings::read (UserSettings::file());
+    saved.windowScale = percent;
+    UserSettings::write (saved, UserSettings::file());
+
+    const auto newBounds = juce::Rectangle<int> (unscaledWidth * percent / 100, unscaledHeight * percent / 100);
+    if (getLocalBounds() == newBounds)
+        resized();
+    else
+        setSize (newBounds.getWidth(), newBounds.getHeight());
+}
+
+bool RumoEditor::keyPressed (const juce::KeyPress& key)
+{
+    const auto command = juce::ModifierKeys::commandModifier;
+    const auto shift = juce::ModifierKeys::shiftModifier;
+
+    if (key == juce::KeyPress ('z', command, 0))
+        return processorRef.history.undo() || true;
+
+    if (key == juce::KeyPress ('z', command | shift, 0) || key == juce::KeyPress ('y', command, 0))
+        return processorRef.history.redo() || true;
+
+    return false;
 }
 
 void RumoEditor::showSettings()
@@ -165,13 +414,22 @@ void RumoEditor::changeSettings()
         voiceModeChoice.combo.getSelectedItemIndex() == 1 ? Settings::VoiceMode::mono : Settings::VoiceMode::poly;
     settings.bendRange = Settings::bendRanges[static_cast<size_t> (juce::jlimit (
         0, static_cast<int> (Settings::bendRanges.size()) - 1, bendRangeChoice.combo.getSelectedItemIndex()))];
-    processorRef.setSettings (settings, juce::sendNotification);
+    processorRef.history.perform ("Change settings",
+                                  [&] { processorRef.setSettings (settings, juce::sendNotification); });
+}
+
+juce::Rectangle<int> RumoEditor::layoutBounds() const
+{
+    const auto scale = static_cast<float> (windowScale) / 100.0f;
+    return { juce::roundToInt (static_cast<float> (getWidth()) / scale),
+             juce::roundToInt (static_cast<float> (getHeight()) / scale) };
 }
 
 void RumoEditor::paintBackground (juce::Graphics& g) const
 {
     const auto& theme = peln::ui::mutableTheme();
-    const auto width = static_cast<float> (getWidth());
+    const auto bounds = layoutBounds();
+    const auto width = static_cast<float> (bounds.getWidth());
 
     g.fillAll (theme.background);
 
@@ -182,7 +440,7 @@ void RumoEditor::paintBackground (juce::Graphics& g) const
                                              width / 2.0f,
                                              380.0f,
                                              true));
-    g.fillRect (getLocalBounds());
+    g.fillRect (bounds);
 
     g.setColour (theme.accent);
     g.setFont (peln::ui::monoFont (theme.fontXS + 1.0f, true));
@@ -201,34 +459,47 @@ void RumoEditor::paintBackground (juce::Graphics& g) const
 void RumoEditor::paint (juce::Graphics& g)
 {
     // The timer repaints the whole window 15 times a second, but only the
-    // children change: the background is drawn once per size and scale.
-    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const auto pixelWidth = juce::roundToInt (static_cast<float> (getWidth()) * scale);
-    const auto pixelHeight = juce::roundToInt (static_cast<float> (getHeight()) * scale);
+    // children change: the background is drawn once per size and scale, at the
+    // pixels it will cover, so it is never stretched.
+    const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto pixelWidth = juce::roundToInt (static_cast<float> (getWidth()) * pixelScale);
+    const auto pixelHeight = juce::roundToInt (static_cast<float> (getHeight()) * pixelScale);
 
     if (pixelWidth <= 0 || pixelHeight <= 0)
         return;
 
-    if (backgroundCache.getWidth() != pixelWidth || backgroundCache.getHeight() != pixelHeight)
+    if (backgroundCache.getWidth() != pixelWidth || backgroundCache.getHeight() != pixelHeight ||
+        backgroundScale != windowScale)
     {
         backgroundCache = juce::Image (juce::Image::RGB, pixelWidth, pixelHeight, false);
+        backgroundScale = windowScale;
         juce::Graphics cacheGraphics (backgroundCache);
-        cacheGraphics.addTransform (juce::AffineTransform::scale (scale));
+        cacheGraphics.addTransform (
+            juce::AffineTransform::scale (pixelScale * static_cast<float> (windowScale) / 100.0f));
         paintBackground (cacheGraphics);
     }
 
-    g.drawImageTransformed (backgroundCache, juce::AffineTransform::scale (1.0f / scale));
+    g.drawImageTransformed (backgroundCache, juce::AffineTransform::scale (1.0f / pixelScale));
 }
 
 void RumoEditor::resized()
 {
-    auto area = getLocalBounds().reduced (18);
+    // Everything is laid out in the 720 x 400 window's pixels, then scaled.
+    auto area = layoutBounds().reduced (18);
     auto header = area.removeFromTop (56);
     header.removeFromLeft (250);
-    presetBox.setBounds (header.removeFromRight (160).reduced (4, 14));
+    const auto chooserColumn = header.removeFromRight (160);
+    presetBox.setBounds (chooserColumn.reduced (4, 14));
     meter.setBounds (header.removeFromRight (60).reduced (4, 6));
     keyboard.setBounds (area.removeFromBottom (74).reduced (0, 6));
     area.removeFromTop (6);
+
+    // Under the chooser: the window's scale, then the arrows, right-aligned.
+    auto tools = presetBox.getBounds().withY (presetBox.getBottom() + 2).withHeight (16);
+    nextButton.setBounds (tools.removeFromRight (22));
+    tools.removeFromRight (4);
+    previousButton.setBounds (tools.removeFromRight (22));
+    scaleButton.setBounds (tools.removeFromLeft (54));
 
     // The settings sit at the bottom of the band between the knobs and the
     // keyboard, clear of both at every width.
@@ -246,4 +517,22 @@ void RumoEditor::resized()
                                 cellWidth,
                                 cellHeight);
     }
+
+    // The last hit fills what is left of the band above the settings, if enough is.
+    const auto rows = (static_cast<int> (controls.size()) + columns - 1) / columns;
+    const auto band = juce::Rectangle<int>::leftTopRightBottom (
+        area.getX(), area.getY() + rows * cellHeight + 4, area.getRight(), voiceModeChoice.getY() - 6);
+    lastHitView.setBounds (band);
+    lastHitView.setVisible (band.getHeight() >= minimumLastHitHeight);
+
+    if (dialog != nullptr)
+        dialog->setBounds (layoutBounds());
+
+    const auto transform = windowScale == 100
+                               ? juce::AffineTransform()
+                               : juce::AffineTransform::scale (static_cast<float> (windowScale) / 100.0f);
+    for (auto* child : getChildren())
+        child->setTransform (transform);
+
+    scaleButton.setButtonText (juce::String (windowScale) + " %");
 }

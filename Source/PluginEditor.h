@@ -1,6 +1,9 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "PresetList.h"
+#include "ui/DialogPanel.h"
+#include "ui/LastHitView.h"
 #include "ui/MeterComponent.h"
 #include "ui/PelnLookAndFeel.h"
 
@@ -46,8 +49,29 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingChoice)
 };
 
+// A combo box that tells its owner before it opens its list, so the list can be
+// read afresh each time.
+class PresetChooser : public juce::ComboBox
+{
+public:
+    std::function<void()> onOpen;
+
+    void showPopup() override
+    {
+        if (onOpen != nullptr)
+            onOpen();
+        juce::ComboBox::showPopup();
+    }
+};
+
 // The plug-in's window: header with the preset chooser and the output meter,
-// a knob per parameter, and the on-screen keyboard.
+// a knob per parameter, and the on-screen keyboard. Below the chooser sit the
+// preset arrows and the window's scale; between the knobs and the keyboard, the
+// last hit's waveform and the instance's settings.
+//
+// The window scales by giving every child the same transform: the children keep
+// their bounds in the 720 x 400 layout, and the host's own display scale, which
+// the framework applies to the editor itself, still comes on top.
 class RumoEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
@@ -61,16 +85,28 @@ public:
     static constexpr int cellWidth = 86;
     static constexpr int cellHeight = 90;
     static constexpr int repaintMs = 66;
+    static constexpr int unscaledWidth = 720;
+    static constexpr int unscaledHeight = 400;
+    static constexpr int minimumLastHitHeight = 48;
+
+    // Chooser items after the presets, which take IDs from 1 in list order.
+    static constexpr int savePresetId = 10001;
+    static constexpr int deletePresetId = 10002;
 
     explicit RumoEditor (RumoProcessor& p);
     ~RumoEditor() override;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void mouseDown (const juce::MouseEvent&) override { grabKeyboardFocus(); }
 
     // The part of the editor that only changes with its size: background,
     // glow and header texts. paint() draws it from a cached image.
     void paintBackground (juce::Graphics& g) const;
+
+    // The editor's bounds in the pixels of the unscaled window, where the children live.
+    juce::Rectangle<int> layoutBounds() const;
 
     const std::vector<std::unique_ptr<juce::Component>>& getControls() const noexcept { return controls; }
     juce::ComboBox& getPresetBox() noexcept { return presetBox; }
@@ -78,6 +114,32 @@ public:
     juce::MidiKeyboardComponent& getKeyboard() noexcept { return keyboard; }
     SettingChoice& getVoiceModeChoice() noexcept { return voiceModeChoice; }
     SettingChoice& getBendRangeChoice() noexcept { return bendRangeChoice; }
+    juce::Button& getPreviousButton() noexcept { return previousButton; }
+    juce::Button& getNextButton() noexcept { return nextButton; }
+    juce::Button& getScaleButton() noexcept { return scaleButton; }
+    peln::ui::LastHitView& getLastHitView() noexcept { return lastHitView; }
+    peln::ui::DialogPanel* getDialog() noexcept
+    {
+        return dialog != nullptr && dialog->isVisible() ? dialog.get() : nullptr;
+    }
+    const PresetList& getPresetList() const noexcept { return presetList; }
+
+    // The window's scale in percent, one of UserSettings::windowScales; the size
+    // follows, and the choice is kept for new windows.
+    int getWindowScale() const noexcept { return windowScale; }
+    void setWindowScale (int percent);
+
+    // Loads the chooser's item, or the loadable one |steps| away from the chosen one.
+    void loadPresetItem (int index);
+    void stepPreset (int steps);
+
+    // Saves the instance as a user preset. An existing preset of that name is
+    // replaced only when replaceExisting is set; otherwise the window asks first.
+    void savePreset (const juce::String& name, bool replaceExisting);
+    void deleteSelectedPreset();
+
+    // Reads the user's preset folder again and rebuilds the chooser's list.
+    void refreshPresetList();
 
     // One tick of the editor's timer.
     void tick();
@@ -85,6 +147,16 @@ public:
 private:
     void showSettings();
     void changeSettings();
+    void showPresetSelection();
+    void choosePresetItem();
+    void showScaleMenu();
+
+    // A small modal dialog inside the window; a name field is shown when askForName is set.
+    void openDialog (const juce::String& title,
+                     const juce::String& message,
+                     const juce::StringArray& buttons,
+                     std::optional<juce::String> askForName,
+                     peln::ui::DialogPanel::Callback onClose);
 
     void timerCallback() override { tick(); }
 
@@ -92,13 +164,21 @@ private:
     std::vector<std::unique_ptr<juce::Component>> controls;
     RumoProcessor& processorRef;
     peln::ui::PelnLookAndFeel lnf;
-    juce::ComboBox presetBox;
+    PresetChooser presetBox;
     peln::ui::MeterComponent meter;
     juce::MidiKeyboardComponent keyboard;
     SettingChoice voiceModeChoice;
     SettingChoice bendRangeChoice;
+    juce::ArrowButton previousButton, nextButton;
+    juce::TextButton scaleButton;
+    peln::ui::LastHitView lastHitView;
+
+    PresetList presetList;
+    int windowScale;
+    std::unique_ptr<peln::ui::DialogPanel> dialog, closedDialog;
 
     juce::Image backgroundCache;
+    int backgroundScale = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RumoEditor)
 };

@@ -8,9 +8,26 @@
 
 #include <cmath>
 
+namespace
+{
+// Where the block's last note-on starts, or -1. Reads the raw bytes, since
+// turning an event into a MidiMessage may allocate.
+int lastNoteStart (const juce::MidiBuffer& midi, int numSamples) noexcept
+{
+    auto start = -1;
+
+    for (const auto event : midi)
+        if (event.numBytes >= 3 && (event.data[0] & 0xf0) == 0x90 && event.data[2] != 0)
+            start = juce::jlimit (0, std::max (0, numSamples - 1), event.samplePosition);
+
+    return start;
+}
+} // namespace
+
 RumoProcessor::RumoProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     , parameters (*this, nullptr, "PARAMETERS", Params::createLayout())
+    , history (*this)
 {
     auto rawValue = [this] (const char* id)
     {
@@ -47,6 +64,7 @@ void RumoProcessor::prepareToPlay (double sampleRate, int)
             voice->prepare (sampleRate);
 
     outputStage.reset (sampleRate);
+    lastHit.prepare (sampleRate);
 }
 
 bool RumoProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -69,6 +87,9 @@ void RumoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
     const auto peak = outputStage.process (buffer, numOutputChannels, driveParam->load(), volumeParam->load());
     meterLevels.peak.store (peak, std::memory_order_relaxed);
+
+    if (buffer.getNumChannels() > 0)
+        lastHit.capture (buffer.getReadPointer (0), numSamples, lastNoteStart (midi, numSamples));
 }
 
 Settings::Values RumoProcessor::getSettings() const noexcept
@@ -118,10 +139,76 @@ void RumoProcessor::setCurrentProgram (int index)
         return;
 
     currentProgram.store (index, std::memory_order_relaxed);
+    programLoads.fetch_add (1, std::memory_order_relaxed);
 
     for (const auto& [id, value] : Presets::getFactoryPresets()[static_cast<size_t> (index)].values)
         if (auto* param = parameters.getParameter (id))
             param->setValueNotifyingHost (param->convertTo0to1 (value));
+}
+
+juce::String RumoProcessor::getSelectedUserPreset() const
+{
+    return userPresetChoice.programLoads == programLoads.load (std::memory_order_relaxed) ? userPresetChoice.name
+                                                                                          : juce::String();
+}
+
+void RumoProcessor::setSelectedUserPreset (const juce::String& name)
+{
+    userPresetChoice = { name, programLoads.load (std::memory_order_relaxed) };
+}
+
+UserPresets::Preset RumoProcessor::makeUserPreset (const juce::String& name) const
+{
+    UserPresets::Preset preset{ name, {}, getSettings() };
+
+    for (const auto& spec : Params::specs())
+        if (const auto* value = parameters.getRawParameterValue (spec.id))
+            preset.values[spec.id] = value->load();
+
+    return preset;
+}
+
+void RumoProcessor::loadUserPreset (const UserPresets::Preset& preset)
+{
+    for (const auto& [id, value] : preset.values)
+        if (auto* param = parameters.getParameter (id))
+            param->setValueNotifyingHost (param->convertTo0to1 (value));
+
+    if (preset.settings)
+        setSettings (*preset.settings, juce::sendNotification);
+
+    setSelectedUserPreset (preset.name);
+}
+
+EditHistory::Snapshot RumoProcessor::snapshot() const
+{
+    EditHistory::Snapshot snapshot{
+        {}, getSettings(), currentProgram.load (std::memory_order_relaxed), getSelectedUserPreset()
+    };
+
+    for (const auto* param : getParameters())
+        snapshot.values.push_back (param->getValue());
+
+    return snapshot;
+}
+
+void RumoProcessor::restore (const EditHistory::Snapshot& snapshot)
+{
+    const auto& params = getParameters();
+
+    for (int i = 0; i < std::min (params.size(), static_cast<int> (snapshot.values.size())); ++i)
+        if (params[i]->getValue() != snapshot.values[static_cast<size_t> (i)])
+            params[i]->setValueNotifyingHost (snapshot.values[static_cast<size_t> (i)]);
+
+    setSettings (snapshot.settings, juce::sendNotification);
+
+    // The chooser shows what it showed then, without loading anything again.
+    if (snapshot.program != getCurrentProgram())
+    {
+        currentProgram.store (snapshot.program, std::memory_order_relaxed);
+        updateHostDisplay (ChangeDetails().withProgramChanged (true));
+    }
+    setSelectedUserPreset (snapshot.userPreset);
 }
 
 const juce::String RumoProcessor::getProgramName (int index)

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "EditHistory.h"
+#include "LastHit.h"
 #include "MeterLevels.h"
 #include "OutputStage.h"
 #include "RumoSynth.h"
 #include "Settings.h"
+#include "UserPresets.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -56,9 +59,28 @@ public:
     // The notes the voices are playing or releasing; allocates, so not for the audio thread.
     juce::Array<int> getSoundingNotes() const;
 
+    // The user preset the window shows as chosen, or empty when it shows the
+    // current program; a program change since the choice empties it. Message
+    // thread only, and not part of the saved state.
+    juce::String getSelectedUserPreset() const;
+    void setSelectedUserPreset (const juce::String& name);
+
+    // The seven values and the settings, as a user preset file holds them.
+    UserPresets::Preset makeUserPreset (const juce::String& name) const;
+
+    // Sets exactly what the preset holds and selects it; anything it leaves out
+    // stays as it is.
+    void loadUserPreset (const UserPresets::Preset& preset);
+
+    // The instance as the window's undo history sees it, and back.
+    EditHistory::Snapshot snapshot() const;
+    void restore (const EditHistory::Snapshot& snapshot);
+
     juce::AudioProcessorValueTreeState parameters;
     juce::MidiKeyboardState keyboardState; // the editor's on-screen keyboard, merged into every block
     MeterLevels meterLevels;
+    LastHit lastHit; // the latest note's first moments, for the window
+    EditHistory history;
 
 private:
     std::atomic<int> voiceMode{ static_cast<int> (Settings::defaultVoiceMode) };
@@ -69,6 +91,14 @@ private:
     std::atomic<float>* driveParam = nullptr;
     std::atomic<float>* volumeParam = nullptr;
     std::atomic<int> currentProgram{ 0 };
+    std::atomic<juce::uint32> programLoads{ 0 };
+
+    struct UserPresetChoice
+    {
+        juce::String name;
+        juce::uint32 programLoads = 0;
+    };
+    UserPresetChoice userPresetChoice;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RumoProcessor)
 };

@@ -1,6 +1,7 @@
 #include "UserPresets.h"
 
 #include "Params.h"
+#include "XdgFolders.h"
 
 #include <charconv>
 #include <cmath>
@@ -290,20 +291,10 @@ juce::Result readXml (const juce::XmlElement& root, Preset& preset)
 
 juce::File folder()
 {
-    const auto overridden = juce::SystemStats::getEnvironmentVariable (folderVariable, {});
-    if (overridden.isNotEmpty())
-        return juce::File (overridden);
-
-    auto dataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
-    if (! juce::File::isAbsolutePath (dataHome))
-        dataHome = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-                       .getChildFile (".local/share")
-                       .getFullPathName();
-
-    return juce::File (dataHome)
-        .getChildFile (JucePlugin_Manufacturer)
-        .getChildFile (JucePlugin_Name)
-        .getChildFile ("Presets");
+    return userFile (folderVariable,
+                     "XDG_DATA_HOME",
+                     ".local/share",
+                     juce::String (JucePlugin_Manufacturer) + "/" + JucePlugin_Name + "/Presets");
 }
 
 juce::String sanitiseName (const juce::String& name)

@@ -8,17 +8,24 @@ namespace
 // the editor is opaque, so the Linux window renders it into an RGB image.
 struct OpenEditor
 {
-    RumoProcessor processor;
-    std::unique_ptr<RumoEditor> editor{ dynamic_cast<RumoEditor*> (processor.createEditor()) };
-    juce::Image image{ juce::Image::RGB, 720, 400, true };
+    explicit OpenEditor (int scalePercent = 100)
+    {
+        editor->setWindowScale (scalePercent);
+        image = juce::Image (juce::Image::RGB, editor->getWidth(), editor->getHeight(), true);
+    }
 
     ~OpenEditor() { processor.editorBeingDeleted (editor.get()); }
+
+    RumoProcessor processor;
+    std::unique_ptr<RumoEditor> editor{ dynamic_cast<RumoEditor*> (processor.createEditor()) };
+    juce::Image image;
 };
 
-// What the 66 ms timer costs: the whole window, children included.
+// What the 66 ms timer costs: the whole window, children included, at the
+// window's scale in percent.
 void BM_EditorPaint (benchmark::State& state)
 {
-    OpenEditor open;
+    OpenEditor open (static_cast<int> (state.range (0)));
 
     for (auto _ : state)
     {
@@ -40,5 +47,5 @@ void BM_EditorPaintBackgroundUncached (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (BM_EditorPaint)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_EditorPaint)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_EditorPaintBackgroundUncached)->Unit (benchmark::kMillisecond);

@@ -1,3 +1,5 @@
+#include "UserSettings.h"
+
 #include <juce_events/juce_events.h>
 
 #include <benchmark/benchmark.h>
@@ -76,6 +78,11 @@ private:
 int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
+
+    // The window scales the benchmarks choose stay out of the user's settings.
+    const juce::TemporaryFile settings;
+    setenv (UserSettings::fileVariable, settings.getFile().getFullPathName().toRawUTF8(), 1);
+
     benchmark::Initialize (&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);

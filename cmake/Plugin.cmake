@@ -29,17 +29,23 @@ target_compile_definitions(PelnRumo PUBLIC JucePlugin_LV2URI="${PELN_LV2_URI}")
 
 # The plug-in's own sources, also compiled into the host test next to its own JUCE.
 set(PELN_PLUGIN_SOURCES
+    Source/EditHistory.cpp
+    Source/LastHit.cpp
     Source/NumberText.cpp
     Source/OutputStage.cpp
     Source/Params.cpp
     Source/PluginEditor.cpp
     Source/PluginProcessor.cpp
+    Source/PresetList.cpp
     Source/Presets.cpp
     Source/RumoSynth.cpp
     Source/RumoVoice.cpp
     Source/Settings.cpp
     Source/StateDecoder.cpp
     Source/UserPresets.cpp
+    Source/UserSettings.cpp
+    Source/ui/DialogPanel.cpp
+    Source/ui/LastHitView.cpp
     Source/ui/MeterComponent.cpp
     Source/ui/PelnLookAndFeel.cpp)
 list(TRANSFORM PELN_PLUGIN_SOURCES PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")

@@ -1,6 +1,7 @@
 #include "Params.h"
 #include "PluginEditor.h"
 #include "Settings.h"
+#include "helpers/EditorFixture.h"
 #include "helpers/TestHelpers.h"
 #include "ui/LabeledKnob.h"
 #include "ui/Theme.h"
@@ -10,35 +11,6 @@
 #include <thread>
 
 using namespace testing_helpers;
-
-namespace
-{
-// An editor opened on a prepared processor, closed as a host closes it.
-struct EditorFixture : ::testing::Test
-{
-    std::unique_ptr<RumoProcessor> processor = makePreparedProcessor();
-    std::unique_ptr<RumoEditor> editor;
-
-    void open() { editor.reset (dynamic_cast<RumoEditor*> (processor->createEditor())); }
-
-    void close()
-    {
-        if (editor != nullptr)
-            processor->editorBeingDeleted (editor.get());
-        editor.reset();
-    }
-
-    void TearDown() override { close(); }
-
-    peln::ui::LabeledKnob& knob (size_t index)
-    {
-        return dynamic_cast<peln::ui::LabeledKnob&> (*editor->getControls()[index]);
-    }
-
-    juce::Image snapshot() { return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f); }
-};
-
-} // namespace
 
 TEST_F (EditorFixture, LaysOutTheFixedSizeWindow)
 {
@@ -76,26 +48,38 @@ TEST_F (EditorFixture, NarrowWindowWrapsTheKnobs)
     EXPECT_EQ (editor->getMeter().getWidth(), 32);
 }
 
-TEST_F (EditorFixture, SettingsComeAfterTheOriginalTenChildrenClearOfThemAtBothWidths)
+TEST_F (EditorFixture, NewChildrenComeAfterTheOriginalTenClearOfThemAtBothWidths)
 {
     open();
+    const std::vector<juce::Component*> added{ &editor->getVoiceModeChoice(), &editor->getBendRangeChoice(),
+                                               &editor->getPreviousButton(),  &editor->getNextButton(),
+                                               &editor->getScaleButton(),     &editor->getLastHitView() };
+
     for (const auto width : { 720, 486 })
     {
         editor->setSize (width, 400);
-        auto* voiceMode = &editor->getVoiceModeChoice();
-        auto* bendRange = &editor->getBendRangeChoice();
-        EXPECT_EQ (editor->getIndexOfChildComponent (voiceMode), 10);
-        EXPECT_EQ (editor->getIndexOfChildComponent (bendRange), 11);
-
-        for (auto* setting : { voiceMode, bendRange })
+        for (size_t a = 0; a < added.size(); ++a)
         {
-            EXPECT_TRUE (editor->getLocalBounds().contains (setting->getBounds())) << width;
+            EXPECT_EQ (editor->getIndexOfChildComponent (added[a]), 10 + static_cast<int> (a));
+            if (! added[a]->isVisible())
+                continue;
+
+            EXPECT_TRUE (editor->getLocalBounds().contains (added[a]->getBounds())) << width << ": " << a;
             for (int i = 0; i < 10; ++i)
-                EXPECT_FALSE (editor->getChildComponent (i)->getBounds().intersects (setting->getBounds()))
-                    << width << ": child " << i;
+                EXPECT_FALSE (editor->getChildComponent (i)->getBounds().intersects (added[a]->getBounds()))
+                    << width << ": added " << a << ", child " << i;
+            for (size_t b = a + 1; b < added.size(); ++b)
+                EXPECT_FALSE (added[a]->getBounds().intersects (added[b]->getBounds())) << a << ", " << b;
         }
-        EXPECT_FALSE (voiceMode->getBounds().intersects (bendRange->getBounds()));
     }
+
+    // The last hit takes the band between the knobs and the settings, and hides
+    // where the knobs wrap into it.
+    editor->setSize (720, 400);
+    EXPECT_TRUE (editor->getLastHitView().isVisible());
+    EXPECT_EQ (editor->getLastHitView().getBounds(), juce::Rectangle<int> (18, 174, 684, 100));
+    editor->setSize (486, 400);
+    EXPECT_FALSE (editor->getLastHitView().isVisible());
 }
 
 TEST_F (EditorFixture, SettingsChangeTheInstanceTellTheHostAndSurviveReopening)
@@ -155,12 +139,13 @@ TEST_F (EditorFixture, ChooserShowsTheCurrentProgramWithoutApplyingIt)
     open();
 
     auto& box = editor->getPresetBox();
-    ASSERT_EQ (box.getNumItems(), 6);
+    ASSERT_EQ (box.getNumItems(), 7) << "the six presets, then the action that saves one";
     for (int i = 0; i < 6; ++i)
     {
         EXPECT_EQ (box.getItemText (i), names[i]);
         EXPECT_EQ (box.getItemId (i), i + 1);
     }
+    EXPECT_EQ (box.getItemId (6), RumoEditor::savePresetId);
     EXPECT_EQ (box.getSelectedId(), 4);
     EXPECT_FLOAT_EQ (plainValue (*processor, Params::sweep), 0.11f);
 }

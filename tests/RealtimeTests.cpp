@@ -1,3 +1,4 @@
+#include "PluginEditor.h"
 #include "helpers/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -49,15 +50,15 @@ void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 
 using namespace testing_helpers;
 
-TEST (Realtime, ProcessBlockNeverAllocates)
+namespace
 {
-    {
-        const AllocationWatch selfCheck;
-        delete new int (1);
-        ASSERT_EQ (allocationsSeen, 1) << "the counting hook is in place";
-    }
 
+// Blocks with notes, automation and program changes between them, with the
+// window open or closed; the allocations made inside processBlock are counted.
+int allocationsInProcessBlock (bool windowOpen)
+{
     auto processor = makePreparedProcessor (48000.0, 512);
+    std::unique_ptr<RumoEditor> editor (windowOpen ? dynamic_cast<RumoEditor*> (processor->createEditor()) : nullptr);
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
     midi.ensureSize (4096);
@@ -83,10 +84,32 @@ TEST (Realtime, ProcessBlockNeverAllocates)
         if (block % 50 == 0)
             processor->setCurrentProgram (block / 50 % 6);
 
-        const AllocationWatch watch;
-        processor->processBlock (buffer, midi);
-        allocations += allocationsSeen;
+        {
+            const AllocationWatch watch;
+            processor->processBlock (buffer, midi);
+            allocations += allocationsSeen;
+        }
+
+        // The window takes the last hit from the audio thread between blocks.
+        if (editor != nullptr)
+            editor->tick();
     }
 
-    EXPECT_EQ (allocations, 0);
+    if (editor != nullptr)
+        processor->editorBeingDeleted (editor.get());
+    return allocations;
+}
+
+} // namespace
+
+TEST (Realtime, ProcessBlockNeverAllocates)
+{
+    {
+        const AllocationWatch selfCheck;
+        delete new int (1);
+        ASSERT_EQ (allocationsSeen, 1) << "the counting hook is in place";
+    }
+
+    EXPECT_EQ (allocationsInProcessBlock (false), 0);
+    EXPECT_EQ (allocationsInProcessBlock (true), 0) << "with the window open, showing the last hit";
 }

@@ -1,8 +1,11 @@
 #include "Params.h"
 #include "UserPresets.h"
+#include "UserSettings.h"
 #include "helpers/TestHelpers.h"
 
 #include <gtest/gtest.h>
+
+using namespace testing_helpers;
 
 namespace
 {
@@ -168,24 +171,83 @@ TEST (UserPresetNames, BecomeSafeFileNamesInsideTheFolder)
     EXPECT_TRUE (UserPresets::write (unnamed, folder).failed());
 }
 
-TEST (UserPresetFolder, FollowsTheOverrideThenXdgDataHome)
+TEST (UserFiles, FollowTheOverrideThenTheXdgFolderThenHome)
 {
-    const auto before = juce::SystemStats::getEnvironmentVariable (UserPresets::folderVariable, {});
-    const auto xdgBefore = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 
-    setenv (UserPresets::folderVariable, "/tmp/my-presets", 1);
-    EXPECT_EQ (UserPresets::folder(), juce::File ("/tmp/my-presets"));
+    struct Case
+    {
+        std::optional<juce::String> overridden, xdgData, xdgConfig;
+        juce::File presets, settings;
+    };
+    const Case cases[] = {
+        { "/tmp/mine", "/tmp/data", "/tmp/config", juce::File ("/tmp/mine"), juce::File ("/tmp/mine") },
+        { std::nullopt,
+          "/tmp/data",
+          "/tmp/config",
+          juce::File ("/tmp/data/PELN Audio/PELN RUMO/Presets"),
+          juce::File ("/tmp/config/PELN Audio/PELN RUMO.settings") },
+        { std::nullopt,
+          "relative/is/ignored",
+          std::nullopt,
+          home.getChildFile (".local/share/PELN Audio/PELN RUMO/Presets"),
+          home.getChildFile (".config/PELN Audio/PELN RUMO.settings") },
+    };
 
-    unsetenv (UserPresets::folderVariable);
-    setenv ("XDG_DATA_HOME", "/tmp/data", 1);
-    EXPECT_EQ (UserPresets::folder(), juce::File ("/tmp/data/PELN Audio/PELN RUMO/Presets"));
+    for (const auto& c : cases)
+    {
+        const ScopedEnvironment presetOverride (UserPresets::folderVariable, c.overridden);
+        const ScopedEnvironment settingsOverride (UserSettings::fileVariable, c.overridden);
+        const ScopedEnvironment data ("XDG_DATA_HOME", c.xdgData);
+        const ScopedEnvironment config ("XDG_CONFIG_HOME", c.xdgConfig);
 
-    setenv ("XDG_DATA_HOME", "relative/is/ignored", 1);
-    EXPECT_EQ (UserPresets::folder(),
-               juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-                   .getChildFile (".local/share/PELN Audio/PELN RUMO/Presets"));
+        EXPECT_EQ (UserPresets::folder(), c.presets);
+        EXPECT_EQ (UserSettings::file(), c.settings);
+    }
+}
 
-    before.isEmpty() ? unsetenv (UserPresets::folderVariable)
-                     : setenv (UserPresets::folderVariable, before.toRawUTF8(), 1);
-    xdgBefore.isEmpty() ? unsetenv ("XDG_DATA_HOME") : setenv ("XDG_DATA_HOME", xdgBefore.toRawUTF8(), 1);
+TEST (UserSettingsFile, KeepsTheWindowScaleAndGivesTheDefaultForAnythingElse)
+{
+    const ScratchFolder scratch;
+    const auto file = scratch.folder.getChildFile ("deeper/PELN RUMO.settings");
+
+    EXPECT_EQ (UserSettings::read (file).windowScale, 100) << "missing";
+
+    for (const auto percent : UserSettings::windowScales)
+    {
+        ASSERT_TRUE (UserSettings::write ({ percent }, file).wasOk());
+        EXPECT_EQ (UserSettings::read (file).windowScale, percent);
+    }
+    EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1)
+        << "written through a temporary file that is renamed, nothing left beside it";
+
+    const juce::String damaged[] = {
+        "",
+        "windowScale=149",
+        "windowScale=1e9",
+        "windowScale=-150",
+        "windowScale=150 %",
+        "windowScale=0150000",
+        "windowscale=150",
+        juce::String ("windowScale=") + juce::String::repeatedString ("9", 100000),
+    };
+    for (const auto& text : damaged)
+    {
+        file.replaceWithText (text);
+        EXPECT_EQ (UserSettings::read (file).windowScale, 100) << text.substring (0, 40);
+    }
+
+    const char notText[] = { 'w', 'i', 'n', '\xff', '\xfe', '\0', '=', '1', '5', '0' };
+    file.replaceWithData (notText, sizeof (notText));
+    EXPECT_EQ (UserSettings::read (file).windowScale, 100) << "not UTF-8";
+
+    // Comments, spaces and other keys around the value do not hide it.
+    file.replaceWithText ("# mine\nsomethingElse=1\n  windowScale = 200  \n");
+    EXPECT_EQ (UserSettings::read (file).windowScale, 200);
+
+    // Not a file at all: a folder in its place, which a write does not replace.
+    file.deleteFile();
+    file.getChildFile ("inside").create();
+    EXPECT_EQ (UserSettings::read (file).windowScale, 100);
+    EXPECT_TRUE (UserSettings::write ({ 150 }, file).failed());
 }

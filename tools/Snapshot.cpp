@@ -1,12 +1,16 @@
 // rumo-snapshot: draws the plug-in's editor into a PNG, exactly as a host would
 // show it, without a display.
 //
-//   rumo-snapshot OUTPUT.png [--program N] [--note NOTE]
+//   rumo-snapshot OUTPUT.png [--program N] [--note NOTE] [--scale PERCENT]
 //
-// --program selects a factory program first; --note plays a note for a quarter
-// second so the meter shows a level.
+// --program selects a factory program first; --note plays a note for a third of
+// a second so the meter shows a level and the last hit is drawn; --scale sets
+// the window's scale. The user's own presets and settings are left out, so the
+// picture is the same on every machine.
 
 #include "PluginEditor.h"
+#include "UserPresets.h"
+#include "UserSettings.h"
 
 #include "PngFile.h"
 
@@ -19,9 +23,13 @@ int main (int argc, char** argv)
 
     if (args.isEmpty() || args[0].startsWith ("-"))
     {
-        std::cerr << "usage: rumo-snapshot OUTPUT.png [--program N] [--note NOTE]\n";
+        std::cerr << "usage: rumo-snapshot OUTPUT.png [--program N] [--note NOTE] [--scale PERCENT]\n";
         return 2;
     }
+
+    const juce::TemporaryFile noUserFiles;
+    setenv (UserPresets::folderVariable, noUserFiles.getFile().getFullPathName().toRawUTF8(), 1);
+    setenv (UserSettings::fileVariable, noUserFiles.getFile().getFullPathName().toRawUTF8(), 1);
 
     RumoProcessor processor;
     processor.setPlayConfigDetails (0, 2, 48000.0, 512);
@@ -38,14 +46,18 @@ int main (int argc, char** argv)
         juce::AudioBuffer<float> buffer (2, 512);
         juce::MidiBuffer midi;
         midi.addEvent (juce::MidiMessage::noteOn (1, args[i + 1].getIntValue(), (juce::uint8) 110), 0);
-        for (int block = 0; block < 24; ++block)
+        for (int block = 0; block < 32; ++block)
         {
             processor.processBlock (buffer, midi);
             midi.clear();
             if (block % 4 == 3)
                 rumoEditor.getMeter().tick();
         }
+        rumoEditor.tick();
     }
+
+    if (const auto i = args.indexOf ("--scale"); i > 0)
+        rumoEditor.setWindowScale (args[i + 1].getIntValue());
 
     const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 2.0f);
     processor.editorBeingDeleted (editor.get());

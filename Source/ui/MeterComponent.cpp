@@ -18,18 +18,18 @@ MeterComponent::~MeterComponent() { stopTimer(); }
 
 float MeterComponent::targetFor (const MeterLevels& levels, Mode mode) noexcept
 {
-    float value = 0.0f;
+    if (mode != auxAmount)
+        return levelOf ((mode == auxPeak ? levels.auxPeak : levels.peak).load (std::memory_order_relaxed));
 
-    if (mode == auxAmount)
-    {
-        value = levels.auxAmount.load (std::memory_order_relaxed) / 18.0f;
-    }
-    else
-    {
-        const auto amplitude = (mode == auxPeak ? levels.auxPeak : levels.peak).load (std::memory_order_relaxed);
-        if (amplitude > 0.0f)
-            value = (std::max (20.0f * std::log10 (amplitude), -60.0f) + 60.0f) / 60.0f;
-    }
+    const auto value = levels.auxAmount.load (std::memory_order_relaxed) / 18.0f;
+    return std::isnan (value) ? 0.0f : juce::jlimit (0.0f, 1.0f, value);
+}
+
+float MeterComponent::levelOf (float amplitude) noexcept
+{
+    auto value = 0.0f;
+    if (amplitude > 0.0f)
+        value = (std::max (20.0f * std::log10 (amplitude), -60.0f) + 60.0f) / 60.0f;
 
     return std::isnan (value) ? 0.0f : juce::jlimit (0.0f, 1.0f, value);
 }
@@ -69,10 +69,10 @@ void MeterComponent::paint (juce::Graphics& g)
     g.setColour (theme.track);
     g.fillRoundedRectangle (bar, 3.0f);
 
-    const auto fill = mode == auxAmount ? theme.accentDim
-                      : level > 0.92f   ? theme.danger
-                      : mode == auxPeak ? theme.secondary
-                                        : theme.accent;
+    const auto fill = mode == auxAmount  ? theme.accentDim
+                      : level > hotLevel ? theme.danger
+                      : mode == auxPeak  ? theme.secondary
+                                         : theme.accent;
 
     const auto filled = level * bar.getHeight();
     g.setColour (fill);

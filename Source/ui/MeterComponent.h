@@ -29,6 +29,10 @@ public:
     // The 0..1 level a published value maps to: amplitudes on a -60..0 dB
     // scale, the aux amount linearly over 0..18.
     static float targetFor (const MeterLevels& levels, Mode mode) noexcept;
+
+    // An amplitude on the -60..0 dB scale, as 0..1; above hotLevel the bar turns red.
+    static float levelOf (float amplitude) noexcept;
+    static constexpr float hotLevel = 0.92f;
     static float nextLevel (float level, float target) noexcept;
 
     float getLevel() const noexcept { return level; }

@@ -7,8 +7,11 @@
 #include "PluginProcessor.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <initializer_list>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace testing_helpers
@@ -124,6 +127,29 @@ struct ScratchFolder
 
     juce::TemporaryFile uniqueName;
     juce::File folder = uniqueName.getFile();
+};
+
+// Sets (or, given no value, unsets) an environment variable for a scope, and
+// puts back what it was.
+struct ScopedEnvironment
+{
+    ScopedEnvironment (const char* variableName, const std::optional<juce::String>& value)
+        : name (variableName)
+        , before (std::getenv (variableName) != nullptr ? std::optional<std::string> (std::getenv (variableName))
+                                                        : std::nullopt)
+    {
+        set (value ? std::optional<std::string> (value->toStdString()) : std::nullopt);
+    }
+
+    ~ScopedEnvironment() { set (before); }
+
+    void set (const std::optional<std::string>& value) const
+    {
+        value ? setenv (name, value->c_str(), 1) : unsetenv (name);
+    }
+
+    const char* name;
+    std::optional<std::string> before;
 };
 
 inline juce::MemoryBlock stateOf (juce::AudioProcessor& processor)

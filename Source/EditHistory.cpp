@@ -1,0 +1,111 @@
+#include "EditHistory.h"
+
+#include "PluginProcessor.h"
+
+// One step: the instance as it was before and after. Undoing and redoing restore
+// a whole snapshot, so a step is undone exactly, whatever it touched.
+class EditHistory::Step : public juce::UndoableAction
+{
+public:
+    Step (EditHistory& owner, Snapshot beforeStep, Snapshot afterStep)
+        : history (owner)
+        , before (std::move (beforeStep))
+        , after (std::move (afterStep))
+    {
+    }
+
+    bool perform() override
+    {
+        // The change was made before it was recorded; redoing it comes later.
+        if (std::exchange (firstPerform, false))
+            return true;
+
+        restore (after);
+        return true;
+    }
+
+    bool undo() override
+    {
+        restore (before);
+        return true;
+    }
+
+private:
+    void restore (const Snapshot& snapshot)
+    {
+        const juce::ScopedValueSetter<bool> applying (history.applying, true);
+        history.processor.restore (snapshot);
+    }
+
+    EditHistory& history;
+    Snapshot before, after;
+    bool firstPerform = true;
+};
+
+EditHistory::EditHistory (RumoProcessor& p)
+    : processor (p)
+{
+    for (auto* param : processor.getParameters())
+        param->addListener (this);
+}
+
+EditHistory::~EditHistory()
+{
+    for (auto* param : processor.getParameters())
+        param->removeListener (this);
+}
+
+void EditHistory::perform (const juce::String& name, const std::function<void()>& change)
+{
+    auto before = processor.snapshot();
+    {
+        const juce::ScopedValueSetter<bool> making (applying, true);
+        change();
+    }
+    record (name, std::move (before));
+}
+
+bool EditHistory::undo()
+{
+    beforeGesture.reset();
+    openGestures = 0;
+    return undoManager.undo();
+}
+
+bool EditHistory::redo()
+{
+    beforeGesture.reset();
+    openGestures = 0;
+    return undoManager.redo();
+}
+
+void EditHistory::parameterGestureChanged (int parameterIndex, bool gestureIsStarting)
+{
+    if (applying)
+        return;
+
+    // Only the window makes gestures; a drag is one step however long it lasts.
+    if (gestureIsStarting)
+    {
+        if (openGestures++ == 0)
+            beforeGesture = processor.snapshot();
+        return;
+    }
+
+    if (openGestures == 0 || --openGestures > 0 || ! beforeGesture)
+        return;
+
+    const auto* param = processor.getParameters()[parameterIndex];
+    record ("Change " + (param != nullptr ? param->getName (64) : juce::String()),
+            *std::exchange (beforeGesture, std::nullopt));
+}
+
+void EditHistory::record (const juce::String& name, Snapshot before)
+{
+    auto after = processor.snapshot();
+    if (after == before)
+        return;
+
+    undoManager.beginNewTransaction (name);
+    undoManager.perform (new Step (*this, std::move (before), std::move (after)), name);
+}

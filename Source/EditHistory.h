@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Settings.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class RumoProcessor;
+
+// The window's undo history. A step is one thing the user did in the window: a
+// knob drag (from the control's gesture start to its end), a preset load or a
+// settings change. Host automation and host program changes make no gestures and
+// pass through nothing here, so they never enter it. Message thread only.
+class EditHistory : private juce::AudioProcessorParameter::Listener
+{
+public:
+    // Everything a step can change, as the processor holds it.
+    struct Snapshot
+    {
+        std::vector<float> values; // normalised, in the processor's parameter order
+        Settings::Values settings;
+        int program = 0;
+        juce::String userPreset; // the user preset the chooser shows, or empty
+
+        bool operator== (const Snapshot& other) const
+        {
+            return values == other.values && settings == other.settings && program == other.program &&
+                   userPreset == other.userPreset;
+        }
+        bool operator!= (const Snapshot& other) const { return ! (*this == other); }
+    };
+
+    explicit EditHistory (RumoProcessor& processor);
+    ~EditHistory() override;
+
+    // Makes a change the user asked for in the window, as one step.
+    void perform (const juce::String& name, const std::function<void()>& change);
+
+    bool undo();
+    bool redo();
+    bool canUndo() const { return undoManager.canUndo(); }
+    bool canRedo() const { return undoManager.canRedo(); }
+    int getNumSteps() const { return undoManager.getUndoDescriptions().size(); }
+
+private:
+    class Step;
+
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
+
+    void record (const juce::String& name, Snapshot before);
+
+    RumoProcessor& processor;
+    juce::UndoManager undoManager;
+    std::optional<Snapshot> beforeGesture;
+    int openGestures = 0;
+    bool applying = false; // a step being made or undone: its own changes are not new steps
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditHistory)
+};

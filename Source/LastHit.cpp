@@ -1,0 +1,74 @@
+#include "LastHit.h"
+
+#include <cmath>
+
+void LastHit::prepare (double sampleRate) noexcept
+{
+    if (std::isfinite (sampleRate) && sampleRate > 0.0)
+        samplesPerBin = std::max (1, juce::roundToInt (sampleRate * captureSeconds / numBins));
+
+    capturing = false;
+}
+
+void LastHit::capture (const float* samples, int numSamples, int hitStart) noexcept
+{
+    auto i = 0;
+
+    if (hitStart >= 0 && hitStart < numSamples)
+    {
+        const auto hit = working.hit + 1;
+        working = {};
+        working.hit = hit;
+        samplesInBin = 0;
+        capturing = true;
+        i = hitStart;
+    }
+
+    if (! capturing)
+        return;
+
+    for (; i < numSamples; ++i)
+    {
+        const auto bin = static_cast<size_t> (working.filledBins);
+        const auto sample = samples[i];
+
+        if (samplesInBin == 0)
+        {
+            working.low[bin] = sample;
+            working.high[bin] = sample;
+        }
+        else
+        {
+            working.low[bin] = std::min (working.low[bin], sample);
+            working.high[bin] = std::max (working.high[bin], sample);
+        }
+
+        if (++samplesInBin == samplesPerBin)
+        {
+            samplesInBin = 0;
+
+            if (++working.filledBins == numBins)
+            {
+                capturing = false;
+                break;
+            }
+        }
+    }
+
+    publish();
+}
+
+void LastHit::publish() noexcept
+{
+    slots[static_cast<size_t> (back)] = working;
+    back = middle.exchange (back | freshBit, std::memory_order_acq_rel) & indexMask;
+}
+
+bool LastHit::pull() noexcept
+{
+    if ((middle.load (std::memory_order_relaxed) & freshBit) == 0)
+        return false;
+
+    front = middle.exchange (front, std::memory_order_acq_rel) & indexMask;
+    return true;
+}

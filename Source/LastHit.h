@@ -1,0 +1,60 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <atomic>
+
+// The first moments of the most recent note's output, reduced to one low and one
+// high value per bin, handed from the audio thread to the window.
+//
+// The audio thread fills a picture of its own and publishes a copy after every
+// block while a hit is being captured; the window takes the newest one when it
+// wants it. Three slots swapped through one atomic index (a triple buffer) make
+// that wait-free on both sides, without locks or allocation, and the window
+// always sees a whole picture, never one being written.
+class LastHit
+{
+public:
+    static constexpr int numBins = 512;
+    static constexpr double captureSeconds = 0.3;
+
+    struct Picture
+    {
+        juce::uint32 hit = 0; // counts the hits captured; 0 before the first
+        int filledBins = 0;
+        std::array<float, numBins> low{}, high{};
+    };
+
+    // Audio thread, before the first block and whenever the rate changes.
+    void prepare (double sampleRate) noexcept;
+
+    // Audio thread, once per block with its output. hitStart is the sample at
+    // which the block's last note starts, or negative when no note starts in it.
+    void capture (const float* samples, int numSamples, int hitStart) noexcept;
+
+    int getSamplesPerBin() const noexcept { return samplesPerBin; }
+
+    // Window thread: takes the newest published picture, if one came since the
+    // last call, and says whether it did.
+    bool pull() noexcept;
+
+    // Window thread: the picture the last pull() took (or an earlier one).
+    const Picture& latest() const noexcept { return slots[static_cast<size_t> (front)]; }
+
+private:
+    void publish() noexcept;
+
+    static constexpr int freshBit = 4;
+    static constexpr int indexMask = 3;
+
+    std::array<Picture, 3> slots;
+    std::atomic<int> middle{ 1 };
+    int back = 0;  // the audio thread's slot
+    int front = 2; // the window's slot
+
+    Picture working;
+    int samplesPerBin = 1;
+    int samplesInBin = 0;
+    bool capturing = false;
+};

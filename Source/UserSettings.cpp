@@ -1,0 +1,82 @@
+#include "UserSettings.h"
+
+#include "XdgFolders.h"
+
+#include <algorithm>
+
+namespace UserSettings
+{
+namespace
+{
+constexpr const char* windowScaleKey = "windowScale";
+
+bool isWindowScale (int percent)
+{
+    return std::find (windowScales.begin(), windowScales.end(), percent) != windowScales.end();
+}
+
+// Digits only, at most four of them: anything else is not a value this file writes.
+std::optional<int> smallNumber (const juce::String& text)
+{
+    if (text.isEmpty() || text.length() > 4 || ! text.containsOnly ("0123456789"))
+        return std::nullopt;
+    return text.getIntValue();
+}
+} // namespace
+
+juce::File file()
+{
+    return userFile (fileVariable,
+                     "XDG_CONFIG_HOME",
+                     ".config",
+                     juce::String (JucePlugin_Manufacturer) + "/" + JucePlugin_Name + ".settings");
+}
+
+Values read (const juce::File& settingsFile)
+{
+    Values values;
+
+    if (! settingsFile.existsAsFile() || settingsFile.getSize() > largestFile)
+        return values;
+
+    juce::MemoryBlock bytes;
+    if (! settingsFile.loadFileAsData (bytes) || bytes.getSize() > static_cast<size_t> (largestFile))
+        return values;
+
+    const auto* text = static_cast<const char*> (bytes.getData());
+    const auto numBytes = static_cast<int> (bytes.getSize());
+    if (numBytes == 0 || ! juce::CharPointer_UTF8::isValidString (text, numBytes))
+        return values;
+
+    juce::StringArray lines;
+    lines.addLines (juce::String::fromUTF8 (text, numBytes));
+
+    for (const auto& line : lines)
+    {
+        const auto key = line.upToFirstOccurrenceOf ("=", false, false).trim();
+        const auto value = line.fromFirstOccurrenceOf ("=", false, false).trim();
+
+        if (key == windowScaleKey)
+            if (const auto percent = smallNumber (value); percent && isWindowScale (*percent))
+                values.windowScale = *percent;
+    }
+
+    return values;
+}
+
+juce::Result write (const Values& values, const juce::File& settingsFile)
+{
+    const auto folder = settingsFile.getParentDirectory();
+    if (! folder.isDirectory() && ! folder.createDirectory())
+        return juce::Result::fail ("cannot create " + folder.getFullPathName());
+
+    const auto text = "# " JucePlugin_Name " settings, for every instance of this user\n" +
+                      juce::String (windowScaleKey) + "=" + juce::String (values.windowScale) + "\n";
+
+    juce::TemporaryFile temporary (settingsFile);
+    if (! temporary.getFile().replaceWithText (text) || ! temporary.overwriteTargetFileWithTemporary())
+        return juce::Result::fail ("cannot write " + settingsFile.getFullPathName());
+
+    return juce::Result::ok();
+}
+} // namespace UserSettings

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+
+// What a user chooses once for every instance, kept in a small text file of the
+// user's configuration rather than in any instance's state: today the window's
+// scale. A missing or damaged file gives the defaults.
+namespace UserSettings
+{
+// Overrides the file, for tests and for users who keep their settings elsewhere.
+inline constexpr const char* fileVariable = "PELN_RUMO_SETTINGS_FILE";
+inline constexpr juce::int64 largestFile = 64 * 1024; // bytes
+
+// The window scales offered, in percent of the 720 x 400 window.
+inline constexpr std::array<int, 5> windowScales{ 75, 100, 125, 150, 200 };
+inline constexpr int defaultWindowScale = 100;
+
+struct Values
+{
+    int windowScale = defaultWindowScale;
+};
+
+// $PELN_RUMO_SETTINGS_FILE, else $XDG_CONFIG_HOME/PELN Audio/PELN RUMO.settings,
+// else ~/.config/PELN Audio/PELN RUMO.settings.
+juce::File file();
+
+// The settings a file holds; anything missing, unknown or not one of the offered
+// values gives that setting's default.
+Values read (const juce::File& settingsFile);
+
+// Written to a temporary file beside the target and renamed over it.
+juce::Result write (const Values& values, const juce::File& settingsFile);
+} // namespace UserSettings

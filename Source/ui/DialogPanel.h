@@ -1,0 +1,49 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
+
+namespace peln::ui
+{
+// A small modal question drawn inside the window over a dimmed copy of it: a
+// title, a message, an optional name field and a row of buttons. Living inside
+// the window, it scales with it and goes when the window closes, and a host
+// never sees a window of its own.
+class DialogPanel : public juce::Component
+{
+public:
+    // The buttons give 1, 2, ... in order, except that the last of two or more
+    // gives 0 and is the one Escape presses; Return presses the first.
+    using Callback = std::function<void (int button, const juce::String& name)>;
+
+    DialogPanel (juce::String title,
+                 juce::String message,
+                 const juce::StringArray& buttonTexts,
+                 std::optional<juce::String> name,
+                 Callback onClose);
+    ~DialogPanel() override = default;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    // Closes the dialog as if the button giving this result were pressed.
+    void choose (int result);
+
+    juce::TextEditor* getNameField() noexcept { return nameField.get(); }
+    int getNumButtons() const noexcept { return buttons.size(); }
+    juce::Button& getButton (int index) { return *buttons[index]; }
+    juce::Rectangle<int> getPanelBounds() const;
+
+private:
+    int resultOf (int buttonIndex) const noexcept;
+
+    juce::String title, message;
+    std::unique_ptr<juce::TextEditor> nameField;
+    juce::OwnedArray<juce::TextButton> buttons;
+    Callback onClose;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DialogPanel)
+};
+} // namespace peln::ui

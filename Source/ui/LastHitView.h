@@ -1,0 +1,31 @@
+#pragma once
+
+#include "LastHit.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace peln::ui
+{
+// The most recent note's output: each bin drawn from its lowest to its highest
+// sample, scaled to the hit's peak, in the meter's colours for the level, with
+// the peak in dBFS. It draws into a cached image, so the window's regular
+// repaints cost a copy; the picture is drawn again only when a new one arrives.
+class LastHitView : public juce::Component
+{
+public:
+    explicit LastHitView (LastHit& source);
+
+    // Takes the newest picture, if one came, and repaints only then.
+    bool refresh();
+
+    const LastHit::Picture& getPicture() const noexcept { return picture; }
+
+    void paint (juce::Graphics& g) override;
+
+private:
+    LastHit& source;
+    LastHit::Picture picture;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LastHitView)
+};
+} // namespace peln::ui

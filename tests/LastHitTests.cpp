@@ -1,0 +1,115 @@
+#include "LastHit.h"
+#include "helpers/EditorFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace testing_helpers;
+
+namespace
+{
+// The picture a hit starting at `start` in `signal` should give, bin by bin.
+LastHit::Picture expectedPicture (const float* signal, int length, int start, int samplesPerBin, juce::uint32 hit)
+{
+    LastHit::Picture picture;
+    picture.hit = hit;
+
+    for (int bin = 0; bin < LastHit::numBins; ++bin)
+    {
+        const auto first = start + bin * samplesPerBin;
+        if (first + samplesPerBin > length)
+            break;
+
+        const auto [low, high] = std::minmax_element (signal + first, signal + first + samplesPerBin);
+        picture.low[static_cast<size_t> (bin)] = *low;
+        picture.high[static_cast<size_t> (bin)] = *high;
+        picture.filledBins = bin + 1;
+    }
+
+    return picture;
+}
+
+void expectSamePicture (const LastHit::Picture& actual, const LastHit::Picture& expected)
+{
+    EXPECT_EQ (actual.hit, expected.hit);
+    ASSERT_EQ (actual.filledBins, expected.filledBins);
+    for (size_t i = 0; i < static_cast<size_t> (expected.filledBins); ++i)
+    {
+        ASSERT_EQ (actual.low[i], expected.low[i]) << "bin " << i;
+        ASSERT_EQ (actual.high[i], expected.high[i]) << "bin " << i;
+    }
+}
+} // namespace
+
+TEST (LastHit, CapturesTheHitsFirstMomentsWhateverTheBlockSize)
+{
+    juce::Random random (7);
+    std::vector<float> signal (20000);
+    for (auto& sample : signal)
+        sample = random.nextFloat() * 2.0f - 1.0f;
+
+    for (const auto blockSize : { 1, 7, 256, 8192 })
+    {
+        LastHit lastHit;
+        lastHit.prepare (48000.0);
+        ASSERT_EQ (lastHit.getSamplesPerBin(), 28);
+        EXPECT_FALSE (lastHit.pull()) << "nothing published yet";
+
+        // The hit starts mid-block; what came before it is not part of it.
+        const auto hitStart = std::min (5, blockSize - 1);
+        for (int start = 0; start < static_cast<int> (signal.size()); start += blockSize)
+        {
+            const auto n = std::min (blockSize, static_cast<int> (signal.size()) - start);
+            lastHit.capture (signal.data() + start, n, start == 0 ? hitStart : -1);
+        }
+
+        ASSERT_TRUE (lastHit.pull());
+        expectSamePicture (lastHit.latest(),
+                           expectedPicture (signal.data(), static_cast<int> (signal.size()), hitStart, 28, 1));
+        EXPECT_FALSE (lastHit.pull()) << "the capture ended: nothing new after it";
+
+        // The next hit starts a new picture, published as it grows.
+        lastHit.capture (signal.data(), 100, 40);
+        ASSERT_TRUE (lastHit.pull());
+        expectSamePicture (lastHit.latest(), expectedPicture (signal.data(), 100, 40, 28, 2));
+    }
+}
+
+TEST (LastHit, RatesAtTheEdgesKeepAtLeastOneSamplePerBin)
+{
+    for (const auto& [rate, samplesPerBin] : { std::pair{ 8000.0, 5 }, { 384000.0, 225 }, { 100.0, 1 } })
+    {
+        LastHit lastHit;
+        lastHit.prepare (rate);
+        EXPECT_EQ (lastHit.getSamplesPerBin(), samplesPerBin) << rate;
+    }
+
+    LastHit lastHit;
+    lastHit.prepare (48000.0);
+    for (const auto unusable : { 0.0, -1.0, std::numeric_limits<double>::quiet_NaN() })
+    {
+        lastHit.prepare (unusable);
+        EXPECT_EQ (lastHit.getSamplesPerBin(), 28) << "keeps the last usable rate";
+    }
+}
+
+TEST_F (EditorFixture, LastHitViewShowsTheNotesOutputAtTheNextTick)
+{
+    open();
+    EXPECT_EQ (editor->getLastHitView().getPicture().hit, 0u);
+    EXPECT_FALSE (editor->getLastHitView().refresh()) << "nothing to draw, so nothing repainted";
+
+    const auto noteStart = 300;
+    const auto output = render (*processor, noteOn (36, 1.0f, noteStart), 24000, 512);
+    editor->tick();
+
+    const auto samplesPerBin = processor->lastHit.getSamplesPerBin();
+    expectSamePicture (
+        editor->getLastHitView().getPicture(),
+        expectedPicture (output.getReadPointer (0), output.getNumSamples(), noteStart, samplesPerBin, 1));
+    EXPECT_FALSE (editor->getLastHitView().refresh()) << "no new hit since";
+
+    // A window opened later shows the same hit.
+    close();
+    open();
+    EXPECT_EQ (editor->getLastHitView().getPicture().hit, 1u);
+}

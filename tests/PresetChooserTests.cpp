@@ -1,0 +1,169 @@
+#include "Params.h"
+#include "UserPresets.h"
+#include "helpers/EditorFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace testing_helpers;
+
+namespace
+{
+// An editor whose user presets live in a folder of the test's own.
+struct PresetChooserFixture : EditorFixture, ScratchFolder
+{
+    ScopedEnvironment presetFolder{ UserPresets::folderVariable, folder.getFullPathName() };
+
+    void writePreset (const juce::String& name, float sweep)
+    {
+        auto preset = processor->makeUserPreset (name);
+        preset.values[Params::sweep] = sweep;
+        ASSERT_TRUE (UserPresets::write (preset, folder).wasOk());
+    }
+
+    juce::File brokenPreset (const juce::String& name)
+    {
+        const auto file = folder.getChildFile (name + UserPresets::fileSuffix);
+        file.replaceWithText ("not a preset");
+        return file;
+    }
+
+    juce::String shown() { return editor->getPresetBox().getText(); }
+
+    int itemIdOf (const juce::String& name) { return editor->getPresetList().indexOfUserPreset (name) + 1; }
+
+    bool listsItem (int id)
+    {
+        for (int i = 0; i < editor->getPresetBox().getNumItems(); ++i)
+            if (editor->getPresetBox().getItemId (i) == id)
+                return true;
+        return false;
+    }
+};
+} // namespace
+
+TEST_F (PresetChooserFixture, ArrowsStepThroughFactoryAndUserPresetsWrappingAtBothEnds)
+{
+    writePreset ("Alpha", 0.1f);
+    writePreset ("Beta", 0.2f);
+    brokenPreset ("Broken");
+    open();
+    ASSERT_EQ (shown(), "Classic 808");
+
+    editor->getPreviousButton().onClick();
+    EXPECT_EQ (shown(), "Beta") << "back from the first wraps to the last that loads";
+    EXPECT_FLOAT_EQ (plainValue (*processor, Params::sweep), 0.2f);
+
+    const juce::StringArray forwards{ "Classic 808", "Long Boom", "Hard Knock", "Smooth Slide", "Distorted",
+                                      "Soft Sub",    "Alpha",     "Beta",       "Classic 808" };
+    for (const auto& expected : forwards)
+    {
+        editor->getNextButton().onClick();
+        EXPECT_EQ (shown(), expected);
+    }
+    EXPECT_EQ (processor->getCurrentProgram(), 0);
+    EXPECT_EQ (processor->getNumPrograms(), 6) << "the host's program list stays the factory presets";
+}
+
+TEST_F (PresetChooserFixture, SavedPresetListsLoadsExactlyWhatItHoldsAndDeletes)
+{
+    open();
+    for (const auto& spec : Params::specs())
+        setPlainValue (*processor, spec.id, spec.max);
+    processor->setSettings ({ Settings::VoiceMode::mono, 24 }, juce::sendNotification);
+    const auto saved = processor->makeUserPreset ("My Kick");
+
+    editor->savePreset ("My Kick", false);
+    EXPECT_TRUE (UserPresets::fileFor (folder, "My Kick").existsAsFile());
+    EXPECT_EQ (shown(), "My Kick");
+    EXPECT_TRUE (listsItem (RumoEditor::deletePresetId)) << "a user preset is chosen";
+
+    // Elsewhere, then back through the chooser: every value and setting returns.
+    editor->getPresetBox().setSelectedId (3, juce::sendNotificationSync);
+    processor->setSettings ({}, juce::sendNotification);
+    dynamic_cast<PresetChooser&> (editor->getPresetBox()).onOpen();
+    EXPECT_FALSE (listsItem (RumoEditor::deletePresetId));
+    editor->getPresetBox().setSelectedId (itemIdOf ("My Kick"), juce::sendNotificationSync);
+    EXPECT_EQ (processor->makeUserPreset ("My Kick").values, saved.values);
+    EXPECT_TRUE (processor->getSettings() == *saved.settings);
+
+    // A preset holding only some values sets those and leaves the rest.
+    folder.getChildFile (juce::String ("Sweep only") + UserPresets::fileSuffix)
+        .replaceWithText (R"(<PelnRumoPreset version="1"><Param id="sweep" value="0.25"/></PelnRumoPreset>)");
+    dynamic_cast<PresetChooser&> (editor->getPresetBox()).onOpen();
+    editor->getPresetBox().setSelectedId (itemIdOf ("Sweep only"), juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (plainValue (*processor, Params::sweep), 0.25f);
+    EXPECT_FLOAT_EQ (plainValue (*processor, Params::decay), saved.values.at (Params::decay));
+    EXPECT_TRUE (processor->getSettings() == *saved.settings);
+
+    // Deleting asks first, then removes the file; the sound stays.
+    editor->getPresetBox().setSelectedId (itemIdOf ("My Kick"), juce::sendNotificationSync);
+    editor->getPresetBox().setSelectedId (RumoEditor::deletePresetId, juce::sendNotificationSync);
+    ASSERT_NE (editor->getDialog(), nullptr);
+    EXPECT_EQ (shown(), "My Kick") << "the action is not shown as the chosen item";
+    editor->getDialog()->choose (1);
+    EXPECT_FALSE (UserPresets::fileFor (folder, "My Kick").exists());
+    EXPECT_EQ (processor->makeUserPreset ("x").values, saved.values);
+    EXPECT_EQ (itemIdOf ("My Kick"), 0);
+}
+
+TEST_F (PresetChooserFixture, SavingAsksForANameAndBeforeReplacing)
+{
+    open();
+    setPlainValue (*processor, Params::sweep, 0.3f);
+
+    // Through the chooser's action: the name typed is made safe, and stays in the folder.
+    editor->getPresetBox().setSelectedId (RumoEditor::savePresetId, juce::sendNotificationSync);
+    auto* dialog = editor->getDialog();
+    ASSERT_NE (dialog, nullptr);
+    ASSERT_NE (dialog->getNameField(), nullptr);
+    dialog->getNameField()->setText ("../../Kick");
+    dialog->choose (1);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
+    EXPECT_TRUE (UserPresets::fileFor (folder, "Kick").existsAsFile());
+    EXPECT_EQ (shown(), "Kick");
+
+    // Saving over it asks; "Cancel" keeps the file as it was, "Replace" writes it.
+    setPlainValue (*processor, Params::sweep, 0.7f);
+    for (const auto& [button, expectedSweep] : { std::pair{ 0, 0.3f }, { 1, 0.7f } })
+    {
+        editor->savePreset ("Kick", false);
+        ASSERT_NE (editor->getDialog(), nullptr);
+        editor->getDialog()->choose (button);
+
+        UserPresets::Preset onDisk;
+        ASSERT_TRUE (UserPresets::read (UserPresets::fileFor (folder, "Kick"), onDisk).wasOk());
+        EXPECT_FLOAT_EQ (onDisk.values.at (Params::sweep), expectedSweep);
+    }
+
+    // A name with nothing usable in it saves nothing and says so.
+    editor->savePreset ("/..", false);
+    EXPECT_NE (editor->getDialog(), nullptr);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
+}
+
+TEST_F (PresetChooserFixture, FilesThatCannotLoadAreGreyedWithTheirReasonAndNeverHalfApplied)
+{
+    open();
+
+    // Added while the window is open: listed at the next open of the list.
+    brokenPreset ("Broken");
+    writePreset ("Later", 0.9f);
+    EXPECT_EQ (itemIdOf ("Broken"), 0);
+    dynamic_cast<PresetChooser&> (editor->getPresetBox()).onOpen();
+
+    const auto brokenId = itemIdOf ("Broken");
+    ASSERT_GT (brokenId, 0);
+    const auto brokenIndex = brokenId - 1;
+    EXPECT_FALSE (editor->getPresetList().getItems()[static_cast<size_t> (brokenIndex)].isLoadable());
+    EXPECT_FALSE (editor->getPresetBox().isItemEnabled (brokenId));
+    EXPECT_TRUE (editor->getPresetBox().getItemText (brokenIndex).startsWith ("Broken (not XML"))
+        << editor->getPresetBox().getItemText (brokenIndex);
+
+    // A file spoilt after it was listed loads nothing at all.
+    const auto before = processor->snapshot();
+    brokenPreset ("Later");
+    editor->loadPresetItem (itemIdOf ("Later") - 1);
+    EXPECT_TRUE (processor->snapshot() == before);
+    EXPECT_EQ (shown(), "Classic 808");
+    EXPECT_FALSE (processor->history.canUndo());
+}
