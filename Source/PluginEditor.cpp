@@ -144,7 +144,10 @@ RumoEditor::RumoEditor (RumoProcessor& p)
         child->sendLookAndFeelChange();
     }
 
+    // A click anywhere in the window that leaves the focus nowhere gives it to the
+    // editor, so the undo keys reach it after a knob drag too.
     setWantsKeyboardFocus (true);
+    addMouseListener (this, true);
     setOpaque (true);
     startTimer (repaintMs);
     setSize (unscaledWidth * windowScale / 100, unscaledHeight * windowScale / 100);
@@ -384,6 +387,15 @@ void RumoEditor::setWindowScale (int percent)
         resized();
     else
         setSize (newBounds.getWidth(), newBounds.getHeight());
+}
+
+void RumoEditor::mouseDown (const juce::MouseEvent& event)
+{
+    // Components that take the focus themselves (the keyboard, a value being
+    // typed) keep it; the keys they leave pass up to the editor.
+    if (event.eventComponent != nullptr && ! event.eventComponent->getWantsKeyboardFocus() &&
+        ! isParentOf (juce::Component::getCurrentlyFocusedComponent()))
+        grabKeyboardFocus();
 }
 
 bool RumoEditor::keyPressed (const juce::KeyPress& key)

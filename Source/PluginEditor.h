@@ -99,7 +99,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override;
-    void mouseDown (const juce::MouseEvent&) override { grabKeyboardFocus(); }
+    void mouseDown (const juce::MouseEvent& event) override;
 
     // The part of the editor that only changes with its size: background,
     // glow and header texts. paint() draws it from a cached image.

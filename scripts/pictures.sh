@@ -7,5 +7,5 @@ install_packages "${build_packages[@]}" fontconfig-config fonts-dejavu-core
 configure release
 cmake --build "$build_dir" --parallel "$jobs" --target RumoSnapshot RumoPlots
 
-"$build_dir/tools/rumo-snapshot" "$repo_root/docs/images/editor.png"
+"$build_dir/tools/rumo-snapshot" "$repo_root/docs/images/editor.png" --note 36
 "$build_dir/tools/rumo-plots" "$repo_root/docs/images/presets.png"

@@ -1,3 +1,4 @@
+#include "Params.h"
 #include "PluginEditor.h"
 #include "helpers/TestHelpers.h"
 
@@ -142,6 +143,36 @@ TEST_F (WindowFixture, ClickedKeySoundsInTheNextBlock)
 
     xdotool ("mouseup 1");
     EXPECT_TRUE (waitFor ([this] { return ! processor->keyboardState.isNoteOn (1, 48); }));
+}
+
+TEST_F (WindowFixture, AtTwiceTheSizeAKnobDragIsOneStepThatCtrlZUndoes)
+{
+    // The size menu, driven by its keys: the fifth item is 200 %.
+    const auto scaleButton = onScreen (editor->getScaleButton(), { 10, 8 });
+    xdotool ("mousemove " + juce::String (scaleButton.x) + " " + juce::String (scaleButton.y) + " click 1");
+    juce::Thread::sleep (300);
+    xdotool ("key Down Down Down Down Down Return");
+    ASSERT_TRUE (waitFor ([this] { return editor->getWidth() == 1440 && editor->isShowing(); }));
+
+    // The knob's centre, wherever the scaled window put it on the screen.
+    auto& knob = *editor->getControls()[0];
+    const auto from = onScreen (knob, { 43, 50 });
+    const auto before = testing_helpers::plainValue (*processor, Params::sweep);
+    xdotool ("mousemove " + juce::String (from.x) + " " + juce::String (from.y) + " mousedown 1");
+    for (int step = 1; step <= 8; ++step)
+        xdotool ("mousemove " + juce::String (from.x) + " " + juce::String (from.y - 10 * step));
+    xdotool ("mouseup 1");
+
+    ASSERT_TRUE (waitFor ([&] { return testing_helpers::plainValue (*processor, Params::sweep) != before; }));
+    int steps = 0;
+    runOnMessageThread ([&] { steps = processor->history.getNumSteps(); });
+    EXPECT_EQ (steps, 1) << "one drag, one step";
+
+    xdotool ("key ctrl+z");
+    EXPECT_TRUE (waitFor ([&] { return testing_helpers::plainValue (*processor, Params::sweep) == before; }));
+
+    // The next window opens at the usual size again.
+    runOnMessageThread ([this] { editor->setWindowScale (100); });
 }
 
 int main (int argc, char** argv)
