@@ -1,5 +1,8 @@
 #include "OutputStage.h"
 
+#include "VectorMath.h"
+
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -11,12 +14,21 @@ const double biasIntegral = std::log (std::cosh (OutputStage::bias));
 // One step of the anti-aliased shaper: the difference quotient of ln(cosh(u))
 // between the previous and this input, or tanh of the midpoint when the two
 // inputs are too close for the quotient to be accurate.
+// Exact comparisons on purpose: an input that repeats bit for bit (silence, held
+// DC) costs no log/cosh, and anything else takes the full step.
+constexpr std::equal_to<double> same;
+
+// The same step given ln(cosh(u)) already computed.
+inline double shapeStepFrom (double u, double f, double u1, double f1) noexcept
+{
+    if (same (u, u1))
+        return same (u, OutputStage::bias) ? biasTanh : std::tanh (u);
+
+    return std::abs (u - u1) < 0.000001 ? std::tanh ((u + u1) * 0.5) : (f - f1) / (u - u1);
+}
+
 inline double shapeStep (double u, double& u1, double& f1) noexcept
 {
-    // Exact comparisons on purpose: an input that repeats bit for bit (silence, held
-    // DC) costs no log/cosh, and anything else takes the full step.
-    constexpr std::equal_to<double> same;
-
     if (same (u, u1))
         return same (u, OutputStage::bias) ? biasTanh : std::tanh (u);
 
@@ -53,8 +65,41 @@ float OutputStage::process (juce::AudioBuffer<float>& buffer,
 
     driveSmoothed.setTargetValue (driveFactor (drive));
 
-    for (int channel = 0; channel < numChannels; ++channel)
-        shapeChannel (buffer.getWritePointer (channel), numSamples, channel == 0 ? 0 : 1);
+    if (VectorMath::getPath() == VectorMath::Path::scalar)
+    {
+        for (int channel = 0; channel < numChannels; ++channel)
+            shapeChannel (buffer.getWritePointer (channel), numSamples, channel == 0 ? 0 : 1);
+    }
+    else if (numChannels > 0)
+    {
+        // The voices write the same to every channel. A second channel that holds
+        // what the first holds, with the same shaper state and no drive ramp under
+        // way, comes out as the first does: it is copied, not shaped again.
+        const auto sameShaper = std::equal_to<double>() (shaperPrevInput[0], shaperPrevInput[1]) &&
+                                std::equal_to<double>() (shaperPrevIntegral[0], shaperPrevIntegral[1]);
+        auto copyFirst = numChannels > 1 && sameShaper && ! driveSmoothed.isSmoothing();
+        for (int channel = 1; channel < numChannels && copyFirst; ++channel)
+            copyFirst = std::equal (buffer.getReadPointer (0),
+                                    buffer.getReadPointer (0) + numSamples,
+                                    buffer.getReadPointer (channel),
+                                    std::equal_to<float>());
+
+        shapeChannelVector (buffer.getWritePointer (0), numSamples, 0);
+
+        for (int channel = 1; channel < numChannels; ++channel)
+        {
+            if (copyFirst)
+                buffer.copyFrom (channel, 0, buffer, 0, 0, numSamples);
+            else
+                shapeChannelVector (buffer.getWritePointer (channel), numSamples, 1);
+        }
+
+        if (copyFirst)
+        {
+            shaperPrevInput[1] = shaperPrevInput[0];
+            shaperPrevIntegral[1] = shaperPrevIntegral[0];
+        }
+    }
 
     volumeSmoothed.setTargetValue (juce::Decibels::decibelsToGain (volumeDb));
     applyVolume (buffer, numChannels, numSamples);
@@ -87,6 +132,58 @@ void OutputStage::shapeChannel (float* samples, int numSamples, int slot) noexce
         {
             const auto u = static_cast<double> (samples[i]) * k + bias;
             samples[i] = compensation * static_cast<float> (shapeStep (u, u1, f1) - biasTanh);
+        }
+    }
+
+    shaperPrevInput[slot] = u1;
+    shaperPrevIntegral[slot] = f1;
+}
+
+void OutputStage::shapeChannelVector (float* samples, int numSamples, int slot) noexcept
+{
+    auto u1 = shaperPrevInput[slot];
+    auto f1 = shaperPrevIntegral[slot];
+
+    for (int done = 0; done < numSamples; done += stretch)
+    {
+        const auto n = std::min (stretch, numSamples - done);
+        auto* x = samples + done;
+        const auto ramping = driveSmoothed.isSmoothing();
+
+        // Silence resting at the bias point stays silence: nothing to compute.
+        if (! ramping && same (u1, bias) && std::all_of (x, x + n, [] (float v) { return v == 0.0f; }))
+        {
+            std::fill (x, x + n, 0.0f);
+            continue;
+        }
+
+        // The drive and its compensation per sample, stepped as the scalar path steps them.
+        for (int i = 0; i < n; ++i)
+        {
+            const auto k = static_cast<double> (driveSmoothed.isSmoothing() ? driveSmoothed.getNextValue()
+                                                                            : driveSmoothed.getTargetValue());
+            drives[static_cast<size_t> (i)] = k;
+            compensations[static_cast<size_t> (i)] =
+                ramping || i == 0 ? static_cast<float> (1.0 / std::tanh (k)) : compensations[0];
+        }
+
+        for (int i = 0; i < n; ++i)
+            inputs[static_cast<size_t> (i)] = static_cast<double> (x[i]) * drives[static_cast<size_t> (i)] + bias;
+
+        VectorMath::lnCosh (inputs.data(), integrals.data(), n);
+
+        // The difference quotients, with ln(cosh()) already at hand.
+        for (int i = 0; i < n; ++i)
+        {
+            const auto u = inputs[static_cast<size_t> (i)];
+            const auto f = integrals[static_cast<size_t> (i)];
+            const auto y = shapeStepFrom (u, f, u1, f1);
+            if (! same (u, u1))
+            {
+                u1 = u;
+                f1 = f;
+            }
+            x[i] = compensations[static_cast<size_t> (i)] * static_cast<float> (y - biasTanh);
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
 #include <cmath>
 
 // The last stage of the instrument: a biased tanh drive with first-order
@@ -38,13 +39,21 @@ public:
     float getCurrentGain() const noexcept { return volumeSmoothed.getCurrentValue(); }
 
 private:
+    static constexpr int stretch = 256; // samples per pass of the vector shaper
+
     void shapeChannel (float* samples, int numSamples, int slot) noexcept;
+    void shapeChannelVector (float* samples, int numSamples, int slot) noexcept;
     void applyVolume (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
 
     // Per channel slot (0: the first channel, 1: every other): the shaper input
     // of the last processed sample and ln(cosh()) of it.
     double shaperPrevInput[2]{};
     double shaperPrevIntegral[2]{};
+
+    // The vector shaper's working arrays: per sample, the shaper's input, ln(cosh())
+    // of it, the drive factor and its compensation.
+    std::array<double, stretch> inputs{}, integrals{}, drives{};
+    std::array<float, stretch> compensations{};
 
     juce::SmoothedValue<float> driveSmoothed{ 1.0f };
     juce::SmoothedValue<float> volumeSmoothed{ 1.0f };

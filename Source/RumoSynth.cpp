@@ -1,5 +1,7 @@
 #include "RumoSynth.h"
 
+#include "VectorMath.h"
+
 void HeldKeys::press (int note) noexcept
 {
     if (note < 0 || note > 127)
@@ -111,4 +113,12 @@ void RumoSynth::allNotesOff (int midiChannel, bool allowTailOff)
     heldKeys.clear();
     monoNote = -1;
     juce::Synthesiser::allNotesOff (midiChannel, allowTailOff);
+}
+
+void RumoSynth::renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    if (VectorMath::getPath() == VectorMath::Path::scalar)
+        juce::Synthesiser::renderVoices (buffer, startSample, numSamples);
+    else
+        bank.render (voices, buffer, startSample, numSamples);
 }

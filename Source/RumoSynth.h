@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RumoVoice.h"
+#include "VoiceBank.h"
 
 #include <array>
 
@@ -50,10 +51,18 @@ public:
     // counts as down while any key is held, so lifting the pedal releases the
     // note exactly when no key is.
 
+protected:
+    using juce::Synthesiser::renderVoices;
+
+    // The voices side by side on the vector paths; one after another, as the
+    // framework renders them, on the scalar path.
+    void renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) override;
+
 private:
     RumoVoice* monoVoice() const;
 
     Mode mode = Mode::poly;
     HeldKeys heldKeys;
     int monoNote = -1; // the key the mono voice is playing, or -1
+    VoiceBank bank;
 };

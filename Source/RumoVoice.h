@@ -54,6 +54,8 @@ public:
     Coefficients getCoefficients() const noexcept { return { g, k, a1, a2, a3 }; }
 
 private:
+    friend class VoiceBank; // steps the filter inline, four voices at a time
+
     double sampleRate = 44100.0;
     float g = 0.0f;
     float k = 1.0f;
@@ -123,6 +125,8 @@ public:
     static constexpr double oscillatorTwoPi = 6.28318530718;
 
 private:
+    friend class VoiceBank; // renders the voices side by side, with their own state
+
     const VoiceParams* params;
     ToneFilter filter;
     float velocityGain = 1.0f;

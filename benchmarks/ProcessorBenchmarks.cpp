@@ -1,4 +1,5 @@
 #include "Params.h"
+#include "VectorMath.h"
 #include "helpers/TestHelpers.h"
 
 #include <benchmark/benchmark.h>
@@ -9,21 +10,35 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 
-juce::MidiBuffer fourNotes()
+juce::MidiBuffer notes (int count)
 {
     juce::MidiBuffer midi;
     for (const auto note : { 33, 36, 40, 43 })
-        midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 110), 0);
+        if (count-- > 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 110), 0);
     return midi;
 }
+
+// Runs a benchmark on one vector-math path, and puts the widest back after it.
+struct OnPath
+{
+    explicit OnPath (VectorMath::Path path, benchmark::State& state)
+    {
+        if (! VectorMath::setPath (path))
+            state.SkipWithError ("this processor cannot run the path");
+    }
+    ~OnPath() { VectorMath::setPath (VectorMath::widestAvailable()); }
+};
 
 // Block sizes are the benchmarks' argument: the report turns them into time per
 // sample frame and a real-time factor.
 
-// The whole block, four voices held, stereo, at the default parameters but a
-// long decay so the voices never run out during the measurement.
-void BM_ProcessBlock (benchmark::State& state)
+// The whole block, stereo, at the default parameters but a long decay so the
+// voices never run out during the measurement, with a number of voices held
+// (four unless given) on a vector-math path (the widest unless given).
+void processBlock (benchmark::State& state, VectorMath::Path path, int voices)
 {
+    const OnPath onPath (path, state);
     const auto blockSize = static_cast<int> (state.range (0));
 
     auto prepared = testing_helpers::makePreparedProcessor (sampleRate, blockSize);
@@ -31,7 +46,7 @@ void BM_ProcessBlock (benchmark::State& state)
     testing_helpers::setPlainValue (processor, Params::decay, 4.0f);
 
     juce::AudioBuffer<float> buffer (2, blockSize);
-    auto midi = fourNotes();
+    auto midi = notes (voices);
     processor.processBlock (buffer, midi);
 
     const int blocksPerRetrigger = static_cast<int> (sampleRate * 10.0) / blockSize;
@@ -41,12 +56,18 @@ void BM_ProcessBlock (benchmark::State& state)
     {
         juce::MidiBuffer events;
         if (++blocks % blocksPerRetrigger == 0)
-            events = fourNotes();
+            events = notes (voices);
 
         processor.processBlock (buffer, events);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 }
+
+void BM_ProcessBlock (benchmark::State& state) { processBlock (state, VectorMath::widestAvailable(), 4); }
+void BM_ProcessBlockSse2 (benchmark::State& state) { processBlock (state, VectorMath::Path::sse2, 4); }
+void BM_ProcessBlockScalar (benchmark::State& state) { processBlock (state, VectorMath::Path::scalar, 4); }
+void BM_ProcessBlockOneVoice (benchmark::State& state) { processBlock (state, VectorMath::widestAvailable(), 1); }
+void BM_ProcessBlockSilence (benchmark::State& state) { processBlock (state, VectorMath::widestAvailable(), 0); }
 
 // The transcendental calls that block makes and cannot avoid, and nothing else:
 // one sine per voice and sample, a cosh and a log per channel and sample.
@@ -80,7 +101,62 @@ void BM_Floor (benchmark::State& state)
         benchmark::DoNotOptimize (out.data());
     }
 }
+// The same calls as the floor above, over the block at once on a vector-math path,
+// as the instrument makes them: the phases of four voices, all their sines, then
+// per channel the shaper's inputs and their ln(cosh()).
+void vectorFloor (benchmark::State& state, VectorMath::Path path)
+{
+    const OnPath onPath (path, state);
+    const auto blockSize = static_cast<int> (state.range (0));
+    double phases[4]{ 0.1, 0.2, 0.3, 0.4 };
+    const double increments[4]{ 55.0 / sampleRate, 65.4 / sampleRate, 82.4 / sampleRate, 98.0 / sampleRate };
+    std::vector<double> angles (static_cast<size_t> (blockSize) * 4), inputs (static_cast<size_t> (blockSize)),
+        integrals (static_cast<size_t> (blockSize));
+    std::vector<float> out (static_cast<size_t> (blockSize) * 2);
+
+    for (auto _ : state)
+    {
+        for (int i = 0; i < blockSize; ++i)
+            for (int v = 0; v < 4; ++v)
+            {
+                phases[v] += increments[v];
+                if (phases[v] >= 1.0)
+                    phases[v] -= 1.0;
+                angles[static_cast<size_t> (i * 4 + v)] = phases[v] * RumoVoice::oscillatorTwoPi;
+            }
+
+        VectorMath::sin (angles.data(), angles.data(), blockSize * 4);
+
+        for (int c = 0; c < 2; ++c)
+        {
+            for (int i = 0; i < blockSize; ++i)
+            {
+                float sum = 0.0f;
+                for (int v = 0; v < 4; ++v)
+                    sum += static_cast<float> (angles[static_cast<size_t> (i * 4 + v)]);
+                inputs[static_cast<size_t> (i)] = static_cast<double> (sum) * 11.35 + 0.3;
+            }
+
+            VectorMath::lnCosh (inputs.data(), integrals.data(), blockSize);
+
+            for (int i = 0; i < blockSize; ++i)
+                out[static_cast<size_t> (c * blockSize + i)] = static_cast<float> (integrals[static_cast<size_t> (i)]);
+        }
+
+        benchmark::DoNotOptimize (out.data());
+    }
+}
+
+void BM_VectorFloor (benchmark::State& state) { vectorFloor (state, VectorMath::widestAvailable()); }
+void BM_VectorFloorSse2 (benchmark::State& state) { vectorFloor (state, VectorMath::Path::sse2); }
 } // namespace
 
-BENCHMARK (BM_ProcessBlock)->Arg (64)->Arg (256)->Arg (1024);
-BENCHMARK (BM_Floor)->Arg (64)->Arg (256)->Arg (1024);
+#define PELN_BLOCK_SIZES Arg (32)->Arg (64)->Arg (256)->Arg (1024)
+BENCHMARK (BM_ProcessBlock)->PELN_BLOCK_SIZES;
+BENCHMARK (BM_ProcessBlockSse2)->Arg (256);
+BENCHMARK (BM_ProcessBlockScalar)->Arg (256);
+BENCHMARK (BM_ProcessBlockOneVoice)->Arg (256);
+BENCHMARK (BM_ProcessBlockSilence)->Arg (256);
+BENCHMARK (BM_Floor)->PELN_BLOCK_SIZES;
+BENCHMARK (BM_VectorFloor)->PELN_BLOCK_SIZES;
+BENCHMARK (BM_VectorFloorSse2)->Arg (256);

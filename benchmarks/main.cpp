@@ -1,4 +1,5 @@
 #include "UserSettings.h"
+#include "VectorMath.h"
 
 #include <juce_events/juce_events.h>
 
@@ -13,8 +14,9 @@ namespace
 {
 // Prints the console report as usual, then each block benchmark per sample frame
 // and as a real-time factor at 48 kHz, each paint benchmark as a share of a core
-// at the editor's 15 repaints a second, and, for every benchmark that has a
-// "BM_Floor" counterpart of the same block size, how far above that floor it runs.
+// at the editor's 15 repaints a second, and, for every block benchmark that has a
+// "BM_Floor" or "BM_VectorFloor" counterpart of the same block size, how far
+// above that floor it runs.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -58,15 +60,18 @@ public:
                       << "x real time at 48 kHz\n";
         }
 
+        // Each block benchmark against the floors of its block size: the scalar
+        // calls, and the same calls in vector form on the widest path.
         for (const auto& [name, time] : timesPerName)
         {
             const auto slash = name.find ('/');
-            if (slash == std::string::npos || name.rfind ("BM_Floor", 0) == 0)
+            if (slash == std::string::npos || name.find ("Floor") != std::string::npos ||
+                name.find ("Paint") != std::string::npos)
                 continue;
 
-            const auto floor = timesPerName.find ("BM_Floor" + name.substr (slash));
-            if (floor != timesPerName.end())
-                std::cout << "ratio " << name << " / " << floor->first << " = " << time / floor->second << "\n";
+            for (const auto* floorName : { "BM_Floor", "BM_VectorFloor" })
+                if (const auto floor = timesPerName.find (floorName + name.substr (slash)); floor != timesPerName.end())
+                    std::cout << "ratio " << name << " / " << floor->first << " = " << time / floor->second << "\n";
         }
     }
 
@@ -84,6 +89,7 @@ int main (int argc, char** argv)
     setenv (UserSettings::fileVariable, settings.getFile().getFullPathName().toRawUTF8(), 1);
 
     benchmark::Initialize (&argc, argv);
+    std::cout << "vector math: " << VectorMath::name (VectorMath::widestAvailable()) << " path\n";
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
     benchmark::Shutdown();

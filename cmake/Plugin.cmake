@@ -27,6 +27,25 @@ target_compile_definitions(PelnRumo_VST3 PRIVATE
 # JUCE 7's LV2 client reads the URI from this macro rather than from LV2URI.
 target_compile_definitions(PelnRumo PUBLIC JucePlugin_LV2URI="${PELN_LV2_URI}")
 
+# Vector math with run-time dispatch: one file per instruction set, each compiled
+# for its own, and SLEEF's deterministic kernels (Debian's libsleef-dev). Other
+# processors build the scalar path alone.
+add_library(peln_vector_math STATIC Source/VectorMath.cpp)
+set_target_properties(peln_vector_math PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_include_directories(peln_vector_math PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/Source")
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+    find_path(SLEEF_INCLUDE_DIR sleef.h REQUIRED)
+    find_library(SLEEF_LIBRARY sleef REQUIRED)
+    target_sources(peln_vector_math PRIVATE Source/vector/Sse2.cpp Source/vector/Avx.cpp Source/vector/Avx512.cpp)
+    set_source_files_properties(Source/vector/Avx.cpp PROPERTIES COMPILE_OPTIONS "-mavx")
+    set_source_files_properties(Source/vector/Avx512.cpp PROPERTIES COMPILE_OPTIONS "-mavx512f")
+    target_include_directories(peln_vector_math PRIVATE "${SLEEF_INCLUDE_DIR}")
+    target_link_libraries(peln_vector_math PRIVATE "${SLEEF_LIBRARY}")
+    target_compile_definitions(peln_vector_math PRIVATE PELN_VECTOR_MATH=1)
+endif()
+# Every element the same on every path: no multiply-add is ever fused.
+target_compile_options(peln_vector_math PRIVATE -ffp-contract=off)
+
 # The plug-in's own sources, also compiled into the host test next to its own JUCE.
 set(PELN_PLUGIN_SOURCES
     Source/EditHistory.cpp
@@ -44,6 +63,7 @@ set(PELN_PLUGIN_SOURCES
     Source/StateDecoder.cpp
     Source/UserPresets.cpp
     Source/UserSettings.cpp
+    Source/VoiceBank.cpp
     Source/ui/DialogPanel.cpp
     Source/ui/LastHitView.cpp
     Source/ui/MeterComponent.cpp
@@ -61,6 +81,7 @@ target_link_libraries(PelnRumo
         peln_juce_settings
         juce::juce_audio_utils
     PUBLIC
+        peln_vector_math
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
 

@@ -194,6 +194,9 @@ TEST (Processor, AtTheDefaultSettingsEverySampleIsWhatItHasAlwaysBeen)
         { 4, 2725818242556115716ull },  // Distorted: the shaper hard at work
     };
 
+    // The scalar path is the reference; the vector paths are held to it elsewhere.
+    const ScopedVectorPath reference (VectorMath::Path::scalar);
+
     for (const auto& [program, expectedHash] : recorded)
     {
         auto processor = makePreparedProcessor (48000.0, 512);

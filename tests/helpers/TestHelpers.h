@@ -5,6 +5,7 @@
 // through it, and checks on what comes out.
 
 #include "PluginProcessor.h"
+#include "VectorMath.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace testing_helpers
 {
@@ -128,6 +130,30 @@ struct ScratchFolder
     juce::TemporaryFile uniqueName;
     juce::File folder = uniqueName.getFile();
 };
+
+// Runs a scope on one vector-math path, and puts back the one before.
+struct ScopedVectorPath
+{
+    explicit ScopedVectorPath (VectorMath::Path path)
+        : available (VectorMath::setPath (path))
+    {
+    }
+    ~ScopedVectorPath() { VectorMath::setPath (before); }
+
+    VectorMath::Path before = VectorMath::getPath();
+    bool available;
+};
+
+// Every path this processor can run, the scalar reference first.
+inline std::vector<VectorMath::Path> availableVectorPaths()
+{
+    std::vector<VectorMath::Path> paths;
+    for (const auto path :
+         { VectorMath::Path::scalar, VectorMath::Path::sse2, VectorMath::Path::avx, VectorMath::Path::avx512 })
+        if (VectorMath::isAvailable (path))
+            paths.push_back (path);
+    return paths;
+}
 
 // Sets (or, given no value, unsets) an environment variable for a scope, and
 // puts back what it was.

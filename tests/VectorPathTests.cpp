@@ -1,0 +1,313 @@
+#include "OutputStage.h"
+#include "Params.h"
+#include "VectorMath.h"
+#include "helpers/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+using namespace testing_helpers;
+
+TEST (VectorMath, EveryPathComputesEveryElementAlikeAndCloseToTheLibrary)
+{
+    juce::Random random (11);
+    std::vector<double> angles, inputs;
+    for (int i = 0; i < 997; ++i)
+    {
+        angles.push_back (random.nextDouble() * RumoVoice::oscillatorTwoPi);
+        inputs.push_back ((random.nextDouble() - 0.5) * 60.0);
+    }
+    for (const auto edge : { 0.0, -0.0, 1.0e-300, 1.0e-8, -1.0e-8, 0.3, 700.0, -709.0 })
+        inputs.push_back (edge);
+
+    // Lengths that leave every kind of partial vector at the end.
+    for (const auto length : { 1, 2, 3, 7, 8, 9, 17, 997 })
+    {
+        std::vector<double> firstSines, firstLogs;
+
+        for (const auto path : availableVectorPaths())
+        {
+            if (path == VectorMath::Path::scalar)
+                continue;
+
+            const ScopedVectorPath onPath (path);
+            std::vector<double> sines (static_cast<size_t> (length)), logs (inputs.size());
+            VectorMath::sin (angles.data(), sines.data(), length);
+            VectorMath::lnCosh (inputs.data(), logs.data(), static_cast<int> (inputs.size()));
+
+            for (int i = 0; i < length; ++i)
+                ASSERT_NEAR (sines[(size_t) i], std::sin (angles[(size_t) i]), 1.0e-15) << VectorMath::name (path);
+            for (size_t i = 0; i < inputs.size(); ++i)
+                ASSERT_NEAR (logs[i], std::log (std::cosh (inputs[i])), 1.0e-15 * std::max (1.0, std::abs (logs[i])))
+                    << VectorMath::name (path) << " at " << inputs[i];
+
+            if (firstSines.empty())
+            {
+                firstSines = sines;
+                firstLogs = logs;
+            }
+            EXPECT_TRUE (sines == firstSines && logs == firstLogs) << VectorMath::name (path) << ", length " << length;
+        }
+    }
+}
+
+TEST (VectorMath, LnCoshStaysFiniteWhereCoshOverflows)
+{
+    const double inputs[] = { 710.0, -711.0, 1.0e4, -1.0e30, 1.0e300, -std::numeric_limits<double>::max() };
+
+    for (const auto path : availableVectorPaths())
+    {
+        const ScopedVectorPath onPath (path);
+        double logs[std::size (inputs)];
+        VectorMath::lnCosh (inputs, logs, static_cast<int> (std::size (inputs)));
+
+        for (size_t i = 0; i < std::size (inputs); ++i)
+        {
+            ASSERT_TRUE (std::isfinite (logs[i])) << VectorMath::name (path) << " at " << inputs[i];
+            EXPECT_NEAR (logs[i], std::abs (inputs[i]) - std::log (2.0), 1.0e-15 * std::abs (inputs[i]));
+        }
+    }
+}
+
+namespace
+{
+// One way to play the instrument: a rate, a block size, what is set first, the
+// notes and what happens to the parameters as the blocks go by.
+struct Scenario
+{
+    const char* name;
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    int numSamples = 24000;
+    std::function<void (RumoProcessor&)> setUp = [] (RumoProcessor&) {};
+    std::function<juce::MidiBuffer()> events;
+    std::function<void (RumoProcessor&, int block)> everyBlock = [] (RumoProcessor&, int) {};
+    bool fullDrive = false;
+};
+
+juce::MidiBuffer chord (std::initializer_list<int> notes, int spacing = 0, juce::uint8 velocity = 100)
+{
+    juce::MidiBuffer midi;
+    auto at = 0;
+    for (const auto note : notes)
+    {
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, velocity), at);
+        at += spacing;
+    }
+    return midi;
+}
+
+juce::AudioBuffer<float> play (const Scenario& scenario)
+{
+    auto processor = makePreparedProcessor (scenario.sampleRate, scenario.blockSize);
+    scenario.setUp (*processor);
+
+    const auto events = scenario.events();
+    juce::AudioBuffer<float> out (2, scenario.numSamples), block (2, scenario.blockSize);
+    juce::MidiBuffer midi;
+
+    for (int start = 0, index = 0; start < scenario.numSamples; start += scenario.blockSize, ++index)
+    {
+        const auto n = std::min (scenario.blockSize, scenario.numSamples - start);
+        block.setSize (2, n, false, false, true);
+        midi.clear();
+        midi.addEvents (events, start, n, -start);
+        scenario.everyBlock (*processor, index);
+        processor->processBlock (block, midi);
+        for (int c = 0; c < 2; ++c)
+            out.copyFrom (c, start, block, c, 0, n);
+    }
+    return out;
+}
+
+std::vector<Scenario> scenarios()
+{
+    std::vector<Scenario> list;
+    const auto program = [] (int index) { return [index] (RumoProcessor& p) { p.setCurrentProgram (index); }; };
+
+    list.push_back ({ "worked example: note 36 at velocity 1",
+                      48000.0,
+                      512,
+                      24000,
+                      [] (RumoProcessor&) {},
+                      [] { return noteOn (36, 1.0f); } });
+    for (int i = 0; i < 6; ++i)
+        list.push_back ({ "a preset's four-note chord", 48000.0, 256, 24000, program (i), [] {
+                             return chord ({ 33, 40, 45, 52 }, 50);
+                         } });
+    list.push_back ({ "glide between notes", 48000.0, 512, 36000, program (3), [] {
+                         return chord ({ 36, 48, 31, 43 }, 6000);
+                     } });
+    list.push_back ({ "velocities",
+                      48000.0,
+                      128,
+                      12000,
+                      [] (RumoProcessor&) {},
+                      []
+                      {
+                          auto midi = chord ({ 36 }, 0, 1);
+                          midi.addEvents (chord ({ 43 }, 0, 64), 0, -1, 3000);
+                          midi.addEvents (chord ({ 50 }, 0, 127), 0, -1, 6000);
+                          return midi;
+                      } });
+    list.push_back ({ "notes and releases mid-block, voices stolen",
+                      48000.0,
+                      97,
+                      30000,
+                      [] (RumoProcessor&) {},
+                      []
+                      {
+                          auto midi = chord ({ 30, 35, 40, 45, 50, 55, 60 }, 333);
+                          midi.addEvent (juce::MidiMessage::noteOff (1, 40), 2501);
+                          midi.addEvent (juce::MidiMessage::noteOff (1, 55), 4003);
+                          return midi;
+                      } });
+    list.push_back ({ "extreme automation every block",
+                      48000.0,
+                      64,
+                      24000,
+                      [] (RumoProcessor&) {},
+                      [] {
+                          return chord ({ 28, 52, 64, 76 }, 10);
+                      },
+                      [] (RumoProcessor& p, int block)
+                      {
+                          juce::Random random (block);
+                          for (auto* param : p.getParameters())
+                              param->setValueNotifyingHost (random.nextBool() ? 0.0f : 1.0f);
+                      },
+                      true });
+    list.push_back ({ "full drive",
+                      48000.0,
+                      256,
+                      24000,
+                      [] (RumoProcessor& p) { setPlainValue (p, Params::drive, 1.0f); },
+                      [] {
+                          return chord ({ 24, 36, 43, 48 });
+                      },
+                      [] (RumoProcessor&, int) {},
+                      true });
+    for (const auto rate : { 8000.0, 44100.0, 96000.0, 384000.0 })
+        list.push_back ({ "sample rate",
+                          rate,
+                          512,
+                          static_cast<int> (rate / 2),
+                          [] (RumoProcessor&) {},
+                          [] {
+                              return chord ({ 33, 45, 57 }, 100);
+                          } });
+    for (const auto blockSize : { 1, 7, 8192 })
+        list.push_back ({ "block size",
+                          48000.0,
+                          blockSize,
+                          20000,
+                          [] (RumoProcessor&) {},
+                          [] {
+                              return chord ({ 36, 43 }, 1001);
+                          } });
+    list.push_back ({ "mono slides and a bent wheel",
+                      48000.0,
+                      256,
+                      30000,
+                      [] (RumoProcessor& p) {
+                          p.setSettings ({ Settings::VoiceMode::mono, 12 }, juce::dontSendNotification);
+                      },
+                      []
+                      {
+                          auto midi = chord ({ 36, 43, 48 }, 4000);
+                          midi.addEvent (juce::MidiMessage::pitchWheel (1, 16383), 9000);
+                          midi.addEvent (juce::MidiMessage::noteOff (1, 48), 15000);
+                          midi.addEvent (juce::MidiMessage::pitchWheel (1, 2000), 20000);
+                          return midi;
+                      } });
+    return list;
+}
+} // namespace
+
+TEST (VectorPath, EveryScenarioMatchesTheScalarReferenceAndEveryPathTheOthers)
+{
+    for (const auto& scenario : scenarios())
+    {
+        juce::AudioBuffer<float> reference, firstVector;
+        {
+            const ScopedVectorPath onPath (VectorMath::Path::scalar);
+            reference = play (scenario);
+        }
+
+        for (const auto path : availableVectorPaths())
+        {
+            if (path == VectorMath::Path::scalar)
+                continue;
+
+            const ScopedVectorPath onPath (path);
+            const auto out = play (scenario);
+            ASSERT_TRUE (allFinite (out));
+
+            const auto tolerance = scenario.fullDrive ? 2.0e-6f : 1.0e-6f;
+            auto worst = 0.0f;
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < out.getNumSamples(); ++i)
+                    worst = std::max (worst, std::abs (out.getSample (c, i) - reference.getSample (c, i)));
+            EXPECT_LE (worst, tolerance) << scenario.name << " at " << scenario.sampleRate << " Hz, blocks of "
+                                         << scenario.blockSize << ", " << VectorMath::name (path);
+
+            if (firstVector.getNumSamples() == 0)
+                firstVector = out;
+            EXPECT_TRUE (identical (out, firstVector)) << scenario.name << ": " << VectorMath::name (path);
+        }
+    }
+}
+
+// Near-equal inputs take the shaper's midpoint branch; given the same inputs, the
+// vector shaper takes it exactly where the reference does and gives the same bits there.
+TEST (VectorPath, ShaperTakesTheMidpointBranchExactlyWhereTheReferenceDoes)
+{
+    std::vector<float> input;
+    juce::Random random (5);
+    for (int i = 0; i < 4000; ++i)
+    {
+        const auto step = i % 4 == 0 ? 0.0f : i % 4 == 1 ? 2.0e-8f : i % 4 == 2 ? 3.0e-7f : 0.01f;
+        input.push_back ((input.empty() ? 0.0f : input.back()) + step * (random.nextBool() ? 1.0f : -1.0f));
+    }
+
+    auto shaped = [&] (VectorMath::Path path)
+    {
+        const ScopedVectorPath onPath (path);
+        OutputStage stage;
+        stage.reset (48000.0);
+
+        // A first block lets the drive ramp finish; the second is the one looked at.
+        juce::AudioBuffer<float> buffer (1, static_cast<int> (input.size()));
+        buffer.clear();
+        stage.process (buffer, 1, 0.8f, 0.0f);
+        std::copy (input.begin(), input.end(), buffer.getWritePointer (0));
+        stage.process (buffer, 1, 0.8f, 0.0f);
+        return buffer;
+    };
+
+    const auto reference = shaped (VectorMath::Path::scalar);
+    const auto k = static_cast<double> (OutputStage::driveFactor (0.8f));
+    const auto inputAt = [&] (size_t i) { return static_cast<double> (input[i]) * k + OutputStage::bias; };
+
+    for (const auto path : availableVectorPaths())
+    {
+        const auto out = shaped (path);
+        int midpoints = 0;
+
+        for (size_t i = 1; i < input.size(); ++i)
+        {
+            const auto distance = std::abs (inputAt (i) - inputAt (i - 1));
+            const auto a = out.getSample (0, (int) i), b = reference.getSample (0, (int) i);
+
+            if (distance > 0.0 && distance < 0.000001)
+            {
+                ++midpoints;
+                ASSERT_EQ (a, b) << VectorMath::name (path) << ": the midpoint at " << i;
+            }
+            ASSERT_LE (std::abs (a - b), 1.0e-6f) << VectorMath::name (path) << " at " << i;
+        }
+        EXPECT_GT (midpoints, 500);
+    }
+}
