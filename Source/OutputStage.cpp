@@ -18,13 +18,14 @@ const double biasIntegral = std::log (std::cosh (OutputStage::bias));
 // DC) costs no log/cosh, and anything else takes the full step.
 constexpr std::equal_to<double> same;
 
-// The same step given ln(cosh(u)) already computed.
-inline double shapeStepFrom (double u, double f, double u1, double f1) noexcept
+// The step's other two cases, for an input that repeats the last or lies too
+// close to it for the difference quotient.
+inline double repeatOrMidpoint (double u, double u1) noexcept
 {
     if (same (u, u1))
         return same (u, OutputStage::bias) ? biasTanh : std::tanh (u);
 
-    return std::abs (u - u1) < 0.000001 ? std::tanh ((u + u1) * 0.5) : (f - f1) / (u - u1);
+    return std::tanh ((u + u1) * 0.5);
 }
 
 inline double shapeStep (double u, double& u1, double& f1) noexcept
@@ -157,34 +158,47 @@ void OutputStage::shapeChannelVector (float* samples, int numSamples, int slot) 
             continue;
         }
 
-        // The drive and its compensation per sample, stepped as the scalar path steps them.
-        for (int i = 0; i < n; ++i)
+        // Each sample's input and ln(cosh()) of it, after the previous sample's
+        // in the first slot: the quotients need nothing else.
+        inputs[0] = u1;
+        integrals[0] = f1;
+
+        if (ramping)
         {
-            const auto k = static_cast<double> (driveSmoothed.isSmoothing() ? driveSmoothed.getNextValue()
-                                                                            : driveSmoothed.getTargetValue());
-            drives[static_cast<size_t> (i)] = k;
-            compensations[static_cast<size_t> (i)] =
-                ramping || i == 0 ? static_cast<float> (1.0 / std::tanh (k)) : compensations[0];
-        }
-
-        for (int i = 0; i < n; ++i)
-            inputs[static_cast<size_t> (i)] = static_cast<double> (x[i]) * drives[static_cast<size_t> (i)] + bias;
-
-        VectorMath::lnCosh (inputs.data(), integrals.data(), n);
-
-        // The difference quotients, with ln(cosh()) already at hand.
-        for (int i = 0; i < n; ++i)
-        {
-            const auto u = inputs[static_cast<size_t> (i)];
-            const auto f = integrals[static_cast<size_t> (i)];
-            const auto y = shapeStepFrom (u, f, u1, f1);
-            if (! same (u, u1))
+            // The drive and its compensation per sample, stepped as the scalar path steps them.
+            for (int i = 0; i < n; ++i)
             {
-                u1 = u;
-                f1 = f;
+                const auto k = static_cast<double> (driveSmoothed.isSmoothing() ? driveSmoothed.getNextValue()
+                                                                                : driveSmoothed.getTargetValue());
+                compensations[static_cast<size_t> (i)] = static_cast<float> (1.0 / std::tanh (k));
+                inputs[static_cast<size_t> (i + 1)] = static_cast<double> (x[i]) * k + bias;
             }
-            x[i] = compensations[static_cast<size_t> (i)] * static_cast<float> (y - biasTanh);
         }
+        else
+        {
+            const auto k = static_cast<double> (driveSmoothed.getTargetValue());
+            std::fill_n (compensations.begin(), n, static_cast<float> (1.0 / std::tanh (k)));
+            for (int i = 0; i < n; ++i)
+                inputs[static_cast<size_t> (i + 1)] = static_cast<double> (x[i]) * k + bias;
+        }
+
+        VectorMath::lnCosh (inputs.data() + 1, integrals.data() + 1, n);
+
+        // Every difference quotient at once; the few samples the quotient does not
+        // serve (a repeated input, or one too close to the last) are taken below.
+        for (size_t i = 0; i < static_cast<size_t> (n); ++i)
+            quotients[i] = (integrals[i + 1] - integrals[i]) / (inputs[i + 1] - inputs[i]);
+
+        for (size_t i = 0; i < static_cast<size_t> (n); ++i)
+        {
+            const auto u = inputs[i + 1], previous = inputs[i];
+            const auto y = same (u, previous) || std::abs (u - previous) < 0.000001 ? repeatOrMidpoint (u, previous)
+                                                                                    : quotients[i];
+            x[i] = compensations[i] * static_cast<float> (y - biasTanh);
+        }
+
+        u1 = inputs[static_cast<size_t> (n)];
+        f1 = integrals[static_cast<size_t> (n)];
     }
 
     shaperPrevInput[slot] = u1;

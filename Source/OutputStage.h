@@ -50,9 +50,11 @@ private:
     double shaperPrevInput[2]{};
     double shaperPrevIntegral[2]{};
 
-    // The vector shaper's working arrays: per sample, the shaper's input, ln(cosh())
-    // of it, the drive factor and its compensation.
-    std::array<double, stretch> inputs{}, integrals{}, drives{};
+    // The vector shaper's working arrays: per sample, the shaper's input and
+    // ln(cosh()) of it (each after the previous sample's), the difference quotient
+    // and the drive's compensation.
+    std::array<double, stretch + 1> inputs{}, integrals{};
+    std::array<double, stretch> quotients{};
     std::array<float, stretch> compensations{};
 
     juce::SmoothedValue<float> driveSmoothed{ 1.0f };

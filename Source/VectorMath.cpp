@@ -8,21 +8,17 @@
 // Each in its own file, compiled for its instruction set.
 namespace VectorMath::sse2
 {
+void renderVoices (VoiceLanes& lanes, const VoiceBlock& block, int count, float* left, float* right, int n) noexcept;
 void sin (const double* x, double* y, int n) noexcept;
 void lnCosh (const double* x, double* y, int n) noexcept;
 } // namespace VectorMath::sse2
 
 namespace VectorMath::avx
 {
+void renderVoices (VoiceLanes& lanes, const VoiceBlock& block, int count, float* left, float* right, int n) noexcept;
 void sin (const double* x, double* y, int n) noexcept;
 void lnCosh (const double* x, double* y, int n) noexcept;
 } // namespace VectorMath::avx
-
-namespace VectorMath::avx512
-{
-void sin (const double* x, double* y, int n) noexcept;
-void lnCosh (const double* x, double* y, int n) noexcept;
-} // namespace VectorMath::avx512
 #endif
 
 namespace VectorMath
@@ -43,8 +39,6 @@ bool isAvailable (Path path) noexcept
             return true;
         case Path::avx:
             return __builtin_cpu_supports ("avx");
-        case Path::avx512:
-            return __builtin_cpu_supports ("avx512f");
 #else
         default:
             return false;
@@ -55,7 +49,7 @@ bool isAvailable (Path path) noexcept
 
 Path widestAvailable() noexcept
 {
-    for (const auto path : { Path::avx512, Path::avx, Path::sse2 })
+    for (const auto path : { Path::avx, Path::sse2 })
         if (isAvailable (path))
             return path;
 
@@ -83,10 +77,28 @@ const char* name (Path path) noexcept
             return "SSE2";
         case Path::avx:
             return "AVX";
-        case Path::avx512:
-            return "AVX-512";
     }
     return "";
+}
+
+void renderVoices ([[maybe_unused]] VoiceLanes& lanes,
+                   [[maybe_unused]] const VoiceBlock& block,
+                   [[maybe_unused]] int count,
+                   [[maybe_unused]] float* left,
+                   [[maybe_unused]] float* right,
+                   [[maybe_unused]] int n) noexcept
+{
+    switch (getPath())
+    {
+#if PELN_VECTOR_MATH
+        case Path::sse2:
+            return sse2::renderVoices (lanes, block, count, left, right, n);
+        case Path::avx:
+            return avx::renderVoices (lanes, block, count, left, right, n);
+#endif
+        default:
+            break; // the scalar path renders each voice by itself
+    }
 }
 
 void sin (const double* x, double* y, int n) noexcept
@@ -98,8 +110,6 @@ void sin (const double* x, double* y, int n) noexcept
             return sse2::sin (x, y, n);
         case Path::avx:
             return avx::sin (x, y, n);
-        case Path::avx512:
-            return avx512::sin (x, y, n);
 #endif
         default:
             for (int i = 0; i < n; ++i)
@@ -116,14 +126,12 @@ void lnCosh (const double* x, double* y, int n) noexcept
             return sse2::lnCosh (x, y, n);
         case Path::avx:
             return avx::lnCosh (x, y, n);
-        case Path::avx512:
-            return avx512::lnCosh (x, y, n);
 #endif
         default:
             for (int i = 0; i < n; ++i)
             {
                 const auto a = std::abs (x[i]);
-                y[i] = a + std::log1p (std::exp (-2.0 * a)) - 0.69314718055994530942;
+                y[i] = a + std::log (1.0 + std::exp (-2.0 * a)) - 0.69314718055994530942;
             }
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// Sines and ln(cosh) over arrays of doubles, on the widest vector unit the
-// processor has, chosen at run time so one binary runs on any x86-64.
+// Sines and ln(cosh) over arrays of doubles, and the voices' recursions four
+// lanes at a time, on the widest vector unit the processor has: SSE2, which
+// every x86-64 has, or AVX, chosen at run time so one binary runs on any of them.
 //
 // Every vector path computes each element with the same operations: SLEEF's
 // deterministic kernels without fused multiply-adds. Which path runs, and how an
@@ -14,8 +15,7 @@ enum class Path
 {
     scalar,
     sse2,
-    avx,
-    avx512
+    avx
 };
 
 // The widest path this processor and build can run.
@@ -30,6 +30,31 @@ bool setPath (Path path) noexcept;
 
 bool isAvailable (Path path) noexcept;
 const char* name (Path path) noexcept;
+
+// Four voices side by side: each lane one voice's state.
+struct VoiceLanes
+{
+    static constexpr int size = 4;
+
+    double freq[size]{}, target[size]{}, glide[size]{}, bend[size]{}, phase[size]{};
+    float pitch[size]{}, pitchCoef[size]{}, amp[size]{}, ampCoef[size]{}, release[size]{};
+    float punch[size]{}, gain[size]{};
+    float ic1[size]{}, ic2[size]{}, a1[size]{}, a2[size]{}, a3[size]{};
+};
+
+// What every lane of a block shares.
+struct VoiceBlock
+{
+    double depth = 0.0;            // sweep depth: the pitch starts at (1 + depth) times the note's
+    double secondsPerSample = 0.0; // 1 / the sample rate
+    bool gliding = true;           // false when every lane's glide has settled and changes nothing
+    float punchDecay = 0.0f;
+    double twoPi = 0.0;
+};
+
+// Steps the first `count` lanes through n samples and adds each lane's output,
+// in lane order, to left and, when there is one, right. Not for the scalar path.
+void renderVoices (VoiceLanes& lanes, const VoiceBlock& block, int count, float* left, float* right, int n) noexcept;
 
 // y[i] = sin(x[i]).
 void sin (const double* x, double* y, int n) noexcept;

@@ -2,18 +2,11 @@
 
 #include "VectorMath.h"
 
+#include <functional>
+
 namespace
 {
-// One lane per voice: the voice's state while the bank renders it.
-struct Lanes
-{
-    static constexpr int size = VoiceBank::lanes;
-
-    double freq[size]{}, target[size]{}, glide[size]{}, bend[size]{}, phase[size]{};
-    float pitch[size]{}, pitchCoef[size]{}, amp[size]{}, ampCoef[size]{}, release[size]{};
-    float punch[size]{}, gain[size]{};
-    float ic1[size]{}, ic2[size]{}, a1[size]{}, a2[size]{}, a3[size]{};
-};
+constexpr std::equal_to<double> same;
 } // namespace
 
 void VoiceBank::render (const juce::OwnedArray<juce::SynthesiserVoice>& voices,
@@ -63,12 +56,11 @@ void VoiceBank::renderGroup (
     const auto rate = first.getSampleRate();
     const auto& params = *first.params;
     const auto depth = static_cast<double> (params.sweep->load()) * RumoVoice::sweepDepth;
-    const auto secondsPerSample = 1.0 / rate;
     const auto glideCoef = RumoVoice::glideFactor (params.glide->load(), rate);
     const auto tone = params.tone->load();
     const auto bendRange = params.bendRange != nullptr ? params.bendRange->load() : 0;
 
-    Lanes s; // lanes past the group's voices stay silent and are never added
+    VectorMath::VoiceLanes s; // lanes past the group's voices stay silent and are never added
     for (int l = 0; l < count; ++l)
     {
         auto& v = *group[l];
@@ -93,65 +85,18 @@ void VoiceBank::renderGroup (
         s.a3[l] = v.filter.a3;
     }
 
-    auto* left = buffer.getWritePointer (0, start);
-    auto* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1, start) : nullptr;
+    // A settled glide adds nothing that survives rounding: the frequency no longer
+    // changes, and the loop can leave its chain of dependent steps out.
+    VectorMath::VoiceBlock block{ depth, 1.0 / rate, false, RumoVoice::punchDecay, RumoVoice::oscillatorTwoPi };
+    for (int l = 0; l < count; ++l)
+        block.gliding = block.gliding || ! same (s.freq[l] + (s.target[l] - s.freq[l]) * s.glide[l], s.freq[l]);
 
-    for (int done = 0; done < numSamples; done += stretch)
-    {
-        const auto n = std::min (stretch, numSamples - done);
-        auto* angle = angles.data();
-
-        for (int i = 0; i < n; ++i)
-        {
-            for (int l = 0; l < lanes; ++l)
-            {
-                s.freq[l] += (s.target[l] - s.freq[l]) * s.glide[l];
-                const auto increment =
-                    (static_cast<double> (s.pitch[l]) * depth + 1.0) * s.freq[l] * s.bend[l] * secondsPerSample;
-                s.pitch[l] = s.pitch[l] * s.pitchCoef[l];
-                s.phase[l] += increment;
-                s.phase[l] = s.phase[l] >= 1.0 ? s.phase[l] - 1.0 : s.phase[l];
-                angle[i * lanes + l] = s.phase[l] * RumoVoice::oscillatorTwoPi;
-            }
-        }
-
-        VectorMath::sin (angle, angle, n * lanes);
-
-        for (int i = 0; i < n; ++i)
-        {
-            float out[lanes];
-
-            for (int l = 0; l < lanes; ++l)
-            {
-                const auto sine = static_cast<float> (angle[i * lanes + l]);
-                const auto q = s.punch[l];
-                s.punch[l] = q * RumoVoice::punchDecay;
-                const auto e = s.amp[l];
-                s.amp[l] = e * s.ampCoef[l] * s.release[l];
-
-                // The tone filter's step, as ToneFilter::process takes it.
-                const auto d = q + e * sine - s.ic2[l];
-                const auto band = s.a1[l] * s.ic1[l] + s.a2[l] * d;
-                const auto low = s.a3[l] * d + (s.a2[l] * s.ic1[l] + s.ic2[l]);
-                s.ic1[l] = 2.0f * band - s.ic1[l];
-                s.ic2[l] = 2.0f * low - s.ic2[l];
-                out[l] = low * s.gain[l];
-            }
-
-            auto sumLeft = left[done + i];
-            for (int l = 0; l < count; ++l)
-                sumLeft += out[l];
-            left[done + i] = sumLeft;
-
-            if (right != nullptr)
-            {
-                auto sumRight = right[done + i];
-                for (int l = 0; l < count; ++l)
-                    sumRight += out[l];
-                right[done + i] = sumRight;
-            }
-        }
-    }
+    VectorMath::renderVoices (s,
+                              block,
+                              count,
+                              buffer.getWritePointer (0, start),
+                              buffer.getNumChannels() > 1 ? buffer.getWritePointer (1, start) : nullptr,
+                              numSamples);
 
     for (int l = 0; l < count; ++l)
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RumoVoice.h"
+#include "VectorMath.h"
 
 #include <array>
 
@@ -8,18 +9,15 @@
 // computing exactly what its own renderNextBlock computes.
 //
 // A voice's recursions (glide, sweep, phase, envelopes, punch, tone filter) are
-// a chain of dependent multiply-adds per sample: one voice at a time, the
-// processor waits on each link. Four voices in the lanes of one loop keep it
-// busy, and the loop vectorises across the lanes. The sines, the costly part,
-// are taken out of the loop: first every lane's phases for a stretch of
-// samples, then all their sines at once in vector form, then the envelopes and
-// the filter. Each lane's result is added to the output in voice order, so the
-// sum is the one the voices make one after another, bit for bit.
+// a chain of dependent steps per sample: one voice at a time, the processor
+// waits on each link. Four voices in the lanes of vectors make one chain of four,
+// and the sine each sample needs, taken in vector form in the same loop, fills
+// the waiting. Each lane's output is added in voice order, so the sum is the one
+// the voices make one after another, bit for bit.
 class VoiceBank
 {
 public:
-    static constexpr int lanes = 4;
-    static constexpr int stretch = 128; // samples per pass
+    static constexpr int lanes = VectorMath::VoiceLanes::size;
 
     void render (const juce::OwnedArray<juce::SynthesiserVoice>& voices,
                  juce::AudioBuffer<float>& buffer,
@@ -29,8 +27,4 @@ public:
 private:
     void renderGroup (
         RumoVoice* const* group, int count, juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept;
-
-    // Interleaved by lane: the phase of lane l at sample n is at n * lanes + l,
-    // replaced by its sine once the phases are done.
-    alignas (64) std::array<double, lanes * stretch> angles{};
 };

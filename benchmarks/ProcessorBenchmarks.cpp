@@ -64,6 +64,7 @@ void processBlock (benchmark::State& state, VectorMath::Path path, int voices)
 }
 
 void BM_ProcessBlock (benchmark::State& state) { processBlock (state, VectorMath::widestAvailable(), 4); }
+void BM_ProcessBlockAvx (benchmark::State& state) { processBlock (state, VectorMath::Path::avx, 4); }
 void BM_ProcessBlockSse2 (benchmark::State& state) { processBlock (state, VectorMath::Path::sse2, 4); }
 void BM_ProcessBlockScalar (benchmark::State& state) { processBlock (state, VectorMath::Path::scalar, 4); }
 void BM_ProcessBlockOneVoice (benchmark::State& state) { processBlock (state, VectorMath::widestAvailable(), 1); }
@@ -148,15 +149,18 @@ void vectorFloor (benchmark::State& state, VectorMath::Path path)
 }
 
 void BM_VectorFloor (benchmark::State& state) { vectorFloor (state, VectorMath::widestAvailable()); }
+void BM_VectorFloorAvx (benchmark::State& state) { vectorFloor (state, VectorMath::Path::avx); }
 void BM_VectorFloorSse2 (benchmark::State& state) { vectorFloor (state, VectorMath::Path::sse2); }
 } // namespace
 
 #define PELN_BLOCK_SIZES Arg (32)->Arg (64)->Arg (256)->Arg (1024)
 BENCHMARK (BM_ProcessBlock)->PELN_BLOCK_SIZES;
+BENCHMARK (BM_ProcessBlockAvx)->Arg (256);
 BENCHMARK (BM_ProcessBlockSse2)->Arg (256);
 BENCHMARK (BM_ProcessBlockScalar)->Arg (256);
 BENCHMARK (BM_ProcessBlockOneVoice)->Arg (256);
 BENCHMARK (BM_ProcessBlockSilence)->Arg (256);
 BENCHMARK (BM_Floor)->PELN_BLOCK_SIZES;
 BENCHMARK (BM_VectorFloor)->PELN_BLOCK_SIZES;
+BENCHMARK (BM_VectorFloorAvx)->Arg (256);
 BENCHMARK (BM_VectorFloorSse2)->Arg (256);

@@ -8,26 +8,43 @@ namespace VectorMath::avx
 {
 namespace
 {
-struct Ops
+// Four doubles in a register: the arrays' vectors and the voices' lanes alike.
+struct Ops : kernels::FloatLanes
 {
     using Vector = __m256d;
+    using D4 = __m256d;
     static constexpr int width = 4;
 
     static Vector load (const double* p) noexcept { return _mm256_loadu_pd (p); }
     static void store (double* p, Vector v) noexcept { _mm256_storeu_pd (p, v); }
-    static Vector broadcast (double x) noexcept { return _mm256_set1_pd (x); }
+    static Vector set1 (double x) noexcept { return _mm256_set1_pd (x); }
     static Vector abs (Vector v) noexcept { return _mm256_andnot_pd (_mm256_set1_pd (-0.0), v); }
     static Vector add (Vector a, Vector b) noexcept { return _mm256_add_pd (a, b); }
     static Vector sub (Vector a, Vector b) noexcept { return _mm256_sub_pd (a, b); }
     static Vector mul (Vector a, Vector b) noexcept { return _mm256_mul_pd (a, b); }
     static Vector sin (Vector v) noexcept { return Sleef_cinz_sind4_u35avx (v); }
     static Vector exp (Vector v) noexcept { return Sleef_cinz_expd4_u10avx (v); }
-    static Vector log1p (Vector v) noexcept
+    static Vector log (Vector v) noexcept { return Sleef_cinz_logd4_u35avx (v); }
+
+    static D4 toDouble (F4 x) noexcept { return _mm256_cvtps_pd (x); }
+    static F4 toFloat (D4 x) noexcept { return _mm256_cvtpd_ps (x); }
+
+    // x - 1 where x >= 1; a branch the processor predicts, as a wrap is rare.
+    static D4 wrapAtOne (D4 x) noexcept
     {
-        return Sleef_cinz_logd4_u35avx (_mm256_add_pd (_mm256_set1_pd (1.0), v));
+        const auto one = _mm256_set1_pd (1.0);
+        const auto atLeastOne = _mm256_cmp_pd (x, one, _CMP_GE_OQ);
+        if (_mm256_movemask_pd (atLeastOne) == 0)
+            return x;
+        return _mm256_sub_pd (x, _mm256_and_pd (atLeastOne, one));
     }
 };
 } // namespace
+
+void renderVoices (VoiceLanes& lanes, const VoiceBlock& block, int count, float* left, float* right, int n) noexcept
+{
+    kernels::renderVoices<Ops, Ops> (lanes, block, count, left, right, n);
+}
 
 void sin (const double* x, double* y, int n) noexcept { kernels::sin<Ops> (x, y, n); }
 void lnCosh (const double* x, double* y, int n) noexcept { kernels::lnCosh<Ops> (x, y, n); }

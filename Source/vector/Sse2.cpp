@@ -7,6 +7,7 @@ namespace VectorMath::sse2
 {
 namespace
 {
+// Two doubles in a register.
 struct Ops
 {
     using Vector = __m128d;
@@ -14,16 +15,60 @@ struct Ops
 
     static Vector load (const double* p) noexcept { return _mm_loadu_pd (p); }
     static void store (double* p, Vector v) noexcept { _mm_storeu_pd (p, v); }
-    static Vector broadcast (double x) noexcept { return _mm_set1_pd (x); }
+    static Vector set1 (double x) noexcept { return _mm_set1_pd (x); }
     static Vector abs (Vector v) noexcept { return _mm_andnot_pd (_mm_set1_pd (-0.0), v); }
     static Vector add (Vector a, Vector b) noexcept { return _mm_add_pd (a, b); }
     static Vector sub (Vector a, Vector b) noexcept { return _mm_sub_pd (a, b); }
     static Vector mul (Vector a, Vector b) noexcept { return _mm_mul_pd (a, b); }
     static Vector sin (Vector v) noexcept { return Sleef_cinz_sind2_u35sse2 (v); }
     static Vector exp (Vector v) noexcept { return Sleef_cinz_expd2_u10sse2 (v); }
-    static Vector log1p (Vector v) noexcept { return Sleef_cinz_logd2_u35sse2 (_mm_add_pd (_mm_set1_pd (1.0), v)); }
+    static Vector log (Vector v) noexcept { return Sleef_cinz_logd2_u35sse2 (v); }
+};
+
+// The voices' four double lanes in two registers, element by element the same operations.
+struct VoiceOps : kernels::FloatLanes
+{
+    struct D4
+    {
+        __m128d lo, hi;
+    };
+
+    template <typename Fn>
+    static D4 each (D4 a, D4 b, Fn fn) noexcept
+    {
+        return { fn (a.lo, b.lo), fn (a.hi, b.hi) };
+    }
+
+    static D4 load (const double* p) noexcept { return { _mm_loadu_pd (p), _mm_loadu_pd (p + 2) }; }
+    static void store (double* p, D4 v) noexcept
+    {
+        _mm_storeu_pd (p, v.lo);
+        _mm_storeu_pd (p + 2, v.hi);
+    }
+    static D4 set1 (double x) noexcept { return { _mm_set1_pd (x), _mm_set1_pd (x) }; }
+    static D4 add (D4 a, D4 b) noexcept { return each (a, b, Ops::add); }
+    static D4 sub (D4 a, D4 b) noexcept { return each (a, b, Ops::sub); }
+    static D4 mul (D4 a, D4 b) noexcept { return each (a, b, Ops::mul); }
+
+    static D4 toDouble (F4 x) noexcept { return { _mm_cvtps_pd (x), _mm_cvtps_pd (_mm_movehl_ps (x, x)) }; }
+    static F4 toFloat (D4 x) noexcept { return _mm_movelh_ps (_mm_cvtpd_ps (x.lo), _mm_cvtpd_ps (x.hi)); }
+
+    // x - 1 where x >= 1; a branch the processor predicts, as a wrap is rare.
+    static D4 wrapAtOne (D4 x) noexcept
+    {
+        const auto one = _mm_set1_pd (1.0);
+        const auto lo = _mm_cmpge_pd (x.lo, one), hi = _mm_cmpge_pd (x.hi, one);
+        if ((_mm_movemask_pd (lo) | _mm_movemask_pd (hi)) == 0)
+            return x;
+        return { _mm_sub_pd (x.lo, _mm_and_pd (lo, one)), _mm_sub_pd (x.hi, _mm_and_pd (hi, one)) };
+    }
 };
 } // namespace
+
+void renderVoices (VoiceLanes& lanes, const VoiceBlock& block, int count, float* left, float* right, int n) noexcept
+{
+    kernels::renderVoices<VoiceOps, Ops> (lanes, block, count, left, right, n);
+}
 
 void sin (const double* x, double* y, int n) noexcept { kernels::sin<Ops> (x, y, n); }
 void lnCosh (const double* x, double* y, int n) noexcept { kernels::lnCosh<Ops> (x, y, n); }

@@ -148,8 +148,7 @@ struct ScopedVectorPath
 inline std::vector<VectorMath::Path> availableVectorPaths()
 {
     std::vector<VectorMath::Path> paths;
-    for (const auto path :
-         { VectorMath::Path::scalar, VectorMath::Path::sse2, VectorMath::Path::avx, VectorMath::Path::avx512 })
+    for (const auto path : { VectorMath::Path::scalar, VectorMath::Path::sse2, VectorMath::Path::avx })
         if (VectorMath::isAvailable (path))
             paths.push_back (path);
     return paths;
