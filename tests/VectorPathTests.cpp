@@ -22,6 +22,11 @@ TEST (VectorMath, EveryPathComputesEveryElementAlikeAndCloseToTheLibrary)
     for (const auto edge : { 0.0, -0.0, 1.0e-300, 1.0e-8, -1.0e-8, 0.3, 700.0, -709.0 })
         inputs.push_back (edge);
 
+    // A phase runs past one cycle when a note's frequency passes the sample rate,
+    // so the sines also see angles of many turns.
+    for (const auto turns : { 0.0, 1.0, 17.25, 1234.5, 98765.4321 })
+        angles[static_cast<size_t> (turns) % 50] = turns * RumoVoice::oscillatorTwoPi;
+
     // Lengths that leave every kind of partial vector at the end.
     for (const auto length : { 1, 2, 3, 7, 8, 9, 17, 997 })
     {
