@@ -1,9 +1,16 @@
 #include "RumoVoice.h"
 
 #include <cmath>
+#include <functional>
 
 void ToneFilter::setCutoff (float hz) noexcept
 {
+    // Every block asks again; the same cutoff at the same rate gives the same
+    // coefficients, so the tangent is only taken when the cutoff moves.
+    if (std::equal_to<float>() (hz, coefficientsCutoff))
+        return;
+    coefficientsCutoff = hz;
+
     const auto upper = static_cast<float> (highestCutoffRatio * sampleRate);
     const auto cutoff = hz < lowestCutoff ? lowestCutoff : std::min (upper, hz);
 

@@ -33,6 +33,7 @@ public:
     void prepare (double newSampleRate) noexcept
     {
         sampleRate = newSampleRate;
+        coefficientsCutoff = -1.0f; // the next setCutoff computes them afresh
         reset();
     }
 
@@ -62,6 +63,7 @@ private:
     float a1 = 0.0f;
     float a2 = 0.0f;
     float a3 = 0.0f;
+    float coefficientsCutoff = -1.0f; // the cutoff the coefficients were computed for
     float ic1eq = 0.0f;
     float ic2eq = 0.0f;
 };

@@ -131,7 +131,7 @@ void lnCosh (const double* x, double* y, int n) noexcept
             for (int i = 0; i < n; ++i)
             {
                 const auto a = std::abs (x[i]);
-                y[i] = a + std::log (1.0 + std::exp (-2.0 * a)) - 0.69314718055994530942;
+                y[i] = a + std::log1p (std::exp (-2.0 * a)) - 0.69314718055994530942;
             }
     }
 }

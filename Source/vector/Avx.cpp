@@ -24,7 +24,9 @@ struct Ops : kernels::FloatLanes
     static Vector mul (Vector a, Vector b) noexcept { return _mm256_mul_pd (a, b); }
     static Vector sin (Vector v) noexcept { return Sleef_cinz_sind4_u35avx (v); }
     static Vector exp (Vector v) noexcept { return Sleef_cinz_expd4_u10avx (v); }
-    static Vector log (Vector v) noexcept { return Sleef_cinz_logd4_u35avx (v); }
+    static Vector div (Vector a, Vector b) noexcept { return _mm256_div_pd (a, b); }
+    static Vector greater (Vector a, Vector b) noexcept { return _mm256_cmp_pd (a, b, _CMP_GT_OQ); }
+    static Vector select (Vector mask, Vector a, Vector b) noexcept { return _mm256_blendv_pd (b, a, mask); }
 
     static D4 toDouble (F4 x) noexcept { return _mm256_cvtps_pd (x); }
     static F4 toFloat (D4 x) noexcept { return _mm256_cvtpd_ps (x); }

@@ -22,7 +22,12 @@ struct Ops
     static Vector mul (Vector a, Vector b) noexcept { return _mm_mul_pd (a, b); }
     static Vector sin (Vector v) noexcept { return Sleef_cinz_sind2_u35sse2 (v); }
     static Vector exp (Vector v) noexcept { return Sleef_cinz_expd2_u10sse2 (v); }
-    static Vector log (Vector v) noexcept { return Sleef_cinz_logd2_u35sse2 (v); }
+    static Vector div (Vector a, Vector b) noexcept { return _mm_div_pd (a, b); }
+    static Vector greater (Vector a, Vector b) noexcept { return _mm_cmpgt_pd (a, b); }
+    static Vector select (Vector mask, Vector a, Vector b) noexcept
+    {
+        return _mm_or_pd (_mm_and_pd (mask, a), _mm_andnot_pd (mask, b));
+    }
 };
 
 // The voices' four double lanes in two registers, element by element the same operations.
