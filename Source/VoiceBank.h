@@ -10,10 +10,10 @@
 //
 // A voice's recursions (glide, sweep, phase, envelopes, punch, tone filter) are
 // a chain of dependent steps per sample: one voice at a time, the processor
-// waits on each link. Four voices in the lanes of vectors make one chain of four,
-// and the sine each sample needs, taken in vector form in the same loop, fills
-// the waiting. Each lane's output is added in voice order, so the sum is the one
-// the voices make one after another, bit for bit.
+// waits on each link. Four voices in the lanes of vectors make one chain of
+// four, and their sines are taken a stretch at a time in vector form
+// (VectorMath::renderVoices). Each lane's output is added in voice order, so the
+// sum is the one the voices make one after another, bit for bit.
 class VoiceBank
 {
 public:
