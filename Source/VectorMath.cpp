@@ -81,58 +81,60 @@ const char* name (Path path) noexcept
     return "";
 }
 
-void renderVoices ([[maybe_unused]] VoiceLanes& lanes,
-                   [[maybe_unused]] const VoiceBlock& block,
-                   [[maybe_unused]] int count,
-                   [[maybe_unused]] float* left,
-                   [[maybe_unused]] float* right,
-                   [[maybe_unused]] int n) noexcept
+namespace
 {
-    switch (getPath())
+// One path's functions; the scalar path has the C library's and renders each voice by itself.
+struct Kernels
+{
+    void (*renderVoices) (VoiceLanes&, const VoiceBlock&, int, float*, float*, int) noexcept;
+    void (*sin) (const double*, double*, int) noexcept;
+    void (*lnCosh) (const double*, double*, int) noexcept;
+};
+
+void scalarRenderVoices (VoiceLanes&, const VoiceBlock&, int, float*, float*, int) noexcept {}
+
+void scalarSin (const double* x, double* y, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        y[i] = std::sin (x[i]);
+}
+
+void scalarLnCosh (const double* x, double* y, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
     {
-#if PELN_VECTOR_MATH
-        case Path::sse2:
-            return sse2::renderVoices (lanes, block, count, left, right, n);
-        case Path::avx:
-            return avx::renderVoices (lanes, block, count, left, right, n);
-#endif
-        default:
-            break; // the scalar path renders each voice by itself
+        const auto a = std::abs (x[i]);
+        y[i] = a + std::log1p (std::exp (-2.0 * a)) - 0.69314718055994530942;
     }
 }
 
-void sin (const double* x, double* y, int n) noexcept
+const Kernels& kernelsFor ([[maybe_unused]] Path path) noexcept
 {
-    switch (getPath())
-    {
+    static constexpr Kernels scalarKernels{ scalarRenderVoices, scalarSin, scalarLnCosh };
 #if PELN_VECTOR_MATH
+    static constexpr Kernels sse2Kernels{ sse2::renderVoices, sse2::sin, sse2::lnCosh };
+    static constexpr Kernels avxKernels{ avx::renderVoices, avx::sin, avx::lnCosh };
+
+    switch (path)
+    {
         case Path::sse2:
-            return sse2::sin (x, y, n);
+            return sse2Kernels;
         case Path::avx:
-            return avx::sin (x, y, n);
-#endif
-        default:
-            for (int i = 0; i < n; ++i)
-                y[i] = std::sin (x[i]);
+            return avxKernels;
+        case Path::scalar:
+            break;
     }
+#endif
+    return scalarKernels;
+}
+} // namespace
+
+void renderVoices (VoiceLanes& lanes, const VoiceBlock& block, int count, float* left, float* right, int n) noexcept
+{
+    kernelsFor (getPath()).renderVoices (lanes, block, count, left, right, n);
 }
 
-void lnCosh (const double* x, double* y, int n) noexcept
-{
-    switch (getPath())
-    {
-#if PELN_VECTOR_MATH
-        case Path::sse2:
-            return sse2::lnCosh (x, y, n);
-        case Path::avx:
-            return avx::lnCosh (x, y, n);
-#endif
-        default:
-            for (int i = 0; i < n; ++i)
-            {
-                const auto a = std::abs (x[i]);
-                y[i] = a + std::log1p (std::exp (-2.0 * a)) - 0.69314718055994530942;
-            }
-    }
-}
+void sin (const double* x, double* y, int n) noexcept { kernelsFor (getPath()).sin (x, y, n); }
+
+void lnCosh (const double* x, double* y, int n) noexcept { kernelsFor (getPath()).lnCosh (x, y, n); }
 } // namespace VectorMath
