@@ -108,23 +108,11 @@ juce::AudioBuffer<float> play (const Scenario& scenario)
 {
     auto processor = makePreparedProcessor (scenario.sampleRate, scenario.blockSize);
     scenario.setUp (*processor);
-
-    const auto events = scenario.events();
-    juce::AudioBuffer<float> out (2, scenario.numSamples), block (2, scenario.blockSize);
-    juce::MidiBuffer midi;
-
-    for (int start = 0, index = 0; start < scenario.numSamples; start += scenario.blockSize, ++index)
-    {
-        const auto n = std::min (scenario.blockSize, scenario.numSamples - start);
-        block.setSize (2, n, false, false, true);
-        midi.clear();
-        midi.addEvents (events, start, n, -start);
-        scenario.everyBlock (*processor, index);
-        processor->processBlock (block, midi);
-        for (int c = 0; c < 2; ++c)
-            out.copyFrom (c, start, block, c, 0, n);
-    }
-    return out;
+    return render (*processor,
+                   scenario.events(),
+                   scenario.numSamples,
+                   scenario.blockSize,
+                   [&] (int block) { scenario.everyBlock (*processor, block); });
 }
 
 std::vector<Scenario> scenarios()

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -50,9 +51,13 @@ inline juce::MidiBuffer noteOn (int note, juce::uint8 velocity, int sample = 0)
 
 // Runs blocks of blockSize through the processor, each with the events that fall
 // into it (positions count from the first sample), and returns every channel
-// concatenated block after block.
-inline juce::AudioBuffer<float>
-render (juce::AudioProcessor& processor, const juce::MidiBuffer& events, int totalSamples, int blockSize = 512)
+// concatenated block after block. beforeEachBlock, if given, is called with each
+// block's index first, as a host changes parameters between blocks.
+inline juce::AudioBuffer<float> render (juce::AudioProcessor& processor,
+                                        const juce::MidiBuffer& events,
+                                        int totalSamples,
+                                        int blockSize = 512,
+                                        const std::function<void (int block)>& beforeEachBlock = {})
 {
     const auto numChannels = processor.getTotalNumOutputChannels();
     juce::AudioBuffer<float> out (numChannels, totalSamples);
@@ -67,6 +72,8 @@ render (juce::AudioProcessor& processor, const juce::MidiBuffer& events, int tot
         midi.clear();
         midi.addEvents (events, start, n, -start);
 
+        if (beforeEachBlock)
+            beforeEachBlock (start / blockSize);
         processor.processBlock (block, midi);
 
         for (int c = 0; c < numChannels; ++c)
