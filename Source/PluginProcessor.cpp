@@ -3,6 +3,7 @@
 #include "NumberText.h"
 #include "Params.h"
 #include "PluginEditor.h"
+#include "PresetSelection.h"
 #include "Presets.h"
 #include "StateDecoder.h"
 
@@ -76,6 +77,7 @@ bool RumoProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 void RumoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const juce::ScopedNoDenormals noDenormals;
+    hostRefresh.noteAudioThread();
 
     const auto numOutputChannels = getTotalNumOutputChannels();
     const auto numSamples = buffer.getNumSamples();
@@ -144,16 +146,20 @@ void RumoProcessor::setCurrentProgram (int index)
     for (const auto& [id, value] : Presets::getFactoryPresets()[static_cast<size_t> (index)].values)
         if (auto* param = parameters.getParameter (id))
             param->setValueNotifyingHost (param->convertTo0to1 (value));
+
+    hostRefresh.valuesChanged();
 }
 
 juce::String RumoProcessor::getSelectedUserPreset() const
 {
+    const juce::SpinLock::ScopedLockType lock (userPresetLock);
     return userPresetChoice.programLoads == programLoads.load (std::memory_order_relaxed) ? userPresetChoice.name
                                                                                           : juce::String();
 }
 
 void RumoProcessor::setSelectedUserPreset (const juce::String& name)
 {
+    const juce::SpinLock::ScopedLockType lock (userPresetLock);
     userPresetChoice = { name, programLoads.load (std::memory_order_relaxed) };
 }
 
@@ -227,6 +233,7 @@ void RumoProcessor::getStateInformation (juce::MemoryBlock& destData)
         return;
 
     Settings::writeToState (getSettings(), state);
+    PresetSelection::writeToState ({ getCurrentProgram(), getSelectedUserPreset() }, state);
 
     juce::MemoryOutputStream stream (destData, false);
     state.writeToStream (stream);
@@ -277,12 +284,19 @@ void RumoProcessor::setStateInformation (const void* data, int sizeInBytes)
         child.setProperty (valueProperty, value, nullptr);
     }
 
-    // The settings are the processor's, not the parameter tree's.
+    // The settings and the preset selection are the processor's, not the parameter tree's.
     const auto settings = Settings::fromState (state);
     Settings::writeToState ({}, state);
+    const auto selection = PresetSelection::fromState (state, getNumPrograms());
+    PresetSelection::writeToState ({}, state);
 
     parameters.replaceState (state);
     setSettings (settings, juce::dontSendNotification);
+
+    // The restored values are the sound: the program is shown as chosen, not applied.
+    setSelectedUserPreset (selection.userPreset);
+    if (currentProgram.exchange (selection.program, std::memory_order_relaxed) != selection.program)
+        updateHostDisplay (ChangeDetails().withProgramChanged (true));
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new RumoProcessor(); }

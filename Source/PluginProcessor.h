@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EditHistory.h"
+#include "HostValueRefresh.h"
 #include "LastHit.h"
 #include "MeterLevels.h"
 #include "OutputStage.h"
@@ -60,8 +61,8 @@ public:
     juce::Array<int> getSoundingNotes() const;
 
     // The user preset the window shows as chosen, or empty when it shows the
-    // current program; a program change since the choice empties it. Message
-    // thread only, and not part of the saved state.
+    // current program; a program change since the choice empties it. Saved with
+    // the instance, as the program is, so a project reopens showing what it showed.
     juce::String getSelectedUserPreset() const;
     void setSelectedUserPreset (const juce::String& name);
 
@@ -99,6 +100,9 @@ private:
         juce::uint32 programLoads = 0;
     };
     UserPresetChoice userPresetChoice;
+    mutable juce::SpinLock userPresetLock; // the window and the host's state calls may meet here
+
+    HostValueRefresh hostRefresh{ *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RumoProcessor)
 };

@@ -48,6 +48,7 @@ target_compile_options(peln_vector_math PRIVATE -ffp-contract=off)
 # The plug-in's own sources, also compiled into the host test next to its own JUCE.
 set(PELN_PLUGIN_SOURCES
     Source/EditHistory.cpp
+    Source/HostValueRefresh.cpp
     Source/LastHit.cpp
     Source/NumberText.cpp
     Source/OutputStage.cpp
@@ -55,6 +56,7 @@ set(PELN_PLUGIN_SOURCES
     Source/PluginEditor.cpp
     Source/PluginProcessor.cpp
     Source/PresetList.cpp
+    Source/PresetSelection.cpp
     Source/Presets.cpp
     Source/RumoSynth.cpp
     Source/RumoVoice.cpp

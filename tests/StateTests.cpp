@@ -1,4 +1,5 @@
 #include "Params.h"
+#include "PresetSelection.h"
 #include "StateDecoder.h"
 #include "helpers/TestHelpers.h"
 
@@ -199,15 +200,96 @@ TEST (State, ForeignRootTypeIsStillRestored)
     EXPECT_FLOAT_EQ (plainValue (processor, Params::punch), 0.75f);
 }
 
-TEST (State, CurrentProgramSurvivesARestore)
+TEST (State, TheChosenProgramRestoresWithTheSavedValuesNotThePresets)
+{
+    RumoProcessor source;
+    source.setCurrentProgram (3);
+    setPlainValue (source, Params::sweep, 0.123f); // edited after choosing the program
+    const auto saved = stateOf (source);
+
+    RumoProcessor target;
+    target.setCurrentProgram (5);
+    restore (target, saved);
+
+    EXPECT_EQ (target.getCurrentProgram(), 3);
+    EXPECT_EQ (allValues (target), allValues (source));
+    EXPECT_EQ (stateOf (target), saved) << "the restored instance saves what it was given";
+}
+
+TEST (State, ProgramZeroAndStatesWithoutAProgramRestoreProgramZero)
 {
     RumoProcessor processor;
     const auto defaults = stateOf (processor);
+    EXPECT_EQ (defaults, bytesOf (processor.parameters.copyState())) << "a default state is the parameters alone";
+
     processor.setCurrentProgram (3);
     restore (processor, defaults);
 
-    EXPECT_EQ (processor.getCurrentProgram(), 3);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
     EXPECT_FLOAT_EQ (plainValue (processor, Params::sweep), 0.5f);
+}
+
+TEST (State, TheShownUserPresetRoundTripsAndAProgramChangeStillClearsIt)
+{
+    RumoProcessor source;
+    source.setSelectedUserPreset ("Night Bass");
+    const auto saved = stateOf (source);
+    EXPECT_EQ (
+        StateDecoder::readValueTree (saved.getData(), saved.getSize())[PresetSelection::userPresetProperty].toString(),
+        "Night Bass");
+
+    RumoProcessor target;
+    target.setSelectedUserPreset ("Other");
+    restore (target, saved);
+    EXPECT_EQ (target.getSelectedUserPreset(), "Night Bass");
+
+    RumoProcessor fresh;
+    restore (target, stateOf (fresh));
+    EXPECT_EQ (target.getSelectedUserPreset(), "") << "a state that shows no user preset";
+
+    restore (target, saved);
+    target.setCurrentProgram (1);
+    EXPECT_EQ (target.getSelectedUserPreset(), "");
+}
+
+TEST (State, BadSavedSelectionsReadAsTheDefaults)
+{
+    const struct
+    {
+        juce::var program, userPreset;
+        int expectedProgram;
+        const char* expectedUserPreset;
+    } cases[] = {
+        { 5, "Sub", 5, "Sub" },
+        { 2.0, {}, 2, "" },
+        { 6, {}, 0, "" },
+        { -1, {}, 0, "" },
+        { 2.5, {}, 0, "" },
+        { std::numeric_limits<double>::quiet_NaN(), {}, 0, "" },
+        { std::numeric_limits<double>::infinity(), {}, 0, "" },
+        { 1.0e300, {}, 0, "" },
+        { "3", 42, 0, "" },
+        { juce::int64 (1) << 40, juce::String::repeatedString ("x", 257), 0, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto tree = stateTree ({ { Params::sweep, 0.6 } });
+        if (! c.program.isVoid())
+            tree.setProperty (PresetSelection::programProperty, c.program, nullptr);
+        if (! c.userPreset.isVoid())
+            tree.setProperty (PresetSelection::userPresetProperty, c.userPreset, nullptr);
+
+        RumoProcessor processor;
+        processor.setCurrentProgram (4);
+        restore (processor, bytesOf (tree));
+
+        const auto what = c.program.toString() + " / " + c.userPreset.toString().substring (0, 20);
+        EXPECT_EQ (processor.getCurrentProgram(), c.expectedProgram) << what;
+        EXPECT_EQ (processor.getSelectedUserPreset(), c.expectedUserPreset) << what;
+        EXPECT_FLOAT_EQ (plainValue (processor, Params::sweep), 0.6f) << what;
+        EXPECT_FALSE (processor.parameters.copyState().hasProperty (PresetSelection::programProperty)) << what;
+    }
 }
 
 TEST (State, TextThatIsNotUtf8IsRejected)

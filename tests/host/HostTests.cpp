@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace testing_helpers;
 
 namespace
@@ -144,7 +146,37 @@ struct HostedPlugin : ::testing::TestWithParam<Bundle>
                 return param;
         return nullptr;
     }
+
+    // Every value the host shows for the seven is the in-process processor's.
+    void expectHostShows (juce::AudioProcessor& hosted, RumoProcessor& reference, const juce::String& what = {}) const
+    {
+        for (const auto& name : expectedParameterNames)
+        {
+            auto* shown = parameterNamed (hosted, name);
+            auto* expected = dynamic_cast<juce::RangedAudioParameter*> (parameterNamed (reference, name));
+
+            if (GetParam().showsValueTexts)
+                EXPECT_NEAR (shown->getValue(), expected->getValue(), 1.0e-5f) << name << " " << what;
+            else // an LV2 host normalises linearly over the plain range: compare plain values
+                EXPECT_NEAR (shown->getCurrentValueAsText().getFloatValue(),
+                             expected->convertFrom0to1 (expected->getValue()),
+                             std::abs (expected->convertFrom0to1 (expected->getValue())) * 1.0e-5f + 1.0e-4f)
+                    << name << " " << what;
+        }
+    }
 };
+
+// Lets the message thread deliver what the plug-in and the host queued for it
+// (the host's parameter dispatch runs on a 60 Hz timer), with blocks in between
+// for formats that report values with the audio.
+void deliverMessages (juce::AudioProcessor& processor)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
+        processSilence (processor, 4, blockSize);
+    }
+}
 
 // Renders numBlocks blocks with a note early in the first.
 juce::AudioBuffer<float> renderNote (juce::AudioProcessor& processor, int note, juce::uint8 velocity, int numBlocks)
@@ -376,21 +408,88 @@ TEST_P (HostedPlugin, SelectingAProgramMovesTheHostsParameterValues)
     reopened->setStateInformation (state.getData(), (int) state.getSize());
     settle (*reopened);
 
-    for (const auto& name : expectedParameterNames)
-    {
-        auto* hosted = parameterNamed (*reopened, name);
-        auto* expected = dynamic_cast<juce::RangedAudioParameter*> (parameterNamed (reference, name));
-
-        if (GetParam().showsValueTexts)
-            EXPECT_NEAR (hosted->getValue(), expected->getValue(), 1.0e-5f) << name;
-        else // an LV2 host normalises linearly over the plain range: compare plain values
-            EXPECT_NEAR (hosted->getCurrentValueAsText().getFloatValue(),
-                         expected->convertFrom0to1 (expected->getValue()),
-                         std::abs (expected->convertFrom0to1 (expected->getValue())) * 1.0e-5f + 1.0e-4f)
-                << name;
-    }
+    expectHostShows (*reopened, reference);
     EXPECT_EQ (parameterNamed (*reopened, "Sweep")->getCurrentValueAsText(),
                GetParam().showsValueTexts ? "90 %" : "0.9");
+}
+
+TEST_P (HostedPlugin, HostSeesTheValuesOfAProgramHoweverItIsChosen)
+{
+    RumoProcessor reference;
+    reference.setCurrentProgram (4); // "Distorted": every value differs from the defaults
+
+    // A VST3 host chooses through the program parameter, set with the next block
+    // from the audio thread (automation) or on the message thread (its own
+    // controls), or through the program list; an LV2 host loads the preset.
+    enum class Way
+    {
+        withABlock,
+        onTheMessageThread,
+        fromTheProgramList
+    };
+
+    for (const auto way : { Way::withABlock, Way::onTheMessageThread, Way::fromTheProgramList })
+    {
+        auto plugin = load();
+        ASSERT_NE (plugin, nullptr);
+        settle (*plugin);
+
+        const auto distorted = programNamed (*plugin, "Distorted");
+        ASSERT_GE (distorted, 0);
+        auto* programParameter = parameterNamed (*plugin, "Program");
+        const auto choose = [&]
+        {
+            if (way != Way::fromTheProgramList && programParameter != nullptr)
+                programParameter->setValueNotifyingHost ((float) distorted / (float) (plugin->getNumPrograms() - 1));
+            else
+                plugin->setCurrentProgram (distorted);
+        };
+
+        if (way == Way::withABlock)
+        {
+            std::thread audioThread (
+                [&]
+                {
+                    choose();
+                    processSilence (*plugin, 2, blockSize);
+                });
+            audioThread.join();
+        }
+        else
+        {
+            choose();
+        }
+
+        deliverMessages (*plugin);
+        expectHostShows (*plugin, reference, "way " + juce::String ((int) way));
+    }
+}
+
+TEST_P (HostedPlugin, AStateSavedWithAProgramRestoresItWithTheSavedValues)
+{
+    auto first = load();
+    ASSERT_NE (first, nullptr);
+    first->setCurrentProgram (programNamed (*first, "Smooth Slide"));
+    deliverMessages (*first);
+    parameterNamed (*first, "Sweep")->setValueNotifyingHost (0.9f); // edited after choosing
+    settle (*first);
+
+    const auto saved = stateOf (*first);
+    EXPECT_EQ (static_cast<int> (instrumentTreeOf (saved)["program"]), 3);
+
+    auto second = load();
+    ASSERT_NE (second, nullptr);
+    restore (*second, saved);
+    deliverMessages (*second);
+
+    RumoProcessor reference;
+    reference.setCurrentProgram (3);
+    dynamic_cast<juce::RangedAudioParameter*> (parameterNamed (reference, "Sweep"))->setValueNotifyingHost (0.9f);
+    expectHostShows (*second, reference);
+
+    if (isVst3()) // an LV2 host keeps no program of its own
+        EXPECT_EQ (second->getCurrentProgram(), programNamed (*second, "Smooth Slide"));
+    EXPECT_EQ (static_cast<int> (instrumentTreeOf (stateOf (*second))["program"]), 3);
 }
 
 TEST_P (HostedPlugin, NoteThroughTheBundleEqualsTheProcessorInProcess)
