@@ -77,7 +77,7 @@ bool RumoProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 void RumoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const juce::ScopedNoDenormals noDenormals;
-    hostRefresh.noteAudioThread();
+    hostRefresh.beforeBlock();
 
     const auto numOutputChannels = getTotalNumOutputChannels();
     const auto numSamples = buffer.getNumSamples();
@@ -227,6 +227,7 @@ const juce::String RumoProcessor::getProgramName (int index)
 
 void RumoProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    hostRefresh.tellBeforeReading();
     auto state = parameters.copyState();
 
     if (! state.isValid())
@@ -292,6 +293,7 @@ void RumoProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     parameters.replaceState (state);
     setSettings (settings, juce::dontSendNotification);
+    hostRefresh.stateRestored();
 
     // The restored values are the sound: the program is shown as chosen, not applied.
     setSelectedUserPreset (selection.userPreset);
