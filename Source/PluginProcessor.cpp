@@ -8,6 +8,7 @@
 #include "StateDecoder.h"
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -203,7 +204,7 @@ void RumoProcessor::restore (const EditHistory::Snapshot& snapshot)
     const auto& params = getParameters();
 
     for (int i = 0; i < std::min (params.size(), static_cast<int> (snapshot.values.size())); ++i)
-        if (params[i]->getValue() != snapshot.values[static_cast<size_t> (i)])
+        if (! std::equal_to<float>() (params[i]->getValue(), snapshot.values[static_cast<size_t> (i)]))
             params[i]->setValueNotifyingHost (snapshot.values[static_cast<size_t> (i)]);
 
     setSettings (snapshot.settings, juce::sendNotification);

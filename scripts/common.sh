@@ -8,9 +8,11 @@ repo_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_packages=(build-essential cmake pkg-config ccache juce-modules-source libsleef-dev)
 # The tests: GoogleTest and Google Benchmark, a font and fontconfig so the editor's
 # text renders, a virtual display with a window manager and synthetic input for
-# the window tests, and the LV2 validator.
+# the window tests, the LV2 validator, and what the shared archives need: xz to
+# unpack them, and the libraries pluginval loads.
 test_packages=(libgtest-dev libbenchmark-dev fontconfig-config fonts-dejavu-core
-    xvfb xauth openbox xdotool x11-utils lv2-dev sordi)
+    xvfb xauth openbox xdotool x11-utils lv2-dev sordi
+    xz-utils libasound2 libfreetype6 libfontconfig1 libpng16-16)
 # The fuzzers: clang; its sanitizer runtime follows the installed clang's version.
 fuzz_packages=(clang)
 
@@ -78,6 +80,29 @@ configure() { # preset, extra cmake arguments...
 }
 
 build_dir="${PELN_BUILD_DIR:-$repo_root/build}"
+
+# Archives the project uses but never holds: JUCE 8.0.4's sources and the VST3
+# validators. They sit in a shared folder beside the repository (PELN_SHARED_DIR
+# moves it) and are unpacked into build folders.
+shared_dir="${PELN_SHARED_DIR:-$repo_root/../shared}"
+
+# Unpacks an archive of the shared folder into a folder (again when the archive
+# is newer) and prints that folder; says so in one line, and fails, when the
+# archive is not there.
+unpack_shared() { # archive name, folder
+    local archive="$shared_dir/$1" into="$2"
+    if [ ! -f "$archive" ]; then
+        echo "No $1 in $shared_dir: skipping what needs it" >&2
+        return 1
+    fi
+    if [ ! -f "$into/.unpacked" ] || [ "$archive" -nt "$into/.unpacked" ]; then
+        rm -rf "$into"
+        mkdir -p "$into"
+        tar -xJf "$archive" -C "$into"
+        touch "$into/.unpacked"
+    fi
+    echo "$into"
+}
 
 # The plug-in in every format and rumo-render, as installed and packaged.
 build_release() {

@@ -11,6 +11,9 @@ configure tests
 cmake --build "$build_dir" --parallel "$jobs"
 ctest --test-dir "$build_dir" --output-on-failure --timeout 600 "$@"
 
+# The outside validators on the VST3 as it ships.
+"$repo_root/scripts/validate.sh" "$build_dir/PelnRumo_artefacts/Release/VST3/PELN RUMO.vst3"
+
 # The VST3 built with MIDI-mapped parameters, through the same host tests: pitch
 # bend reaches it, and the host lists the mapped parameters after the others.
 echo "Building the VST3 with MIDI-mapped parameters in $repo_root/build-vst3-midi"
@@ -18,6 +21,16 @@ configure vst3-midi-controllers
 cmake --build "$repo_root/build-vst3-midi" --parallel "$jobs" --target PelnRumo_VST3
 PELN_VST3_MIDI_CONTROLLERS=1 PELN_VST3_BUNDLE="$repo_root/build-vst3-midi/PelnRumo_artefacts/Release/VST3/PELN RUMO.vst3" \
     "$build_dir/tests/host/RumoHostTests_artefacts/Release/RumoHostTests" --gtest_filter='*/VST3' --gtest_brief=1
+
+# The same code built against JUCE 8.0.4: the plug-in, its unit and host tests,
+# and the validators on its VST3.
+if unpack_shared juce-8.0.4.tar.xz "$repo_root/build-juce8/source" > /dev/null; then
+    echo "Building against JUCE 8.0.4 in $repo_root/build-juce8"
+    configure juce8
+    cmake --build "$repo_root/build-juce8" --parallel "$jobs" --target RumoTests RumoHostTests
+    ctest --test-dir "$repo_root/build-juce8" --output-on-failure --timeout 600 -L 'unit|host'
+    "$repo_root/scripts/validate.sh" "$repo_root/build-juce8/PelnRumo_artefacts/Release/VST3/PELN RUMO.vst3"
+fi
 
 # The unit tests again in a Debug build under AddressSanitizer and
 # UndefinedBehaviorSanitizer, with JUCE's leak detector switched on; the

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Runs the outside validators on a built VST3 bundle: Steinberg's validator (its
+# extensive suite), then pluginval at strictness 10 with its editor tests on a
+# virtual display, then pluginval in random test orders for a set of seeds. Any
+# failure fails. Without the validators' archive it says so and passes.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+bundle="${1:?usage: validate.sh PATH/PELN\ RUMO.vst3}"
+validators="$(unpack_shared plugin-validators.tar.xz "$repo_root/build-validators")" || exit 0
+bin="$validators/plugin-validators/bin"
+
+# Orders that once failed, and more; each run takes about a second.
+seeds=(0x777 0x2a 0x333b4f0 0xbeef 0x5eed 0x1234 0x1 0x2 0x3 0x10 0x99 0xabc 0xdead 0xf00d 0x7777 0x31337 0x4242)
+
+log="$(mktemp)"
+trap 'rm -f "$log"' EXIT
+
+# Runs one validation, showing its output only when it fails.
+run() { # description, command...
+    local what="$1"
+    shift
+    if ! "$@" > "$log" 2>&1; then
+        cat "$log"
+        echo "FAILED: $what" >&2
+        return 1
+    fi
+    echo "  passed: $what"
+}
+
+echo "Validating $(basename "$bundle")"
+run "the VST3 validator's extensive suite" "$bin/vst3-validator" -e "$bundle"
+run "pluginval, strictness 10, with the editor" \
+    "$repo_root/tests/window/run-with-window-manager.sh" "$bin/pluginval" --strictness-level 10 --validate "$bundle"
+for seed in "${seeds[@]}"; do
+    run "pluginval, strictness 10, random order $seed" \
+        "$bin/pluginval" --strictness-level 10 --skip-gui-tests --randomise --random-seed "$seed" --validate "$bundle"
+done
