@@ -1,11 +1,11 @@
 #include "PluginEditor.h"
 
-#include "Params.h"
 #include "Presets.h"
-#include "Settings.h"
-#include "UserSettings.h"
+#include "state/Params.h"
+#include "state/Settings.h"
 #include "ui/LabeledKnob.h"
 #include "ui/Theme.h"
+#include "userfiles/UserSettings.h"
 
 LabeledCombo::LabeledCombo (juce::AudioProcessorValueTreeState& state,
                             const juce::String& paramId,

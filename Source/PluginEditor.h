@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PluginProcessor.h"
-#include "PresetList.h"
+#include "presets/PresetList.h"
 #include "ui/DialogPanel.h"
 #include "ui/LastHitView.h"
 #include "ui/MeterComponent.h"

@@ -1,11 +1,11 @@
 #include "PluginProcessor.h"
 
-#include "NumberText.h"
-#include "Params.h"
 #include "PluginEditor.h"
-#include "PresetSelection.h"
 #include "Presets.h"
-#include "StateDecoder.h"
+#include "state/NumberText.h"
+#include "state/Params.h"
+#include "state/PresetSelection.h"
+#include "state/StateDecoder.h"
 
 #include <cmath>
 #include <functional>
@@ -29,7 +29,8 @@ int lastNoteStart (const juce::MidiBuffer& midi, int numSamples) noexcept
 RumoProcessor::RumoProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     , parameters (*this, nullptr, "PARAMETERS", Params::createLayout())
-    , history (*this)
+    , history (
+          { getParameters(), [this] { return snapshot(); }, [this] (const EditHistory::Snapshot& s) { restore (s); } })
 {
     auto rawValue = [this] (const char* id)
     {
@@ -84,7 +85,10 @@ void RumoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     const auto numSamples = buffer.getNumSamples();
 
     buffer.clear();
-    synth.setMode (static_cast<RumoSynth::Mode> (voiceMode.load (std::memory_order_relaxed)));
+    synth.setMode (static_cast<Settings::VoiceMode> (voiceMode.load (std::memory_order_relaxed)) ==
+                           Settings::VoiceMode::mono
+                       ? RumoSynth::Mode::mono
+                       : RumoSynth::Mode::poly);
     keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
     synth.renderNextBlock (buffer, midi, 0, numSamples);
 

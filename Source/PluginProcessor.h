@@ -1,13 +1,13 @@
 #pragma once
 
-#include "EditHistory.h"
-#include "HostValueRefresh.h"
-#include "LastHit.h"
-#include "MeterLevels.h"
-#include "OutputStage.h"
-#include "RumoSynth.h"
-#include "Settings.h"
-#include "UserPresets.h"
+#include "dsp/LastHit.h"
+#include "dsp/MeterLevels.h"
+#include "dsp/OutputStage.h"
+#include "dsp/RumoSynth.h"
+#include "host/HostValueRefresh.h"
+#include "presets/UserPresets.h"
+#include "state/EditHistory.h"
+#include "state/Settings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

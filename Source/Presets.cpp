@@ -1,6 +1,6 @@
 #include "Presets.h"
 
-#include "Params.h"
+#include "state/Params.h"
 
 namespace Presets
 {

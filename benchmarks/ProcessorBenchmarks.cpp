@@ -1,5 +1,5 @@
-#include "Params.h"
-#include "VectorMath.h"
+#include "state/Params.h"
+#include "dsp/VectorMath.h"
 #include "helpers/TestHelpers.h"
 
 #include <benchmark/benchmark.h>

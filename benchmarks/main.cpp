@@ -1,5 +1,5 @@
-#include "UserSettings.h"
-#include "VectorMath.h"
+#include "userfiles/UserSettings.h"
+#include "dsp/VectorMath.h"
 
 #include <juce_events/juce_events.h>
 

@@ -36,3 +36,20 @@ target_compile_definitions(peln_juce_settings INTERFACE
 if(JUCE_VERSION VERSION_LESS 8)
     target_compile_definitions(peln_juce_settings INTERFACE JUCE_DISPLAY_SPLASH_SCREEN=0 JUCE_REPORT_APP_USAGE=0)
 endif()
+
+# The framework's code is not ours to warn about, and a build shows only our own
+# warnings: its headers are system headers to everything that includes them, and
+# its module units, which each target that links a module compiles itself, build
+# with warnings off. Call peln_quiet_juce_units() in every directory that makes
+# such a target.
+file(GLOB peln_juce_modules LIST_DIRECTORIES true RELATIVE "${JUCE_MODULES_DIR}" "${JUCE_MODULES_DIR}/juce_*")
+foreach(module IN LISTS peln_juce_modules)
+    if(TARGET ${module})
+        set_target_properties(${module} PROPERTIES SYSTEM TRUE)
+    endif()
+endforeach()
+file(GLOB peln_juce_module_units "${JUCE_MODULES_DIR}/juce_*/juce_*.cpp" "${JUCE_MODULES_DIR}/juce_*/juce_*.c")
+
+function(peln_quiet_juce_units)
+    set_source_files_properties(${peln_juce_module_units} PROPERTIES COMPILE_OPTIONS "-w")
+endfunction()

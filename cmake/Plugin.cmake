@@ -30,14 +30,14 @@ target_compile_definitions(PelnRumo PUBLIC JucePlugin_LV2URI="${PELN_LV2_URI}")
 # Vector math with run-time dispatch: one file per instruction set, each compiled
 # for its own, and SLEEF's deterministic kernels (Debian's libsleef-dev). Other
 # processors build the scalar path alone.
-add_library(peln_vector_math STATIC Source/VectorMath.cpp)
+add_library(peln_vector_math STATIC Source/dsp/VectorMath.cpp)
 set_target_properties(peln_vector_math PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_include_directories(peln_vector_math PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/Source")
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
     find_path(SLEEF_INCLUDE_DIR sleef.h REQUIRED)
     find_library(SLEEF_LIBRARY sleef REQUIRED)
-    target_sources(peln_vector_math PRIVATE Source/vector/Sse2.cpp Source/vector/Avx.cpp)
-    set_source_files_properties(Source/vector/Avx.cpp PROPERTIES COMPILE_OPTIONS "-mavx")
+    target_sources(peln_vector_math PRIVATE Source/dsp/vector/Sse2.cpp Source/dsp/vector/Avx.cpp)
+    set_source_files_properties(Source/dsp/vector/Avx.cpp PROPERTIES COMPILE_OPTIONS "-mavx")
     target_include_directories(peln_vector_math PRIVATE "${SLEEF_INCLUDE_DIR}")
     target_link_libraries(peln_vector_math PRIVATE "${SLEEF_LIBRARY}")
     target_compile_definitions(peln_vector_math PRIVATE PELN_VECTOR_MATH=1)
@@ -47,24 +47,24 @@ target_compile_options(peln_vector_math PRIVATE -ffp-contract=off)
 
 # The plug-in's own sources, also compiled into the host test next to its own JUCE.
 set(PELN_PLUGIN_SOURCES
-    Source/EditHistory.cpp
-    Source/HostValueRefresh.cpp
-    Source/LastHit.cpp
-    Source/NumberText.cpp
-    Source/OutputStage.cpp
-    Source/Params.cpp
+    Source/state/EditHistory.cpp
+    Source/host/HostValueRefresh.cpp
+    Source/dsp/LastHit.cpp
+    Source/state/NumberText.cpp
+    Source/dsp/OutputStage.cpp
+    Source/state/Params.cpp
     Source/PluginEditor.cpp
     Source/PluginProcessor.cpp
-    Source/PresetList.cpp
-    Source/PresetSelection.cpp
+    Source/presets/PresetList.cpp
+    Source/state/PresetSelection.cpp
     Source/Presets.cpp
-    Source/RumoSynth.cpp
-    Source/RumoVoice.cpp
-    Source/Settings.cpp
-    Source/StateDecoder.cpp
-    Source/UserPresets.cpp
-    Source/UserSettings.cpp
-    Source/VoiceBank.cpp
+    Source/dsp/RumoSynth.cpp
+    Source/dsp/RumoVoice.cpp
+    Source/state/Settings.cpp
+    Source/state/StateDecoder.cpp
+    Source/presets/UserPresets.cpp
+    Source/userfiles/UserSettings.cpp
+    Source/dsp/VoiceBank.cpp
     Source/ui/DialogPanel.cpp
     Source/ui/LastHitView.cpp
     Source/ui/MeterComponent.cpp
@@ -97,3 +97,4 @@ add_library(peln_shared_code INTERFACE)
 target_include_directories(peln_shared_code INTERFACE $<TARGET_PROPERTY:PelnRumo,INCLUDE_DIRECTORIES>)
 target_compile_definitions(peln_shared_code INTERFACE $<TARGET_PROPERTY:PelnRumo,COMPILE_DEFINITIONS>)
 target_link_libraries(peln_shared_code INTERFACE PelnRumo)
+peln_quiet_juce_units()

@@ -3,8 +3,8 @@
 // holds is a parameter's, finite and inside the range, and the settings listed.
 
 #include "FuzzCommon.h"
-#include "Params.h"
-#include "UserPresets.h"
+#include "state/Params.h"
+#include "presets/UserPresets.h"
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {

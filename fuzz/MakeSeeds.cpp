@@ -3,9 +3,9 @@
 // the results are checked in.
 
 #include "FuzzCommon.h"
-#include "Params.h"
-#include "Settings.h"
-#include "UserPresets.h"
+#include "state/Params.h"
+#include "state/Settings.h"
+#include "presets/UserPresets.h"
 
 #include <iostream>
 

@@ -1,4 +1,4 @@
-#include "Params.h"
+#include "state/Params.h"
 #include "helpers/EditorFixture.h"
 
 #include <gtest/gtest.h>

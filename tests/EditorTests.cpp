@@ -1,6 +1,6 @@
-#include "Params.h"
+#include "state/Params.h"
 #include "PluginEditor.h"
-#include "Settings.h"
+#include "state/Settings.h"
 #include "helpers/EditorFixture.h"
 #include "helpers/TestHelpers.h"
 #include "ui/LabeledKnob.h"

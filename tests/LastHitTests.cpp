@@ -1,4 +1,4 @@
-#include "LastHit.h"
+#include "dsp/LastHit.h"
 #include "helpers/EditorFixture.h"
 
 #include <gtest/gtest.h>

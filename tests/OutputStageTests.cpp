@@ -1,4 +1,4 @@
-#include "OutputStage.h"
+#include "dsp/OutputStage.h"
 
 #include <gtest/gtest.h>
 

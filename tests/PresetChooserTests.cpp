@@ -1,5 +1,5 @@
-#include "Params.h"
-#include "UserPresets.h"
+#include "state/Params.h"
+#include "presets/UserPresets.h"
 #include "helpers/EditorFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "Params.h"
-#include "PresetSelection.h"
-#include "StateDecoder.h"
+#include "state/Params.h"
+#include "state/PresetSelection.h"
+#include "state/StateDecoder.h"
 #include "helpers/TestHelpers.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "RumoSynth.h"
+#include "dsp/RumoSynth.h"
 
 #include <gtest/gtest.h>
 

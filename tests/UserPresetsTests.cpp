@@ -1,6 +1,6 @@
-#include "Params.h"
-#include "UserPresets.h"
-#include "UserSettings.h"
+#include "state/Params.h"
+#include "presets/UserPresets.h"
+#include "userfiles/UserSettings.h"
 #include "helpers/TestHelpers.h"
 
 #include <gtest/gtest.h>

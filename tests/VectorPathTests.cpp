@@ -1,6 +1,6 @@
-#include "OutputStage.h"
-#include "Params.h"
-#include "VectorMath.h"
+#include "dsp/OutputStage.h"
+#include "state/Params.h"
+#include "dsp/VectorMath.h"
 #include "helpers/TestHelpers.h"
 
 #include <gtest/gtest.h>

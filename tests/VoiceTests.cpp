@@ -1,4 +1,4 @@
-#include "RumoVoice.h"
+#include "dsp/RumoVoice.h"
 
 #include <gtest/gtest.h>
 

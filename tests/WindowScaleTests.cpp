@@ -1,4 +1,4 @@
-#include "UserSettings.h"
+#include "userfiles/UserSettings.h"
 #include "helpers/EditorFixture.h"
 
 #include <gtest/gtest.h>

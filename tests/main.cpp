@@ -1,5 +1,5 @@
-#include "UserPresets.h"
-#include "UserSettings.h"
+#include "presets/UserPresets.h"
+#include "userfiles/UserSettings.h"
 #include "helpers/TestHelpers.h"
 
 #include <juce_events/juce_events.h>

@@ -9,8 +9,8 @@
 // picture is the same on every machine.
 
 #include "PluginEditor.h"
-#include "UserPresets.h"
-#include "UserSettings.h"
+#include "presets/UserPresets.h"
+#include "userfiles/UserSettings.h"
 
 #include "PngFile.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LastHit.h"
+#include "dsp/LastHit.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -5,7 +5,7 @@
 // through it, and checks on what comes out.
 
 #include "PluginProcessor.h"
-#include "VectorMath.h"
+#include "dsp/VectorMath.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,5 +1,5 @@
-#include "Settings.h"
-#include "StateDecoder.h"
+#include "state/Settings.h"
+#include "state/StateDecoder.h"
 #include "helpers/TestHelpers.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

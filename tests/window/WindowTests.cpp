@@ -1,4 +1,4 @@
-#include "Params.h"
+#include "state/Params.h"
 #include "PluginEditor.h"
 #include "helpers/TestHelpers.h"
 

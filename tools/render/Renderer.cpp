@@ -1,7 +1,7 @@
 #include "Renderer.h"
 
-#include "NumberText.h"
-#include "Params.h"
+#include "state/NumberText.h"
+#include "state/Params.h"
 #include "Presets.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PluginProcessor.h"
-#include "Settings.h"
+#include "state/Settings.h"
 
 #include <functional>
 #include <optional>

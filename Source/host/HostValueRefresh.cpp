@@ -1,4 +1,4 @@
-#include "HostValueRefresh.h"
+#include "host/HostValueRefresh.h"
 
 #include <chrono>
 

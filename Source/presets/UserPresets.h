@@ -1,6 +1,10 @@
 #pragma once
 
-#include "Settings.h"
+// presets/: the user's own presets, their files and format, and the chooser's
+// list of factory and user presets. Built on state/ (what a preset sets) and
+// userfiles/ (where the files live).
+
+#include "state/Settings.h"
 
 #include <juce_core/juce_core.h>
 

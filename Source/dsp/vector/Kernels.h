@@ -8,7 +8,7 @@
 // element the same bits. The last, partial vector of an array goes through the
 // same code, padded.
 
-#include "VectorMath.h"
+#include "dsp/VectorMath.h"
 
 #include <algorithm>
 #include <emmintrin.h>

@@ -1,5 +1,8 @@
 #pragma once
 
+// userfiles/: where a user's own files live and the settings file every
+// instance shares. Depends on nothing of the instrument.
+
 #include <juce_core/juce_core.h>
 
 #include <array>

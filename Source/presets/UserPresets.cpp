@@ -1,7 +1,7 @@
-#include "UserPresets.h"
+#include "presets/UserPresets.h"
 
-#include "Params.h"
-#include "XdgFolders.h"
+#include "state/Params.h"
+#include "userfiles/XdgFolders.h"
 
 #include <charconv>
 #include <cmath>

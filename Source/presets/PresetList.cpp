@@ -1,4 +1,4 @@
-#include "PresetList.h"
+#include "presets/PresetList.h"
 
 #include "Presets.h"
 

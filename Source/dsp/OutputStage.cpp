@@ -1,6 +1,6 @@
-#include "OutputStage.h"
+#include "dsp/OutputStage.h"
 
-#include "VectorMath.h"
+#include "dsp/VectorMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -152,7 +152,8 @@ void OutputStage::shapeChannelVector (float* samples, int numSamples, int slot) 
         const auto ramping = driveSmoothed.isSmoothing();
 
         // Silence resting at the bias point stays silence: nothing to compute.
-        if (! ramping && same (u1, bias) && std::all_of (x, x + n, [] (float v) { return std::equal_to<float>() (v, 0.0f); }))
+        if (! ramping && same (u1, bias) &&
+            std::all_of (x, x + n, [] (float v) { return std::equal_to<float>() (v, 0.0f); }))
         {
             std::fill (x, x + n, 0.0f);
             continue;

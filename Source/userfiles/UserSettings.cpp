@@ -1,6 +1,6 @@
-#include "UserSettings.h"
+#include "userfiles/UserSettings.h"
 
-#include "XdgFolders.h"
+#include "userfiles/XdgFolders.h"
 
 #include <algorithm>
 

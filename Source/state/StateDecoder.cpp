@@ -1,4 +1,4 @@
-#include "StateDecoder.h"
+#include "state/StateDecoder.h"
 
 namespace StateDecoder
 {

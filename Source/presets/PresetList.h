@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UserPresets.h"
+#include "presets/UserPresets.h"
 
 #include <juce_core/juce_core.h>
 

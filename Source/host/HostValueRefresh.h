@@ -1,5 +1,8 @@
 #pragma once
 
+// host/: what the processor does for the format's client beyond the framework's
+// own plumbing.
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <condition_variable>

@@ -1,6 +1,4 @@
-#include "EditHistory.h"
-
-#include "PluginProcessor.h"
+#include "state/EditHistory.h"
 
 // One step: the instance as it was before and after. Undoing and redoing restore
 // a whole snapshot, so a step is undone exactly, whatever it touched.
@@ -20,21 +18,21 @@ public:
         if (std::exchange (firstPerform, false))
             return true;
 
-        restore (after);
+        putBack (after);
         return true;
     }
 
     bool undo() override
     {
-        restore (before);
+        putBack (before);
         return true;
     }
 
 private:
-    void restore (const Snapshot& snapshot)
+    void putBack (const Snapshot& snapshot)
     {
         const juce::ScopedValueSetter<bool> applying (history.applying, true);
-        history.processor.restore (snapshot);
+        history.target.putBack (snapshot);
     }
 
     EditHistory& history;
@@ -42,22 +40,22 @@ private:
     bool firstPerform = true;
 };
 
-EditHistory::EditHistory (RumoProcessor& p)
-    : processor (p)
+EditHistory::EditHistory (Target t)
+    : target (std::move (t))
 {
-    for (auto* param : processor.getParameters())
+    for (auto* param : target.parameters)
         param->addListener (this);
 }
 
 EditHistory::~EditHistory()
 {
-    for (auto* param : processor.getParameters())
+    for (auto* param : target.parameters)
         param->removeListener (this);
 }
 
 void EditHistory::perform (const juce::String& name, const std::function<void()>& change)
 {
-    auto before = processor.snapshot();
+    auto before = target.take();
     {
         const juce::ScopedValueSetter<bool> making (applying, true);
         change();
@@ -88,21 +86,21 @@ void EditHistory::parameterGestureChanged (int parameterIndex, bool gestureIsSta
     if (gestureIsStarting)
     {
         if (openGestures++ == 0)
-            beforeGesture = processor.snapshot();
+            beforeGesture = target.take();
         return;
     }
 
     if (openGestures == 0 || --openGestures > 0 || ! beforeGesture)
         return;
 
-    const auto* param = processor.getParameters()[parameterIndex];
+    const auto* param = target.parameters[parameterIndex];
     record ("Change " + (param != nullptr ? param->getName (64) : juce::String()),
             *std::exchange (beforeGesture, std::nullopt));
 }
 
 void EditHistory::record (const juce::String& name, Snapshot before)
 {
-    auto after = processor.snapshot();
+    auto after = target.take();
     if (after == before)
         return;
 

@@ -1,6 +1,6 @@
-#include "VoiceBank.h"
+#include "dsp/VoiceBank.h"
 
-#include "VectorMath.h"
+#include "dsp/VectorMath.h"
 
 #include <functional>
 

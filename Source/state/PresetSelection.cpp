@@ -1,4 +1,4 @@
-#include "PresetSelection.h"
+#include "state/PresetSelection.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "Params.h"
+#include "state/Params.h"
 
-#include "NumberText.h"
+#include "state/NumberText.h"
 
 #include <cmath>
 

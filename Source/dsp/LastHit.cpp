@@ -1,4 +1,4 @@
-#include "LastHit.h"
+#include "dsp/LastHit.h"
 
 #include <cmath>
 

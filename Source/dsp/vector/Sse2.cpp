@@ -1,4 +1,4 @@
-#include "vector/Kernels.h"
+#include "dsp/vector/Kernels.h"
 
 #include <emmintrin.h>
 #include <sleef.h>

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "Settings.h"
+#include "state/Settings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-
-class RumoProcessor;
 
 // The window's undo history. A step is one thing the user did in the window: a
 // knob drag (from the control's gesture start to its end), a preset load or a
@@ -29,7 +27,16 @@ public:
         bool operator!= (const Snapshot& other) const { return ! (*this == other); }
     };
 
-    explicit EditHistory (RumoProcessor& processor);
+    // What the history works on: the parameters whose gestures make steps, and
+    // how to take the instance's snapshot and to put one back.
+    struct Target
+    {
+        juce::Array<juce::AudioProcessorParameter*> parameters;
+        std::function<Snapshot()> take;
+        std::function<void (const Snapshot&)> putBack;
+    };
+
+    explicit EditHistory (Target target);
     ~EditHistory() override;
 
     // Makes a change the user asked for in the window, as one step.
@@ -49,7 +56,7 @@ private:
 
     void record (const juce::String& name, Snapshot before);
 
-    RumoProcessor& processor;
+    Target target;
     juce::UndoManager undoManager;
     std::optional<Snapshot> beforeGesture;
     int openGestures = 0;

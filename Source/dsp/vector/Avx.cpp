@@ -1,5 +1,5 @@
 // Compiled with AVX switched on; only called when the processor has it.
-#include "vector/Kernels.h"
+#include "dsp/vector/Kernels.h"
 
 #include <immintrin.h>
 #include <sleef.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RumoVoice.h"
-#include "VectorMath.h"
+#include "dsp/RumoVoice.h"
+#include "dsp/VectorMath.h"
 
 #include <array>
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "RumoSynth.h"
-
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <array>
@@ -15,7 +13,12 @@ namespace Settings
 inline constexpr const char* voiceModeProperty = "voiceMode";
 inline constexpr const char* bendRangeProperty = "bendRange";
 
-using VoiceMode = RumoSynth::Mode;
+// Poly plays a voice per key; mono one voice, the most recent held key.
+enum class VoiceMode
+{
+    poly,
+    mono
+};
 inline constexpr VoiceMode defaultVoiceMode = VoiceMode::poly;
 
 // The bend ranges offered, in semitones; 0 (the default) ignores the wheel.

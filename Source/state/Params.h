@@ -1,5 +1,10 @@
 #pragma once
 
+// state/: what an instance is and saves. The parameter table, the settings,
+// which preset is shown, the bounded reader for saved states and for numbers in
+// outside text, and the window's undo history over all of it. It knows nothing
+// of the sound or the window.
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>

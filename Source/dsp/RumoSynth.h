@@ -1,7 +1,12 @@
 #pragma once
 
-#include "RumoVoice.h"
-#include "VoiceBank.h"
+// dsp/: the sound. The voices, their tone filter and the synthesiser that plays
+// them, the output stage, the vector math they run on and what the audio thread
+// hands the window (the meter's level, the last hit). It reads parameter values
+// through raw pointers and knows nothing of saved state, presets or the window.
+
+#include "dsp/RumoVoice.h"
+#include "dsp/VoiceBank.h"
 
 #include <array>
 

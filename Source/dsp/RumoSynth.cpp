@@ -1,6 +1,6 @@
-#include "RumoSynth.h"
+#include "dsp/RumoSynth.h"
 
-#include "VectorMath.h"
+#include "dsp/VectorMath.h"
 
 void HeldKeys::press (int note) noexcept
 {
