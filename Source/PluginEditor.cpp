@@ -454,18 +454,23 @@ void RumoEditor::paintBackground (juce::Graphics& g) const
                                              true));
     g.fillRect (bounds);
 
+    // The words are the build's identity: the maker's mark is the first word of
+    // the company's name, the product's own name what follows it in the plug-in's.
+    const juce::String company (JucePlugin_Manufacturer);
+    const auto makerMark = company.upToFirstOccurrenceOf (" ", false, false);
+    const auto productName = juce::String (JucePlugin_Name).fromFirstOccurrenceOf (makerMark + " ", false, false);
+
     g.setColour (theme.accent);
     g.setFont (peln::ui::monoFont (theme.fontXS + 1.0f, true));
-    g.drawText ("PELN", juce::Rectangle<float> (20.0f, 16.0f, 60.0f, 14.0f), juce::Justification::left, true);
+    g.drawText (makerMark, juce::Rectangle<float> (20.0f, 16.0f, 60.0f, 14.0f), juce::Justification::left, true);
 
     g.setColour (theme.text);
     g.setFont (peln::ui::sansFont (theme.fontXL, true));
-    g.drawText ("RUMO", juce::Rectangle<float> (20.0f, 28.0f, 380.0f, 30.0f), juce::Justification::left, true);
+    g.drawText (productName, juce::Rectangle<float> (20.0f, 28.0f, 380.0f, 30.0f), juce::Justification::left, true);
 
     g.setColour (theme.textDim);
     g.setFont (peln::ui::sansFont (theme.fontXS + 1.0f, false));
-    g.drawText (
-        "Melodic 808 kick/bass", juce::Rectangle<float> (20.0f, 58.0f, 380.0f, 16.0f), juce::Justification::left, true);
+    g.drawText (JucePlugin_Desc, juce::Rectangle<float> (20.0f, 58.0f, 380.0f, 16.0f), juce::Justification::left, true);
 }
 
 void RumoEditor::paint (juce::Graphics& g)

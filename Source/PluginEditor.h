@@ -108,6 +108,7 @@ public:
     // The editor's bounds in the pixels of the unscaled window, where the children live.
     juce::Rectangle<int> layoutBounds() const;
 
+    // For the tests, which drive the window through its children, and rumo-snapshot.
     const std::vector<std::unique_ptr<juce::Component>>& getControls() const noexcept { return controls; }
     juce::ComboBox& getPresetBox() noexcept { return presetBox; }
     peln::ui::MeterComponent& getMeter() noexcept { return meter; }

@@ -56,6 +56,7 @@ set(PELN_PLUGIN_SOURCES
     Source/PluginEditor.cpp
     Source/PluginProcessor.cpp
     Source/presets/PresetList.cpp
+    Source/presets/StrictXml.cpp
     Source/state/PresetSelection.cpp
     Source/Presets.cpp
     Source/dsp/RumoSynth.cpp

@@ -40,8 +40,6 @@ public:
     {
     }
 
-    size_t bytesLeft() const noexcept { return remaining; }
-
     bool skip (size_t n) noexcept
     {
         if (n > remaining)
