@@ -30,20 +30,39 @@ void LabeledCombo::resized()
     combo.setBounds (2, c + 18, std::max (0, getWidth() - 4), std::max (0, getHeight() - c - 26));
 }
 
-SettingChoice::SettingChoice (const juce::String& caption, const juce::StringArray& choices)
+SettingChoice::SettingChoice (const Settings::Spec& setting)
+    : spec (setting)
 {
-    label.setText (caption, juce::dontSendNotification);
+    label.setText (spec.caption, juce::dontSendNotification);
     label.setJustificationType (juce::Justification::centredLeft);
     peln::ui::styleCaption (label);
     addAndMakeVisible (label);
 
-    combo.addItemList (choices, 1);
+    for (const auto& option : spec.options)
+        combo.addItem (juce::String::fromUTF8 (option.shown), combo.getNumItems() + 1);
+
     combo.onChange = [this]
     {
         if (onChange != nullptr && combo.getSelectedItemIndex() >= 0)
-            onChange (combo.getSelectedItemIndex());
+            onChange();
     };
     addAndMakeVisible (combo);
+}
+
+void SettingChoice::show (const Settings::Values& values)
+{
+    const auto value = spec.get (values);
+    const auto found = std::find_if (
+        spec.options.begin(), spec.options.end(), [value] (const Settings::Option& o) { return o.value == value; });
+    const auto index = found != spec.options.end() ? static_cast<int> (found - spec.options.begin()) : 0;
+    combo.setSelectedItemIndex (index, juce::dontSendNotification);
+}
+
+void SettingChoice::apply (Settings::Values& values) const
+{
+    const auto index = combo.getSelectedItemIndex();
+    if (index >= 0 && static_cast<size_t> (index) < spec.options.size())
+        spec.set (values, spec.options[static_cast<size_t> (index)].value);
 }
 
 void SettingChoice::resized()
@@ -53,31 +72,13 @@ void SettingChoice::resized()
     combo.setBounds (area);
 }
 
-namespace
-{
-juce::StringArray bendRangeTexts()
-{
-    juce::StringArray texts;
-    for (const auto semitones : Settings::bendRanges)
-        texts.add (semitones == 0 ? juce::String ("Off")
-                                  : juce::String::charToString (0xb1) + juce::String (semitones) + " st");
-    return texts;
-}
-
-int indexOfBendRange (int semitones)
-{
-    const auto found = std::find (Settings::bendRanges.begin(), Settings::bendRanges.end(), semitones);
-    return found != Settings::bendRanges.end() ? static_cast<int> (found - Settings::bendRanges.begin()) : 0;
-}
-} // namespace
-
 RumoEditor::RumoEditor (RumoProcessor& p)
     : juce::AudioProcessorEditor (p)
     , processorRef (p)
     , meter (p.meterLevels, peln::ui::MeterComponent::peak, "OUT")
     , keyboard (p.keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard)
-    , voiceModeChoice ("VOICE", { "Poly", "Mono" })
-    , bendRangeChoice ("BEND", bendRangeTexts())
+    , voiceModeChoice (Settings::specs()[0])
+    , bendRangeChoice (Settings::specs()[1])
     , previousButton ("Previous preset", 0.5f, peln::ui::mutableTheme().textMuted)
     , nextButton ("Next preset", 0.0f, peln::ui::mutableTheme().textMuted)
     , lastHitView (p.lastHit)
@@ -126,7 +127,7 @@ RumoEditor::RumoEditor (RumoProcessor& p)
     {
         addAndMakeVisible (*choice);
         choice->sendLookAndFeelChange();
-        choice->onChange = [this] (int) { changeSettings(); };
+        choice->onChange = [this] { changeSettings(); };
     }
     showSettings();
 
@@ -415,17 +416,15 @@ bool RumoEditor::keyPressed (const juce::KeyPress& key)
 void RumoEditor::showSettings()
 {
     const auto settings = processorRef.getSettings();
-    voiceModeChoice.setSelectedIndex (settings.voiceMode == Settings::VoiceMode::mono ? 1 : 0);
-    bendRangeChoice.setSelectedIndex (indexOfBendRange (settings.bendRange));
+    for (auto* choice : { &voiceModeChoice, &bendRangeChoice })
+        choice->show (settings);
 }
 
 void RumoEditor::changeSettings()
 {
-    Settings::Values settings;
-    settings.voiceMode =
-        voiceModeChoice.combo.getSelectedItemIndex() == 1 ? Settings::VoiceMode::mono : Settings::VoiceMode::poly;
-    settings.bendRange = Settings::bendRanges[static_cast<size_t> (juce::jlimit (
-        0, static_cast<int> (Settings::bendRanges.size()) - 1, bendRangeChoice.combo.getSelectedItemIndex()))];
+    auto settings = processorRef.getSettings();
+    for (const auto* choice : { &voiceModeChoice, &bendRangeChoice })
+        choice->apply (settings);
     processorRef.history.perform ("Change settings",
                                   [&] { processorRef.setSettings (settings, juce::sendNotification); });
 }

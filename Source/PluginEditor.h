@@ -27,25 +27,31 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LabeledCombo)
 };
 
-// A caption beside a combo box, for a setting of the instance that is not a
-// host parameter. The owner fills in the choices and reacts to onChange.
+// A caption beside a combo box, for one of the instance's settings (not a host
+// parameter): its caption and choices come from the setting's declaration. The
+// owner reacts to onChange.
 class SettingChoice : public juce::Component
 {
 public:
-    SettingChoice (const juce::String& caption, const juce::StringArray& choices);
+    explicit SettingChoice (const Settings::Spec& setting);
     ~SettingChoice() override = default;
 
     void resized() override;
 
-    // Selects a choice without calling onChange.
-    void setSelectedIndex (int index) { combo.setSelectedItemIndex (index, juce::dontSendNotification); }
+    // Shows the setting's value in the settings, without calling onChange.
+    void show (const Settings::Values& values);
 
-    std::function<void (int index)> onChange;
+    // Puts the chosen value into the settings.
+    void apply (Settings::Values& values) const;
+
+    std::function<void()> onChange;
 
     juce::Label label;
     juce::ComboBox combo;
 
 private:
+    const Settings::Spec& spec;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingChoice)
 };
 

@@ -107,10 +107,15 @@ Settings::Values RumoProcessor::getSettings() const noexcept
 
 void RumoProcessor::setSettings (const Settings::Values& values, juce::NotificationType notifyHost)
 {
+    // A value a setting does not offer gives that setting's default.
+    auto checked = values;
+    for (const auto& spec : Settings::specs())
+        if (! spec.offers (spec.get (checked)))
+            spec.set (checked, spec.defaultValue());
+
     const auto before = getSettings();
-    voiceMode.store (static_cast<int> (values.voiceMode), std::memory_order_relaxed);
-    bendRange.store (Settings::isBendRange (values.bendRange) ? values.bendRange : Settings::defaultBendRange,
-                     std::memory_order_relaxed);
+    voiceMode.store (static_cast<int> (checked.voiceMode), std::memory_order_relaxed);
+    bendRange.store (checked.bendRange, std::memory_order_relaxed);
 
     if (notifyHost != juce::dontSendNotification && getSettings() != before)
         updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));

@@ -84,8 +84,8 @@ public:
     EditHistory history;
 
 private:
-    std::atomic<int> voiceMode{ static_cast<int> (Settings::defaultVoiceMode) };
-    std::atomic<int> bendRange{ Settings::defaultBendRange };
+    std::atomic<int> voiceMode{ static_cast<int> (Settings::Values{}.voiceMode) };
+    std::atomic<int> bendRange{ Settings::Values{}.bendRange };
     VoiceParams voiceParams; // declared before the synth: its voices point into it
     RumoSynth synth;
     OutputStage outputStage;

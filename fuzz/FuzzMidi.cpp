@@ -24,10 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto blockSize = 1 + (data[1] * 33) % 2048;
     auto processor = fuzz::preparedProcessor (rate, blockSize);
 
-    // The rest of byte 0 picks the voice mode and the bend range.
-    processor->setSettings ({ (data[0] & 8) != 0 ? Settings::VoiceMode::mono : Settings::VoiceMode::poly,
-                              Settings::bendRanges[static_cast<size_t> (data[0] >> 4) % Settings::bendRanges.size()] },
-                            juce::dontSendNotification);
+    // The rest of byte 0 picks each setting's value, from the lowest bits up.
+    Settings::Values settings;
+    auto choices = static_cast<unsigned> (data[0] >> 3);
+    for (const auto& spec : Settings::specs())
+    {
+        spec.set (settings, spec.options[choices % spec.options.size()].value);
+        choices /= static_cast<unsigned> (spec.options.size());
+    }
+    processor->setSettings (settings, juce::dontSendNotification);
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;

@@ -3,8 +3,8 @@
 // holds is a parameter's, finite and inside the range, and the settings listed.
 
 #include "FuzzCommon.h"
-#include "state/Params.h"
 #include "presets/UserPresets.h"
+#include "state/Params.h"
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     }
 
     if (preset.settings)
-        fuzz::require (Settings::isBendRange (preset.settings->bendRange), "a listed bend range");
+        fuzz::require (Settings::isValid (*preset.settings), "every setting at one of its values");
 
     return 0;
 }

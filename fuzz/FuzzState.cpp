@@ -22,9 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     }
 
     const auto settings = processor->getSettings();
-    fuzz::require (Settings::isBendRange (settings.bendRange), "a listed bend range");
-    fuzz::require (settings.voiceMode == Settings::VoiceMode::poly || settings.voiceMode == Settings::VoiceMode::mono,
-                   "a known voice mode");
+    fuzz::require (Settings::isValid (settings), "every setting at one of its values");
 
     juce::AudioBuffer<float> buffer (2, 256);
     for (int block = 0; block < 8; ++block)

@@ -394,3 +394,46 @@ TEST (Settings, ProgramsLeaveThemAlone)
 
     EXPECT_TRUE (processor.getSettings() == (Settings::Values{ Settings::VoiceMode::mono, 5 }));
 }
+
+TEST (Settings, EveryOptionReadsBackFromItsSavedFormAndTheRuleIsExact)
+{
+    for (const auto& spec : Settings::specs())
+    {
+        ASSERT_FALSE (spec.options.empty());
+        for (const auto& option : spec.options)
+        {
+            EXPECT_EQ (spec.read (spec.toSaved (option.value)), option.value) << spec.property << " " << option.saved;
+            EXPECT_EQ (spec.readText (option.saved), option.value) << spec.property << " " << option.saved;
+        }
+        EXPECT_FALSE (spec.readText ({}).has_value()) << spec.property;
+        EXPECT_FALSE (spec.read (juce::var()).has_value()) << spec.property;
+    }
+
+    const auto& mode = Settings::specs()[0];
+    const auto& bend = Settings::specs()[1];
+    EXPECT_STREQ (mode.property, Settings::voiceModeProperty);
+    EXPECT_STREQ (bend.property, Settings::bendRangeProperty);
+
+    const struct
+    {
+        const Settings::Spec& spec;
+        const char* text;
+        std::optional<int> expected;
+    } texts[] = {
+        { mode, "mono", static_cast<int> (Settings::VoiceMode::mono) },
+        { mode, "Mono", std::nullopt },
+        { mode, " mono", std::nullopt },
+        { mode, "1", std::nullopt },
+        { bend, "12", 12 },
+        { bend, "12.0", 12 },
+        { bend, "12.5", std::nullopt },
+        { bend, "4", std::nullopt },
+        { bend, "12 st", std::nullopt },
+        { bend, "1e999", std::nullopt },
+    };
+    for (const auto& t : texts)
+        EXPECT_EQ (t.spec.readText (t.text), t.expected) << t.spec.property << " \"" << t.text << "\"";
+
+    EXPECT_FALSE (bend.read ("12").has_value()) << "a saved state holds the range as a number";
+    EXPECT_EQ (bend.savedForms(), "0 1 2 3 5 7 12 24");
+}

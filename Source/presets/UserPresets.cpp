@@ -1,11 +1,10 @@
 #include "presets/UserPresets.h"
 
 #include "presets/StrictXml.h"
+#include "state/NumberText.h"
 #include "state/Params.h"
 #include "userfiles/XdgFolders.h"
 
-#include <charconv>
-#include <cmath>
 
 namespace UserPresets
 {
@@ -17,35 +16,19 @@ constexpr const char* settingsTag = "Settings";
 
 juce::Result fail (const juce::String& reason) { return juce::Result::fail (reason); }
 
-// The whole text as a finite number, nothing before or after it.
-std::optional<double> wholeNumber (const juce::String& text)
-{
-    const auto utf8 = text.trim().toStdString();
-    double value = 0.0;
-    const auto [end, error] = std::from_chars (utf8.data(), utf8.data() + utf8.size(), value);
-    if (error != std::errc() || end != utf8.data() + utf8.size() || ! std::isfinite (value))
-        return std::nullopt;
-    return value;
-}
-
 juce::Result readSettings (const juce::XmlElement& element, Settings::Values& settings)
 {
-    if (element.hasAttribute (Settings::voiceModeProperty))
+    for (const auto& spec : Settings::specs())
     {
-        const auto mode = Settings::parseVoiceMode (element.getStringAttribute (Settings::voiceModeProperty));
-        if (! mode)
-            return fail ("unknown voice mode \"" + element.getStringAttribute (Settings::voiceModeProperty) + "\"");
-        settings.voiceMode = *mode;
-    }
+        if (! element.hasAttribute (spec.property))
+            continue;
 
-    if (element.hasAttribute (Settings::bendRangeProperty))
-    {
-        const auto text = element.getStringAttribute (Settings::bendRangeProperty);
-        const auto range = wholeNumber (text);
-        if (! range || std::abs (*range) > 1000.0 || ! Settings::isBendRange (static_cast<int> (*range)) ||
-            std::floor (*range) < *range)
-            return fail ("bend range \"" + text + "\" is not one of " + Settings::bendRangesText());
-        settings.bendRange = static_cast<int> (*range);
+        const auto text = element.getStringAttribute (spec.property);
+        const auto value = spec.readText (text);
+        if (! value)
+            return fail ("unknown " + juce::String (spec.what) + " \"" + text + "\": expected one of " +
+                         spec.savedForms());
+        spec.set (settings, *value);
     }
 
     return juce::Result::ok();
@@ -83,7 +66,7 @@ juce::Result readXml (const juce::XmlElement& root, Preset& preset)
             return fail ("\"" + id + "\" is given twice");
 
         const auto text = element->getStringAttribute ("value");
-        const auto value = wholeNumber (text);
+        const auto value = NumberText::exactNumber (text);
         if (! value)
             return fail ("\"" + id + "\" is not a finite number: \"" + text + "\"");
         if (*value < spec->min || *value > spec->max)
@@ -190,8 +173,8 @@ juce::Result write (const Preset& preset, const juce::File& presetFolder)
     if (preset.settings)
     {
         auto* settings = root.createNewChildElement (settingsTag);
-        settings->setAttribute (Settings::voiceModeProperty, Settings::voiceModeName (preset.settings->voiceMode));
-        settings->setAttribute (Settings::bendRangeProperty, preset.settings->bendRange);
+        for (const auto& spec : Settings::specs())
+            settings->setAttribute (spec.property, spec.toSaved (spec.get (*preset.settings)).toString());
     }
 
     const auto target = fileFor (presetFolder, name);

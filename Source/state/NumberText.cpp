@@ -1,6 +1,7 @@
 #include "state/NumberText.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace NumberText
 {
@@ -25,5 +26,15 @@ double leadingNumber (const juce::String& text)
     }
 
     return error == std::errc() ? value : 0.0;
+}
+
+std::optional<double> exactNumber (const juce::String& text)
+{
+    const auto utf8 = text.trim().toStdString();
+    double value = 0.0;
+    const auto [end, error] = std::from_chars (utf8.data(), utf8.data() + utf8.size(), value);
+    if (error != std::errc() || end != utf8.data() + utf8.size() || ! std::isfinite (value))
+        return std::nullopt;
+    return value;
 }
 } // namespace NumberText

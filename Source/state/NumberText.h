@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 // Numbers in text that comes from outside: typed values, saved states, command lines.
 namespace NumberText
 {
@@ -10,4 +12,8 @@ namespace NumberText
 // 0 when there is none. Out-of-range magnitudes give the largest double or 0;
 // "inf" and "nan" read as themselves.
 double leadingNumber (const juce::String& text);
+
+// The whole text, but for surrounding white space, as a finite number in the C
+// locale's form; nothing when anything else is there.
+std::optional<double> exactNumber (const juce::String& text);
 } // namespace NumberText

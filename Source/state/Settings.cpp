@@ -1,74 +1,151 @@
 #include "state/Settings.h"
 
+#include "state/NumberText.h"
+
 #include <cmath>
 
 namespace Settings
 {
-juce::String voiceModeName (VoiceMode mode) { return mode == VoiceMode::mono ? "mono" : "poly"; }
-
-std::optional<VoiceMode> parseVoiceMode (const juce::String& text)
+const std::vector<Spec>& specs()
 {
-    for (const auto mode : { VoiceMode::poly, VoiceMode::mono })
-        if (text.trim().equalsIgnoreCase (voiceModeName (mode)))
-            return mode;
+    static const std::vector<Spec> table{
+        { voiceModeProperty,
+          "voice mode",
+          "VOICE",
+          "--mode",
+          "MODE",
+          "poly: four voices; mono: one voice, legato slides",
+          false,
+          { { static_cast<int> (VoiceMode::poly), "poly", "Poly" },
+            { static_cast<int> (VoiceMode::mono), "mono", "Mono" } },
+          [] (const Values& v) { return static_cast<int> (v.voiceMode); },
+          [] (Values& v, int value) { v.voiceMode = static_cast<VoiceMode> (value); } },
+        { bendRangeProperty,
+          "bend range",
+          "BEND",
+          "--bend-range",
+          "N",
+          "pitch-bend range in semitones; 0 ignores the wheel",
+          true,
+          { { 0, "0", "Off" },
+            { 1,
+              "1",
+              "\xc2\xb1"
+              "1 st" },
+            { 2,
+              "2",
+              "\xc2\xb1"
+              "2 st" },
+            { 3,
+              "3",
+              "\xc2\xb1"
+              "3 st" },
+            { 5,
+              "5",
+              "\xc2\xb1"
+              "5 st" },
+            { 7,
+              "7",
+              "\xc2\xb1"
+              "7 st" },
+            { 12,
+              "12",
+              "\xc2\xb1"
+              "12 st" },
+            { 24,
+              "24",
+              "\xc2\xb1"
+              "24 st" } },
+          [] (const Values& v) { return v.bendRange; },
+          [] (Values& v, int value) { v.bendRange = value; } },
+    };
+    return table;
+}
+
+bool Spec::offers (int value) const
+{
+    return std::any_of (options.begin(), options.end(), [value] (const Option& o) { return o.value == value; });
+}
+
+juce::String Spec::savedForms() const
+{
+    juce::StringArray forms;
+    for (const auto& option : options)
+        forms.add (option.saved);
+    return forms.joinIntoString (" ");
+}
+
+std::optional<int> Spec::read (const juce::var& saved) const
+{
+    if (savedAsNumber)
+    {
+        if (! (saved.isInt() || saved.isInt64() || saved.isDouble()))
+            return std::nullopt;
+
+        const auto number = static_cast<double> (saved);
+        if (! std::isfinite (number) || std::abs (number) > 1000.0 || std::floor (number) < number)
+            return std::nullopt;
+
+        const auto value = static_cast<int> (number);
+        return offers (value) ? std::optional<int> (value) : std::nullopt;
+    }
+
+    if (! saved.isString())
+        return std::nullopt;
+
+    for (const auto& option : options)
+        if (saved.toString() == option.saved)
+            return option.value;
 
     return std::nullopt;
 }
 
-bool isBendRange (int semitones) noexcept
+std::optional<int> Spec::readText (const juce::String& text) const
 {
-    return std::find (bendRanges.begin(), bendRanges.end(), semitones) != bendRanges.end();
+    if (! savedAsNumber)
+        return read (text);
+
+    const auto number = NumberText::exactNumber (text);
+    return number ? read (*number) : std::nullopt;
 }
 
-juce::String bendRangesText()
+juce::var Spec::toSaved (int value) const
 {
-    juce::StringArray texts;
-    for (const auto semitones : bendRanges)
-        texts.add (juce::String (semitones));
-    return texts.joinIntoString (" ");
+    if (savedAsNumber)
+        return value;
+
+    for (const auto& option : options)
+        if (option.value == value)
+            return option.saved;
+
+    return options.front().saved;
 }
-
-namespace
-{
-// A saved range is a whole number of semitones from the list, stored as a number;
-// text, fractions, non-finite and unlisted values are not ranges.
-int bendRangeFrom (const juce::var& value)
-{
-    if (! (value.isInt() || value.isInt64() || value.isDouble()))
-        return defaultBendRange;
-
-    const auto number = static_cast<double> (value);
-    if (! std::isfinite (number) || std::abs (number) > 1000.0 || std::floor (number) < number)
-        return defaultBendRange;
-
-    const auto semitones = static_cast<int> (number);
-    return isBendRange (semitones) ? semitones : defaultBendRange;
-}
-} // namespace
 
 Values fromState (const juce::ValueTree& root)
 {
     Values values;
 
-    if (const auto* mode = root.getPropertyPointer (voiceModeProperty); mode != nullptr && mode->isString())
-        values.voiceMode = mode->toString() == voiceModeName (VoiceMode::mono) ? VoiceMode::mono : VoiceMode::poly;
-
-    if (const auto* range = root.getPropertyPointer (bendRangeProperty))
-        values.bendRange = bendRangeFrom (*range);
+    for (const auto& spec : specs())
+        if (const auto* saved = root.getPropertyPointer (spec.property))
+            spec.set (values, spec.read (*saved).value_or (spec.defaultValue()));
 
     return values;
 }
 
 void writeToState (const Values& values, juce::ValueTree& root)
 {
-    if (values.voiceMode != defaultVoiceMode)
-        root.setProperty (voiceModeProperty, voiceModeName (values.voiceMode), nullptr);
-    else
-        root.removeProperty (voiceModeProperty, nullptr);
+    for (const auto& spec : specs())
+    {
+        if (const auto value = spec.get (values); value != spec.defaultValue())
+            root.setProperty (spec.property, spec.toSaved (value), nullptr);
+        else
+            root.removeProperty (spec.property, nullptr);
+    }
+}
 
-    if (values.bendRange != defaultBendRange)
-        root.setProperty (bendRangeProperty, values.bendRange, nullptr);
-    else
-        root.removeProperty (bendRangeProperty, nullptr);
+bool isValid (const Values& values)
+{
+    return std::all_of (
+        specs().begin(), specs().end(), [&] (const Spec& spec) { return spec.offers (spec.get (values)); });
 }
 } // namespace Settings

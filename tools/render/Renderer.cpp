@@ -1,8 +1,8 @@
 #include "Renderer.h"
 
+#include "Presets.h"
 #include "state/NumberText.h"
 #include "state/Params.h"
-#include "Presets.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -64,6 +64,26 @@ juce::Result parseNote (const juce::String& text, Note& note)
     return juce::Result::ok();
 }
 
+// A line per setting, in the form of the other options' lines.
+juce::String settingsHelp()
+{
+    juce::StringArray lines;
+    for (const auto& spec : Settings::specs())
+        lines.add ("      " + (juce::String (spec.flag) + " " + spec.argument).paddedRight (' ', 19) + spec.help +
+                   " (one of: " + spec.savedForms() + "; default " + spec.toSaved (spec.defaultValue()).toString() +
+                   ")");
+    return lines.joinIntoString ("\n");
+}
+
+// The setting a flag sets, if it is one.
+const Settings::Spec* settingOfFlag (const juce::String& flag)
+{
+    for (const auto& spec : Settings::specs())
+        if (flag == spec.flag)
+            return &spec;
+    return nullptr;
+}
+
 std::optional<int> findPreset (const juce::String& text)
 {
     const auto& presets = Presets::getFactoryPresets();
@@ -94,9 +114,7 @@ Renders MIDI through )" JucePlugin_Name R"( into a WAV file.
   -s, --set ID=VALUE     a parameter value in its own units, e.g. tone=900, "tone=2.5 kHz",
                          decay=250ms, volume=-12; IDs: )" +
                          ids.joinIntoString (" ") + R"(
-      --mode MODE        poly (four voices, the default) or mono (one voice, legato slides)
-      --bend-range N     pitch-bend range in semitones: )" +
-                         Settings::bendRangesText() + R"( (default 0: no bend)
+)" + settingsHelp() + R"(
   -r, --rate HZ          sample rate, 8000 to 384000 (default 48000)
   -b, --block N          block size, 1 to 8192 (default 512)
   -d, --bits N           16 or 24 (integer PCM) or 32 (float) (default 24)
@@ -140,18 +158,26 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
         if (! arg.startsWith ("-"))
             return fail ("unexpected argument \"" + arg + "\" (see --help)");
 
-        static const juce::StringArray optionsWithValues{ "-m",       "--midi",  "-n",       "--note", "-p",
-                                                          "--preset", "-s",      "--set",    "-r",     "--rate",
-                                                          "-b",       "--block", "-d",       "--bits", "-t",
-                                                          "--tail",   "-o",      "--output", "--mode", "--bend-range" };
-        if (! optionsWithValues.contains (arg))
+        static const juce::StringArray optionsWithValues{ "-m", "--midi", "-n", "--note", "-p", "--preset",
+                                                          "-s", "--set",  "-r", "--rate", "-b", "--block",
+                                                          "-d", "--bits", "-t", "--tail", "-o", "--output" };
+        const auto* setting = settingOfFlag (arg);
+        if (! optionsWithValues.contains (arg) && setting == nullptr)
             return fail ("unknown option \"" + arg + "\" (see --help)");
 
         const auto v = value();
         if (! v)
             return fail (arg + " needs a value (see --help)");
 
-        if (is ("-m", "--midi"))
+        if (setting != nullptr)
+        {
+            const auto chosen = setting->readText (*v);
+            if (! chosen)
+                return fail ("bad " + arg.fromFirstOccurrenceOf ("--", false, false).replaceCharacter ('-', ' ') +
+                             " \"" + *v + "\": expected one of " + setting->savedForms());
+            setting->set (options.settings, *chosen);
+        }
+        else if (is ("-m", "--midi"))
         {
             options.midiFile = juce::File::getCurrentWorkingDirectory().getChildFile (*v);
         }
@@ -181,20 +207,6 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
                 return fail ("bad value \"" + text + "\" for " + id);
 
             options.overrides.set (id, text);
-        }
-        else if (arg == "--mode")
-        {
-            const auto mode = Settings::parseVoiceMode (*v);
-            if (! mode)
-                return fail ("bad mode \"" + *v + "\": expected poly or mono");
-            options.settings.voiceMode = *mode;
-        }
-        else if (arg == "--bend-range")
-        {
-            const auto range = integer (*v, 0, 24);
-            if (! range || ! Settings::isBendRange (*range))
-                return fail ("bad bend range \"" + *v + "\": expected one of " + Settings::bendRangesText());
-            options.settings.bendRange = *range;
         }
         else if (is ("-r", "--rate"))
         {
