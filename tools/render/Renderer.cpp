@@ -7,6 +7,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <functional>
 
 namespace render
 {
@@ -64,26 +65,6 @@ juce::Result parseNote (const juce::String& text, Note& note)
     return juce::Result::ok();
 }
 
-// A line per setting, in the form of the other options' lines.
-juce::String settingsHelp()
-{
-    juce::StringArray lines;
-    for (const auto& spec : Settings::specs())
-        lines.add ("      " + (juce::String (spec.flag) + " " + spec.argument).paddedRight (' ', 19) + spec.help +
-                   " (one of: " + spec.savedForms() + "; default " + spec.toSaved (spec.defaultValue()).toString() +
-                   ")");
-    return lines.joinIntoString ("\n");
-}
-
-// The setting a flag sets, if it is one.
-const Settings::Spec* settingOfFlag (const juce::String& flag)
-{
-    for (const auto& spec : Settings::specs())
-        if (flag == spec.flag)
-            return &spec;
-    return nullptr;
-}
-
 std::optional<int> findPreset (const juce::String& text)
 {
     const auto& presets = Presets::getFactoryPresets();
@@ -94,38 +75,214 @@ std::optional<int> findPreset (const juce::String& text)
 
     return integer (text, 0, static_cast<int> (presets.size()) - 1);
 }
+
+// One command-line option: its names, the name of its value in the help (none
+// for a switch), what the help says, and what it does with its value. The help,
+// the parsing and the errors all come from this table.
+struct Flag
+{
+    juce::String shortName; // "-m", or empty
+    juce::String longName;  // "--midi"
+    juce::String argument;  // "FILE", or empty for a switch
+    juce::String help;      // lines after the first are indented under it
+    std::function<juce::Result (const juce::String& value, Options&)> apply;
+};
+
+const std::vector<Flag>& flags()
+{
+    static const std::vector<Flag> table = []
+    {
+        juce::StringArray ids;
+        for (const auto& spec : Params::specs())
+            ids.add (spec.id);
+
+        std::vector<Flag> list{
+            { "-m",
+              "--midi",
+              "FILE",
+              "a standard MIDI file to play (all tracks, all channels)",
+              [] (const juce::String& v, Options& o)
+              {
+                  o.midiFile = juce::File::getCurrentWorkingDirectory().getChildFile (v);
+                  return juce::Result::ok();
+              } },
+            { "-n",
+              "--note",
+              "SPEC",
+              "a note to play, NOTE[,START[,LENGTH[,VELOCITY]]] with times in\n"
+              "seconds, e.g. 36,0,0.5,100; repeatable; default: 36,0,0.5,100",
+              [] (const juce::String& v, Options& o)
+              {
+                  Note note;
+                  if (const auto r = parseNote (v, note); r.failed())
+                      return r;
+                  o.notes.push_back (note);
+                  return juce::Result::ok();
+              } },
+            { "-p",
+              "--preset",
+              "NAME",
+              "a factory preset by name (\"Hard Knock\") or program number (0-5)",
+              [] (const juce::String& v, Options& o)
+              {
+                  o.preset = findPreset (v);
+                  return o.preset ? juce::Result::ok() : fail ("unknown preset \"" + v + "\"");
+              } },
+            { "-s",
+              "--set",
+              "ID=VALUE",
+              "a parameter value in its own units, e.g. tone=900, \"tone=2.5 kHz\",\n"
+              "decay=250ms, volume=-12; IDs: " +
+                  ids.joinIntoString (" "),
+              [] (const juce::String& v, Options& o)
+              {
+                  const auto id = v.upToFirstOccurrenceOf ("=", false, false).trim();
+                  const auto text = v.fromFirstOccurrenceOf ("=", false, false).trim();
+
+                  if (! v.contains ("="))
+                      return fail ("bad --set \"" + v + "\": expected ID=VALUE");
+                  if (Params::find (id) == nullptr)
+                      return fail ("unknown parameter \"" + id + "\"");
+                  if (! text.containsAnyOf ("0123456789"))
+                      return fail ("bad value \"" + text + "\" for " + id);
+
+                  o.overrides.set (id, text);
+                  return juce::Result::ok();
+              } },
+        };
+
+        // The instance's settings, as their table declares them.
+        for (const auto& spec : Settings::specs())
+            list.push_back ({ {},
+                              spec.flag,
+                              spec.argument,
+                              juce::String (spec.help) + "\none of: " + spec.savedForms() + "; default " +
+                                  spec.toSaved (spec.defaultValue()).toString(),
+                              [&spec] (const juce::String& v, Options& o)
+                              {
+                                  const auto chosen = spec.readText (v);
+                                  if (! chosen)
+                                      return fail (juce::String ("bad ") +
+                                                   juce::String (spec.flag).substring (2).replaceCharacter ('-', ' ') +
+                                                   " \"" + v + "\": expected one of " + spec.savedForms());
+                                  spec.set (o.settings, *chosen);
+                                  return juce::Result::ok();
+                              } });
+
+        list.insert (list.end(),
+                     { { "-r",
+                         "--rate",
+                         "HZ",
+                         "sample rate, 8000 to 384000 (default 48000)",
+                         [] (const juce::String& v, Options& o)
+                         {
+                             const auto rate = number (v, 8000.0, 384000.0);
+                             if (! rate)
+                                 return fail ("bad sample rate \"" + v + "\": expected 8000 to 384000");
+                             o.sampleRate = *rate;
+                             return juce::Result::ok();
+                         } },
+                       { "-b",
+                         "--block",
+                         "N",
+                         "block size, 1 to 8192 (default 512)",
+                         [] (const juce::String& v, Options& o)
+                         {
+                             const auto block = integer (v, 1, 8192);
+                             if (! block)
+                                 return fail ("bad block size \"" + v + "\": expected 1 to 8192");
+                             o.blockSize = *block;
+                             return juce::Result::ok();
+                         } },
+                       { "-d",
+                         "--bits",
+                         "N",
+                         "16 or 24 (integer PCM) or 32 (float) (default 24)",
+                         [] (const juce::String& v, Options& o)
+                         {
+                             const auto bits = integer (v, 16, 32);
+                             if (! bits || (*bits != 16 && *bits != 24 && *bits != 32))
+                                 return fail ("bad bit depth \"" + v + "\": expected 16, 24 or 32");
+                             o.bitDepth = *bits;
+                             return juce::Result::ok();
+                         } },
+                       { "-t",
+                         "--tail",
+                         "SECONDS",
+                         "render this long after the last event (default: until silent, at most " +
+                             juce::String (RumoProcessor::tailSeconds) + ")",
+                         [] (const juce::String& v, Options& o)
+                         {
+                             const auto tail = number (v, 0.0, 60.0);
+                             if (! tail)
+                                 return fail ("bad tail \"" + v + "\": expected 0 to 60 seconds");
+                             o.tail = *tail;
+                             return juce::Result::ok();
+                         } },
+                       { "-a",
+                         "--all-presets",
+                         {},
+                         "render the notes once per factory preset into the OUTPUT folder",
+                         [] (const juce::String&, Options& o)
+                         {
+                             o.allPresets = true;
+                             return juce::Result::ok();
+                         } },
+                       { "-o",
+                         "--output",
+                         "PATH",
+                         "the WAV file to write, or the folder with --all-presets",
+                         [] (const juce::String& v, Options& o)
+                         {
+                             o.output = juce::File::getCurrentWorkingDirectory().getChildFile (v);
+                             return juce::Result::ok();
+                         } },
+                       { "-h",
+                         "--help",
+                         {},
+                         "show this text",
+                         [] (const juce::String&, Options& o)
+                         {
+                             o.showHelp = true;
+                             return juce::Result::ok();
+                         } } });
+        return list;
+    }();
+    return table;
+}
+
+const Flag* findFlag (const juce::String& name)
+{
+    for (const auto& flag : flags())
+        if (name == flag.longName || (flag.shortName.isNotEmpty() && name == flag.shortName))
+            return &flag;
+    return nullptr;
+}
 } // namespace
 
 juce::String usage()
 {
-    juce::StringArray ids;
-    for (const auto& spec : Params::specs())
-        ids.add (spec.id);
+    constexpr int helpColumn = 25;
+    juce::StringArray lines{ "usage: rumo-render [options] -o OUTPUT.wav",
+                             "       rumo-render [options] --all-presets -o FOLDER",
+                             "",
+                             "Renders MIDI through " JucePlugin_Name " into a WAV file.",
+                             "" };
 
-    return juce::String (R"(usage: rumo-render [options] -o OUTPUT.wav
-       rumo-render [options] --all-presets -o FOLDER
+    for (const auto& flag : flags())
+    {
+        auto names = (flag.shortName.isNotEmpty() ? "  " + flag.shortName + ", " : juce::String ("      ")) +
+                     flag.longName + (flag.argument.isNotEmpty() ? " " + flag.argument : juce::String());
+        const auto help = juce::StringArray::fromLines (flag.help);
+        lines.add (names.paddedRight (' ', helpColumn - 2) + "  " + help[0]);
+        for (int i = 1; i < help.size(); ++i)
+            lines.add (juce::String::repeatedString (" ", helpColumn) + help[i]);
+    }
 
-Renders MIDI through )" JucePlugin_Name R"( into a WAV file.
-
-  -m, --midi FILE        a standard MIDI file to play (all tracks, all channels)
-  -n, --note SPEC        a note to play, NOTE[,START[,LENGTH[,VELOCITY]]] with times in
-                         seconds, e.g. 36,0,0.5,100; repeatable; default: 36,0,0.5,100
-  -p, --preset NAME      a factory preset by name ("Hard Knock") or program number (0-5)
-  -s, --set ID=VALUE     a parameter value in its own units, e.g. tone=900, "tone=2.5 kHz",
-                         decay=250ms, volume=-12; IDs: )" +
-                         ids.joinIntoString (" ") + R"(
-)" + settingsHelp() + R"(
-  -r, --rate HZ          sample rate, 8000 to 384000 (default 48000)
-  -b, --block N          block size, 1 to 8192 (default 512)
-  -d, --bits N           16 or 24 (integer PCM) or 32 (float) (default 24)
-  -t, --tail SECONDS     render this long after the last event (default: until silent, at most )" +
-                         juce::String (RumoProcessor::tailSeconds) + R"()
-  -a, --all-presets      render the notes once per factory preset into the OUTPUT folder
-  -o, --output PATH      the WAV file to write, or the folder with --all-presets
-  -h, --help             show this text
-
-Exits with 0 and prints where it wrote, or with 1 and a one-line reason; a failed
-render leaves no file behind.)");
+    lines.addArray ({ "",
+                      "Exits with 0 and prints where it wrote, or with 1 and a one-line reason; a failed",
+                      "render leaves no file behind." });
+    return lines.joinIntoString ("\n");
 }
 
 juce::Result parseArguments (const juce::StringArray& args, Options& options)
@@ -134,112 +291,23 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
     {
         const auto& arg = args[i];
 
-        auto value = [&]() -> std::optional<juce::String>
-        {
-            if (i + 1 >= args.size())
-                return std::nullopt;
-            return args[++i];
-        };
-
-        auto is = [&arg] (const char* shortName, const char* longName) { return arg == shortName || arg == longName; };
-
-        if (is ("-h", "--help"))
-        {
-            options.showHelp = true;
-            continue;
-        }
-
-        if (is ("-a", "--all-presets"))
-        {
-            options.allPresets = true;
-            continue;
-        }
-
         if (! arg.startsWith ("-"))
             return fail ("unexpected argument \"" + arg + "\" (see --help)");
 
-        static const juce::StringArray optionsWithValues{ "-m", "--midi", "-n", "--note", "-p", "--preset",
-                                                          "-s", "--set",  "-r", "--rate", "-b", "--block",
-                                                          "-d", "--bits", "-t", "--tail", "-o", "--output" };
-        const auto* setting = settingOfFlag (arg);
-        if (! optionsWithValues.contains (arg) && setting == nullptr)
+        const auto* flag = findFlag (arg);
+        if (flag == nullptr)
             return fail ("unknown option \"" + arg + "\" (see --help)");
 
-        const auto v = value();
-        if (! v)
-            return fail (arg + " needs a value (see --help)");
+        juce::String value;
+        if (flag->argument.isNotEmpty())
+        {
+            if (i + 1 >= args.size())
+                return fail (arg + " needs a value (see --help)");
+            value = args[++i];
+        }
 
-        if (setting != nullptr)
-        {
-            const auto chosen = setting->readText (*v);
-            if (! chosen)
-                return fail ("bad " + arg.fromFirstOccurrenceOf ("--", false, false).replaceCharacter ('-', ' ') +
-                             " \"" + *v + "\": expected one of " + setting->savedForms());
-            setting->set (options.settings, *chosen);
-        }
-        else if (is ("-m", "--midi"))
-        {
-            options.midiFile = juce::File::getCurrentWorkingDirectory().getChildFile (*v);
-        }
-        else if (is ("-n", "--note"))
-        {
-            Note note;
-            if (const auto r = parseNote (*v, note); r.failed())
-                return r;
-            options.notes.push_back (note);
-        }
-        else if (is ("-p", "--preset"))
-        {
-            options.preset = findPreset (*v);
-            if (! options.preset)
-                return fail ("unknown preset \"" + *v + "\"");
-        }
-        else if (is ("-s", "--set"))
-        {
-            const auto id = v->upToFirstOccurrenceOf ("=", false, false).trim();
-            const auto text = v->fromFirstOccurrenceOf ("=", false, false).trim();
-
-            if (! v->contains ("="))
-                return fail ("bad --set \"" + *v + "\": expected ID=VALUE");
-            if (Params::find (id) == nullptr)
-                return fail ("unknown parameter \"" + id + "\"");
-            if (! text.containsAnyOf ("0123456789"))
-                return fail ("bad value \"" + text + "\" for " + id);
-
-            options.overrides.set (id, text);
-        }
-        else if (is ("-r", "--rate"))
-        {
-            const auto rate = number (*v, 8000.0, 384000.0);
-            if (! rate)
-                return fail ("bad sample rate \"" + *v + "\": expected 8000 to 384000");
-            options.sampleRate = *rate;
-        }
-        else if (is ("-b", "--block"))
-        {
-            const auto block = integer (*v, 1, 8192);
-            if (! block)
-                return fail ("bad block size \"" + *v + "\": expected 1 to 8192");
-            options.blockSize = *block;
-        }
-        else if (is ("-d", "--bits"))
-        {
-            const auto bits = integer (*v, 16, 32);
-            if (! bits || (*bits != 16 && *bits != 24 && *bits != 32))
-                return fail ("bad bit depth \"" + *v + "\": expected 16, 24 or 32");
-            options.bitDepth = *bits;
-        }
-        else if (is ("-t", "--tail"))
-        {
-            const auto tail = number (*v, 0.0, 60.0);
-            if (! tail)
-                return fail ("bad tail \"" + *v + "\": expected 0 to 60 seconds");
-            options.tail = *tail;
-        }
-        else // --output
-        {
-            options.output = juce::File::getCurrentWorkingDirectory().getChildFile (*v);
-        }
+        if (const auto result = flag->apply (value, options); result.failed())
+            return result;
     }
 
     if (options.showHelp)
