@@ -4,7 +4,6 @@
 #include "Presets.h"
 #include "state/NumberText.h"
 #include "state/Params.h"
-#include "state/PresetSelection.h"
 #include "state/StateDecoder.h"
 
 #include <cmath>
@@ -198,9 +197,7 @@ void RumoProcessor::loadUserPreset (const UserPresets::Preset& preset)
 
 EditHistory::Snapshot RumoProcessor::snapshot() const
 {
-    EditHistory::Snapshot snapshot{
-        {}, getSettings(), currentProgram.load (std::memory_order_relaxed), getSelectedUserPreset()
-    };
+    EditHistory::Snapshot snapshot{ {}, getSettings(), getSelection() };
 
     for (const auto* param : getParameters())
         snapshot.values.push_back (param->getValue());
@@ -219,12 +216,19 @@ void RumoProcessor::restore (const EditHistory::Snapshot& snapshot)
     setSettings (snapshot.settings, juce::sendNotification);
 
     // The chooser shows what it showed then, without loading anything again.
-    if (snapshot.program != getCurrentProgram())
-    {
-        currentProgram.store (snapshot.program, std::memory_order_relaxed);
+    showSelection (snapshot.selection);
+}
+
+PresetSelection::Values RumoProcessor::getSelection() const
+{
+    return { currentProgram.load (std::memory_order_relaxed), getSelectedUserPreset() };
+}
+
+void RumoProcessor::showSelection (const PresetSelection::Values& selection)
+{
+    setSelectedUserPreset (selection.userPreset);
+    if (currentProgram.exchange (selection.program, std::memory_order_relaxed) != selection.program)
         updateHostDisplay (ChangeDetails().withProgramChanged (true));
-    }
-    setSelectedUserPreset (snapshot.userPreset);
 }
 
 const juce::String RumoProcessor::getProgramName (int index)
@@ -244,7 +248,7 @@ void RumoProcessor::getStateInformation (juce::MemoryBlock& destData)
         return;
 
     Settings::writeToState (getSettings(), state);
-    PresetSelection::writeToState ({ getCurrentProgram(), getSelectedUserPreset() }, state);
+    PresetSelection::writeToState (getSelection(), state);
 
     juce::MemoryOutputStream stream (destData, false);
     state.writeToStream (stream);
@@ -306,9 +310,7 @@ void RumoProcessor::setStateInformation (const void* data, int sizeInBytes)
     hostRefresh.stateRestored();
 
     // The restored values are the sound: the program is shown as chosen, not applied.
-    setSelectedUserPreset (selection.userPreset);
-    if (currentProgram.exchange (selection.program, std::memory_order_relaxed) != selection.program)
-        updateHostDisplay (ChangeDetails().withProgramChanged (true));
+    showSelection (selection);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new RumoProcessor(); }

@@ -7,6 +7,7 @@
 #include "host/HostValueRefresh.h"
 #include "presets/UserPresets.h"
 #include "state/EditHistory.h"
+#include "state/PresetSelection.h"
 #include "state/Settings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -100,6 +101,11 @@ private:
         juce::uint32 programLoads = 0;
     };
     UserPresetChoice userPresetChoice;
+
+    // The program or user preset the chooser shows; showing one loads nothing.
+    PresetSelection::Values getSelection() const;
+    void showSelection (const PresetSelection::Values& selection);
+
     mutable juce::SpinLock userPresetLock; // the window and the host's state calls may meet here
 
     HostValueRefresh hostRefresh{ *this };

@@ -31,7 +31,7 @@ public:
 private:
     void putBack (const Snapshot& snapshot)
     {
-        const juce::ScopedValueSetter<bool> applying (history.applying, true);
+        const juce::ScopedValueSetter<bool> undoing (history.applying, true);
         history.target.putBack (snapshot);
     }
 

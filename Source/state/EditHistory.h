@@ -1,5 +1,6 @@
 #pragma once
 
+#include "state/PresetSelection.h"
 #include "state/Settings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -16,13 +17,11 @@ public:
     {
         std::vector<float> values; // normalised, in the processor's parameter order
         Settings::Values settings;
-        int program = 0;
-        juce::String userPreset; // the user preset the chooser shows, or empty
+        PresetSelection::Values selection; // what the chooser shows
 
         bool operator== (const Snapshot& other) const
         {
-            return values == other.values && settings == other.settings && program == other.program &&
-                   userPreset == other.userPreset;
+            return values == other.values && settings == other.settings && selection == other.selection;
         }
         bool operator!= (const Snapshot& other) const { return ! (*this == other); }
     };
