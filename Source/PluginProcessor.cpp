@@ -53,6 +53,8 @@ RumoProcessor::RumoProcessor()
 
 RumoProcessor::~RumoProcessor() = default;
 
+const juce::String RumoProcessor::getName() const { return JucePlugin_Name; }
+
 void RumoProcessor::prepareToPlay (double sampleRate, int)
 {
     // A host that reports no usable rate keeps the one the voices already run at.

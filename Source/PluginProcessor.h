@@ -23,7 +23,7 @@ public:
     RumoProcessor();
     ~RumoProcessor() override;
 
-    const juce::String getName() const override { return JucePlugin_Name; }
+    const juce::String getName() const override;
 
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override {}

@@ -45,8 +45,11 @@ endif()
 # Every element the same on every path: no multiply-add is ever fused.
 target_compile_options(peln_vector_math PRIVATE -ffp-contract=off)
 
-# The plug-in's own sources, also compiled into the host test next to its own JUCE.
-set(PELN_PLUGIN_SOURCES
+# The product's code, compiled once against the framework's headers. Its objects go
+# into the shared-code library below, which the formats, tests, tools, fuzzers and
+# benchmarks link, and into the host tests, which bring a JUCE of their own that can
+# host plug-ins.
+add_library(peln_rumo OBJECT
     Source/state/EditHistory.cpp
     Source/host/HostValueRefresh.cpp
     Source/dsp/LastHit.cpp
@@ -70,9 +73,14 @@ set(PELN_PLUGIN_SOURCES
     Source/ui/LastHitView.cpp
     Source/ui/MeterComponent.cpp
     Source/ui/PelnLookAndFeel.cpp)
-list(TRANSFORM PELN_PLUGIN_SOURCES PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
-
-target_sources(PelnRumo PRIVATE ${PELN_PLUGIN_SOURCES})
+set_target_properties(peln_rumo PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_include_directories(peln_rumo PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/Source")
+# The plug-in's identity and module settings, exactly as the shared-code library has them.
+target_include_directories(peln_rumo SYSTEM PRIVATE "${JUCE_MODULES_DIR}")
+target_compile_definitions(peln_rumo PRIVATE $<TARGET_PROPERTY:PelnRumo,COMPILE_DEFINITIONS>)
+target_link_libraries(peln_rumo
+    PUBLIC peln_vector_math
+    PRIVATE juce::juce_recommended_config_flags juce::juce_recommended_warning_flags)
 
 target_include_directories(PelnRumo PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/Source")
 
@@ -80,6 +88,7 @@ target_include_directories(PelnRumo PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/Source")
 # shared-code library; tests and tools link it and borrow its include paths and defines.
 target_link_libraries(PelnRumo
     PRIVATE
+        peln_rumo
         peln_juce_settings
         juce::juce_audio_utils
     PUBLIC
