@@ -45,8 +45,7 @@ RumoProcessor::RumoProcessor()
 
     synth.addSound (new RumoSound());
 
-    for (int i = 0; i < numVoices; ++i)
-        synth.addVoice (new RumoVoice (voiceParams));
+    synth.addVoices (numVoices);
 
     synth.setNoteStealingEnabled (true);
 }
@@ -61,11 +60,7 @@ void RumoProcessor::prepareToPlay (double sampleRate, int)
     if (! (std::isfinite (sampleRate) && sampleRate > 0.0))
         return;
 
-    synth.setCurrentPlaybackSampleRate (sampleRate);
-
-    for (int i = 0; i < synth.getNumVoices(); ++i)
-        if (auto* voice = dynamic_cast<RumoVoice*> (synth.getVoice (i)))
-            voice->prepare (sampleRate);
+    synth.prepare (sampleRate);
 
     outputStage.reset (sampleRate);
     lastHit.prepare (sampleRate);

@@ -16,6 +16,7 @@ class RumoProcessor final : public juce::AudioProcessor
 {
 public:
     static constexpr int numVoices = 4;
+    static_assert (numVoices <= VoiceBank::capacity, "every voice needs a lane of the bank");
 
     // Long enough for the longest decay to fade below hearing after its note-off.
     static constexpr double tailSeconds = 8.0;
@@ -88,7 +89,7 @@ private:
     std::atomic<int> voiceMode{ static_cast<int> (Settings::Values{}.voiceMode) };
     std::atomic<int> bendRange{ Settings::Values{}.bendRange };
     VoiceParams voiceParams; // declared before the synth: its voices point into it
-    RumoSynth synth;
+    RumoSynth synth{ voiceParams };
     OutputStage outputStage;
     std::atomic<float>* driveParam = nullptr;
     std::atomic<float>* volumeParam = nullptr;

@@ -28,18 +28,26 @@ target_compile_definitions(PelnRumo_VST3 PRIVATE
 target_compile_definitions(PelnRumo PUBLIC JucePlugin_LV2URI="${PELN_LV2_URI}")
 
 # Vector math with run-time dispatch: one file per instruction set, each compiled
-# for its own, and SLEEF's deterministic kernels (Debian's libsleef-dev). Other
-# processors build the scalar path alone.
-add_library(peln_vector_math STATIC Source/dsp/VectorMath.cpp)
+# for its own, and the width-one path every processor runs, all on SLEEF's
+# deterministic kernels (Debian's libsleef-dev).
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+    set(peln_vector_default ON)
+else()
+    set(peln_vector_default OFF)
+endif()
+option(PELN_VECTOR_MATH "Build the SSE2 and AVX paths (x86-64); off, every processor runs the width-one path"
+       ${peln_vector_default})
+
+find_path(SLEEF_INCLUDE_DIR sleef.h REQUIRED)
+find_library(SLEEF_LIBRARY sleef REQUIRED)
+add_library(peln_vector_math STATIC Source/dsp/VectorMath.cpp Source/dsp/vector/WidthOne.cpp)
 set_target_properties(peln_vector_math PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_include_directories(peln_vector_math PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/Source")
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
-    find_path(SLEEF_INCLUDE_DIR sleef.h REQUIRED)
-    find_library(SLEEF_LIBRARY sleef REQUIRED)
+target_include_directories(peln_vector_math PRIVATE "${SLEEF_INCLUDE_DIR}")
+target_link_libraries(peln_vector_math PRIVATE "${SLEEF_LIBRARY}")
+if(PELN_VECTOR_MATH)
     target_sources(peln_vector_math PRIVATE Source/dsp/vector/Sse2.cpp Source/dsp/vector/Avx.cpp)
     set_source_files_properties(Source/dsp/vector/Avx.cpp PROPERTIES COMPILE_OPTIONS "-mavx")
-    target_include_directories(peln_vector_math PRIVATE "${SLEEF_INCLUDE_DIR}")
-    target_link_libraries(peln_vector_math PRIVATE "${SLEEF_LIBRARY}")
     target_compile_definitions(peln_vector_math PRIVATE PELN_VECTOR_MATH=1)
 endif()
 # Every element the same on every path: no multiply-add is ever fused.

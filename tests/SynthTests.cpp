@@ -15,16 +15,13 @@ struct SynthRig
     std::atomic<float> sweep{ 0.5f }, punch{ 0.4f }, decay{ 1.2f }, tone{ 2000.0f }, glide{ 0.3f };
     std::atomic<int> bendRange{ 0 };
     VoiceParams params{ &sweep, &punch, &decay, &tone, &glide, &bendRange };
-    RumoSynth synth;
+    RumoSynth synth{ params };
 
     SynthRig()
     {
         synth.addSound (new RumoSound());
-        for (int i = 0; i < 4; ++i)
-            synth.addVoice (new RumoVoice (params));
-        synth.setCurrentPlaybackSampleRate (rate);
-        for (int i = 0; i < synth.getNumVoices(); ++i)
-            static_cast<RumoVoice*> (synth.getVoice (i))->prepare (rate);
+        synth.addVoices (4);
+        synth.prepare (rate);
     }
 
     // Renders the events (positions from the first sample) in blocks of 512, mono.

@@ -1,7 +1,8 @@
 #include "dsp/OutputStage.h"
-#include "state/Params.h"
 #include "dsp/VectorMath.h"
 #include "helpers/TestHelpers.h"
+#include "oracle/ReferenceInstrument.h"
+#include "state/Params.h"
 
 #include <gtest/gtest.h>
 
@@ -34,9 +35,6 @@ TEST (VectorMath, EveryPathComputesEveryElementAlikeAndCloseToTheLibrary)
 
         for (const auto path : availableVectorPaths())
         {
-            if (path == VectorMath::Path::scalar)
-                continue;
-
             const ScopedVectorPath onPath (path);
             std::vector<double> sines (static_cast<size_t> (length)), logs (inputs.size());
             VectorMath::sin (angles.data(), sines.data(), length);
@@ -102,6 +100,23 @@ juce::MidiBuffer chord (std::initializer_list<int> notes, int spacing = 0, juce:
         at += spacing;
     }
     return midi;
+}
+
+// What the scenario should sound like: the oracle, following a processor that
+// takes the scenario's programs, settings and automation.
+juce::AudioBuffer<float> playOracle (const Scenario& scenario)
+{
+    auto processor = makePreparedProcessor (scenario.sampleRate, scenario.blockSize);
+    scenario.setUp (*processor);
+    oracle::ReferenceInstrument reference (*processor);
+    reference.prepare (scenario.sampleRate);
+    return renderBlocks (
+        processor->getTotalNumOutputChannels(),
+        scenario.events(),
+        scenario.numSamples,
+        scenario.blockSize,
+        [&] (int block) { scenario.everyBlock (*processor, block); },
+        [&] (juce::AudioBuffer<float>& block, juce::MidiBuffer& midi) { reference.process (block, midi); });
 }
 
 juce::AudioBuffer<float> play (const Scenario& scenario)
@@ -219,21 +234,15 @@ std::vector<Scenario> scenarios()
 }
 } // namespace
 
-TEST (VectorPath, EveryScenarioMatchesTheScalarReferenceAndEveryPathTheOthers)
+TEST (VectorPath, EveryScenarioMatchesThePlainReferenceAndEveryPathTheOthers)
 {
     for (const auto& scenario : scenarios())
     {
-        juce::AudioBuffer<float> reference, firstVector;
-        {
-            const ScopedVectorPath onPath (VectorMath::Path::scalar);
-            reference = play (scenario);
-        }
+        const auto reference = playOracle (scenario);
+        juce::AudioBuffer<float> firstVector;
 
         for (const auto path : availableVectorPaths())
         {
-            if (path == VectorMath::Path::scalar)
-                continue;
-
             const ScopedVectorPath onPath (path);
             const auto out = play (scenario);
             ASSERT_TRUE (allFinite (out));
@@ -254,7 +263,7 @@ TEST (VectorPath, EveryScenarioMatchesTheScalarReferenceAndEveryPathTheOthers)
 }
 
 // Near-equal inputs take the shaper's midpoint branch; given the same inputs, the
-// vector shaper takes it exactly where the reference does and gives the same bits there.
+// shaper takes it exactly where the plain one does, on every path, and gives the same bits there.
 TEST (VectorPath, ShaperTakesTheMidpointBranchExactlyWhereTheReferenceDoes)
 {
     std::vector<float> input;
@@ -265,10 +274,8 @@ TEST (VectorPath, ShaperTakesTheMidpointBranchExactlyWhereTheReferenceDoes)
         input.push_back ((input.empty() ? 0.0f : input.back()) + step * (random.nextBool() ? 1.0f : -1.0f));
     }
 
-    auto shaped = [&] (VectorMath::Path path)
+    auto shaped = [&] (auto&& stage)
     {
-        const ScopedVectorPath onPath (path);
-        OutputStage stage;
         stage.reset (48000.0);
 
         // A first block lets the drive ramp finish; the second is the one looked at.
@@ -280,13 +287,14 @@ TEST (VectorPath, ShaperTakesTheMidpointBranchExactlyWhereTheReferenceDoes)
         return buffer;
     };
 
-    const auto reference = shaped (VectorMath::Path::scalar);
+    const auto reference = shaped (oracle::PlainOutputStage());
     const auto k = static_cast<double> (OutputStage::driveFactor (0.8f));
     const auto inputAt = [&] (size_t i) { return static_cast<double> (input[i]) * k + OutputStage::bias; };
 
     for (const auto path : availableVectorPaths())
     {
-        const auto out = shaped (path);
+        const ScopedVectorPath onPath (path);
+        const auto out = shaped (OutputStage());
         int midpoints = 0;
 
         for (size_t i = 1; i < input.size(); ++i)

@@ -1,4 +1,5 @@
 #include "dsp/RumoVoice.h"
+#include "dsp/VoiceBank.h"
 
 #include <gtest/gtest.h>
 
@@ -11,20 +12,21 @@ struct VoiceFixture : ::testing::Test
 {
     std::atomic<float> sweep{ 0.5f }, punch{ 0.4f }, decay{ 1.2f }, tone{ 2000.0f }, glide{ 0.3f };
     VoiceParams params{ &sweep, &punch, &decay, &tone, &glide };
+    VoiceBank bank{ params };
     juce::Synthesiser synth;
     RumoVoice* voice = nullptr;
 
     void SetUp() override
     {
         synth.addSound (new RumoSound());
-        voice = static_cast<RumoVoice*> (synth.addVoice (new RumoVoice (params)));
+        voice = static_cast<RumoVoice*> (synth.addVoice (bank.createVoice().release()));
         prepare (48000.0);
     }
 
     void prepare (double rate)
     {
         synth.setCurrentPlaybackSampleRate (rate);
-        voice->prepare (rate);
+        bank.prepare (rate);
     }
 
     juce::AudioBuffer<float> render (int numSamples, int numChannels = 2)
@@ -96,9 +98,12 @@ TEST_F (VoiceFixture, VelocityScalesThePunchTwice)
     // The first sample of a note on a fresh voice, mostly the punch transient.
     auto firstSample = [this] (float velocity)
     {
+        VoiceBank freshBank{ params };
         juce::Synthesiser fresh;
         fresh.addSound (new RumoSound());
-        static_cast<RumoVoice*> (fresh.addVoice (new RumoVoice (params)))->prepare (48000.0);
+        fresh.addVoice (freshBank.createVoice().release());
+        fresh.setCurrentPlaybackSampleRate (48000.0);
+        freshBank.prepare (48000.0);
         fresh.noteOn (1, 36, velocity);
         juce::AudioBuffer<float> buffer (1, 1);
         buffer.clear();
@@ -199,11 +204,12 @@ TEST_F (VoiceFixture, AddsToWhatTheBufferHeld)
     onSilence.clear();
     juce::MidiBuffer none;
 
+    VoiceBank twinBank{ params };
     juce::Synthesiser twinSynth;
     twinSynth.addSound (new RumoSound());
-    twinSynth.addVoice (new RumoVoice (params));
+    twinSynth.addVoice (twinBank.createVoice().release());
     twinSynth.setCurrentPlaybackSampleRate (48000.0);
-    static_cast<RumoVoice*> (twinSynth.getVoice (0))->prepare (48000.0);
+    twinBank.prepare (48000.0);
     twinSynth.noteOn (1, 40, 1.0f);
 
     juce::AudioBuffer<float> onDc (2, 32);

@@ -11,33 +11,19 @@ namespace
 const double biasTanh = std::tanh (OutputStage::bias);
 const double biasIntegral = std::log (std::cosh (OutputStage::bias));
 
-// One step of the anti-aliased shaper: the difference quotient of ln(cosh(u))
-// between the previous and this input, or tanh of the midpoint when the two
-// inputs are too close for the quotient to be accurate.
 // Exact comparisons on purpose: an input that repeats bit for bit (silence, held
 // DC) costs no log/cosh, and anything else takes the full step.
 constexpr std::equal_to<double> same;
 
-// The step's other two cases, for an input that repeats the last or lies too
-// close to it for the difference quotient.
+// The shaper's output for an input that repeats the last, or lies too close to
+// it for the difference quotient of ln(cosh) to be accurate: tanh of the input,
+// or of the midpoint of the two.
 inline double repeatOrMidpoint (double u, double u1) noexcept
 {
     if (same (u, u1))
         return same (u, OutputStage::bias) ? biasTanh : std::tanh (u);
 
     return std::tanh ((u + u1) * 0.5);
-}
-
-inline double shapeStep (double u, double& u1, double& f1) noexcept
-{
-    if (same (u, u1))
-        return same (u, OutputStage::bias) ? biasTanh : std::tanh (u);
-
-    const auto f = std::log (std::cosh (u));
-    const auto y = std::abs (u - u1) < 0.000001 ? std::tanh ((u + u1) * 0.5) : (f - f1) / (u - u1);
-    u1 = u;
-    f1 = f;
-    return y;
 }
 } // namespace
 
@@ -66,12 +52,7 @@ float OutputStage::process (juce::AudioBuffer<float>& buffer,
 
     driveSmoothed.setTargetValue (driveFactor (drive));
 
-    if (VectorMath::getPath() == VectorMath::Path::scalar)
-    {
-        for (int channel = 0; channel < numChannels; ++channel)
-            shapeChannel (buffer.getWritePointer (channel), numSamples, channel == 0 ? 0 : 1);
-    }
-    else if (numChannels > 0)
+    if (numChannels > 0)
     {
         // The voices write the same to every channel. A second channel that holds
         // what the first holds, with the same shaper state and no drive ramp under
@@ -85,14 +66,14 @@ float OutputStage::process (juce::AudioBuffer<float>& buffer,
                                     buffer.getReadPointer (channel),
                                     std::equal_to<float>());
 
-        shapeChannelVector (buffer.getWritePointer (0), numSamples, 0);
+        shapeChannel (buffer.getWritePointer (0), numSamples, 0);
 
         for (int channel = 1; channel < numChannels; ++channel)
         {
             if (copyFirst)
                 buffer.copyFrom (channel, 0, buffer, 0, 0, numSamples);
             else
-                shapeChannelVector (buffer.getWritePointer (channel), numSamples, 1);
+                shapeChannel (buffer.getWritePointer (channel), numSamples, 1);
         }
 
         if (copyFirst)
@@ -109,38 +90,6 @@ float OutputStage::process (juce::AudioBuffer<float>& buffer,
 }
 
 void OutputStage::shapeChannel (float* samples, int numSamples, int slot) noexcept
-{
-    auto u1 = shaperPrevInput[slot];
-    auto f1 = shaperPrevIntegral[slot];
-
-    int i = 0;
-
-    // While the drive ramps every sample has its own factor and compensation.
-    for (; i < numSamples && driveSmoothed.isSmoothing(); ++i)
-    {
-        const auto k = static_cast<double> (driveSmoothed.getNextValue());
-        const auto compensation = static_cast<float> (1.0 / std::tanh (k));
-        const auto u = static_cast<double> (samples[i]) * k + bias;
-        samples[i] = compensation * static_cast<float> (shapeStep (u, u1, f1) - biasTanh);
-    }
-
-    if (i < numSamples)
-    {
-        const auto k = static_cast<double> (driveSmoothed.getTargetValue());
-        const auto compensation = static_cast<float> (1.0 / std::tanh (k));
-
-        for (; i < numSamples; ++i)
-        {
-            const auto u = static_cast<double> (samples[i]) * k + bias;
-            samples[i] = compensation * static_cast<float> (shapeStep (u, u1, f1) - biasTanh);
-        }
-    }
-
-    shaperPrevInput[slot] = u1;
-    shaperPrevIntegral[slot] = f1;
-}
-
-void OutputStage::shapeChannelVector (float* samples, int numSamples, int slot) noexcept
 {
     auto u1 = shaperPrevInput[slot];
     auto f1 = shaperPrevIntegral[slot];
@@ -166,7 +115,7 @@ void OutputStage::shapeChannelVector (float* samples, int numSamples, int slot) 
 
         if (ramping)
         {
-            // The drive and its compensation per sample, stepped as the scalar path steps them.
+            // The drive and its compensation per sample while the ramp runs.
             for (int i = 0; i < n; ++i)
             {
                 const auto k = static_cast<double> (driveSmoothed.isSmoothing() ? driveSmoothed.getNextValue()

@@ -39,10 +39,9 @@ public:
     float getCurrentGain() const noexcept { return volumeSmoothed.getCurrentValue(); }
 
 private:
-    static constexpr int stretch = 256; // samples per pass of the vector shaper
+    static constexpr int stretch = 256; // samples per pass of the shaper
 
     void shapeChannel (float* samples, int numSamples, int slot) noexcept;
-    void shapeChannelVector (float* samples, int numSamples, int slot) noexcept;
     void applyVolume (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
 
     // Per channel slot (0: the first channel, 1: every other): the shaper input
@@ -50,7 +49,7 @@ private:
     double shaperPrevInput[2]{};
     double shaperPrevIntegral[2]{};
 
-    // The vector shaper's working arrays: per sample, the shaper's input and
+    // The shaper's working arrays: per sample, the shaper's input and
     // ln(cosh()) of it (each after the previous sample's), the difference quotient
     // and the drive's compensation.
     std::array<double, stretch + 1> inputs{}, integrals{};

@@ -1,7 +1,5 @@
 #include "dsp/RumoSynth.h"
 
-#include "dsp/VectorMath.h"
-
 void HeldKeys::press (int note) noexcept
 {
     if (note < 0 || note > 127)
@@ -26,6 +24,19 @@ void HeldKeys::release (int note) noexcept
     }
 }
 
+void RumoSynth::addVoices (int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (auto voice = bank.createVoice())
+            addVoice (voice.release());
+}
+
+void RumoSynth::prepare (double newSampleRate)
+{
+    setCurrentPlaybackSampleRate (newSampleRate);
+    bank.prepare (newSampleRate);
+}
+
 void RumoSynth::setMode (Mode newMode)
 {
     // Called every block from the audio thread, the only one that changes the
@@ -48,7 +59,7 @@ void RumoSynth::setMode (Mode newMode)
     }
 }
 
-RumoVoice* RumoSynth::monoVoice() const { return dynamic_cast<RumoVoice*> (voices.getFirst()); }
+SlidingVoice* RumoSynth::monoVoice() const { return dynamic_cast<SlidingVoice*> (voices.getFirst()); }
 
 void RumoSynth::noteOn (int midiChannel, int midiNoteNumber, float velocity)
 {
@@ -117,8 +128,8 @@ void RumoSynth::allNotesOff (int midiChannel, bool allowTailOff)
 
 void RumoSynth::renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
-    if (VectorMath::getPath() == VectorMath::Path::scalar)
-        juce::Synthesiser::renderVoices (buffer, startSample, numSamples);
+    if (bank.size() == voices.size())
+        bank.render (VoiceLanes::allLanes, buffer, startSample, numSamples);
     else
-        bank.render (voices, buffer, startSample, numSamples);
+        juce::Synthesiser::renderVoices (buffer, startSample, numSamples);
 }

@@ -42,6 +42,19 @@ public:
         mono
     };
 
+    // The voices read the parameter values, which live on with the caller.
+    explicit RumoSynth (const VoiceParams& voiceParams) noexcept
+        : bank (voiceParams)
+    {
+    }
+
+    // Adds voices that keep their state side by side and render together, up to
+    // VoiceBank::capacity in all.
+    void addVoices (int count);
+
+    // The rate the voices run at, from silence.
+    void prepare (double newSampleRate);
+
     // Changing the mode releases whatever sounds with its tail-off, so nothing
     // clicks and nothing is left hanging. Call it from the thread that renders,
     // between blocks.
@@ -59,12 +72,12 @@ public:
 protected:
     using juce::Synthesiser::renderVoices;
 
-    // The voices side by side on the vector paths; one after another, as the
-    // framework renders them, on the scalar path.
+    // The bank's voices side by side; voices of other kinds (a synthesiser holds
+    // one kind or the other) one after another, as the framework renders them.
     void renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) override;
 
 private:
-    RumoVoice* monoVoice() const;
+    SlidingVoice* monoVoice() const;
 
     Mode mode = Mode::poly;
     HeldKeys heldKeys;

@@ -1,5 +1,7 @@
 #include "dsp/RumoVoice.h"
 
+#include "dsp/VoiceBank.h"
+
 #include <cmath>
 #include <functional>
 
@@ -21,59 +23,65 @@ void ToneFilter::setCutoff (float hz) noexcept
     a3 = a2 * g;
 }
 
-void RumoVoice::prepare (double sampleRate)
-{
-    setCurrentPlaybackSampleRate (sampleRate);
-    filter.prepare (sampleRate);
-}
-
 bool RumoVoice::canPlaySound (juce::SynthesiserSound* sound) { return dynamic_cast<RumoSound*> (sound) != nullptr; }
 
 void RumoVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int currentPitchWheelPosition)
 {
-    wheelPosition = currentPitchWheelPosition; // a note started with the wheel bent starts bent
-
+    auto& s = bank.getLanes();
+    const auto& params = bank.getParams();
+    const auto l = static_cast<size_t> (lane);
     const auto rate = getSampleRate();
 
-    velocityGain = velocity * (1.0f - velocityFloor) + velocityFloor; // 1 - 0.4f rounds to exactly 0.6f
+    s.wheel[l] = currentPitchWheelPosition; // a note started with the wheel bent starts bent
 
+    const auto gain = velocity * (1.0f - velocityFloor) + velocityFloor; // 1 - 0.4f rounds to exactly 0.6f
     const auto freq = juce::MidiMessage::getMidiNoteInHertz (midiNoteNumber);
 
-    if (currentFreq <= 0.0 || params->glide->load() < glideOffBelow)
-        currentFreq = freq;
+    // A stolen or reused voice glides from the pitch it had.
+    if (s.freq[l] <= 0.0 || params.glide->load() < glideOffBelow)
+        s.freq[l] = freq;
 
-    targetFreq = freq;
-    pitchEnv = 1.0f;
-    ampEnv = 1.0f;
-    punchLevel = params->punch->load() * velocityGain;
-    ampCoef = static_cast<float> (std::exp (-1.0 / (params->decay->load() * rate)));
-    pitchCoef = static_cast<float> (std::exp (-1.0 / (rate * sweepSeconds)));
-    releasing = false;
-    releaseCoef = 1.0f;
+    s.target[l] = freq;
+    s.gain[l] = gain;
+    s.pitch[l] = 1.0f;
+    s.amp[l] = 1.0f;
+    s.punch[l] = params.punch->load() * gain;
+    s.ampCoef[l] = static_cast<float> (std::exp (-1.0 / (params.decay->load() * rate)));
+    s.pitchCoef[l] = static_cast<float> (std::exp (-1.0 / (rate * sweepSeconds)));
+    s.release[l] = 1.0f;
 }
 
 void RumoVoice::stopNote (float, bool allowTailOff)
 {
+    auto& s = bank.getLanes();
+
     if (allowTailOff)
     {
-        releasing = true;
-        releaseCoef = static_cast<float> (std::exp (-1.0 / (getSampleRate() * releaseSeconds)));
+        s.release[static_cast<size_t> (lane)] =
+            static_cast<float> (std::exp (-1.0 / (getSampleRate() * releaseSeconds)));
         return;
     }
 
-    ampEnv = 0.0f;
+    s.amp[static_cast<size_t> (lane)] = 0.0f;
     clearCurrentNote();
 }
 
 void RumoVoice::slideTo (int midiNoteNumber) noexcept
 {
-    targetFreq = juce::MidiMessage::getMidiNoteInHertz (midiNoteNumber);
+    auto& s = bank.getLanes();
+    const auto l = static_cast<size_t> (lane);
+    s.target[l] = juce::MidiMessage::getMidiNoteInHertz (midiNoteNumber);
 
-    if (params->glide->load() < glideOffBelow)
-        currentFreq = targetFreq;
+    if (bank.getParams().glide->load() < glideOffBelow)
+        s.freq[l] = s.target[l];
 }
 
-void RumoVoice::pitchWheelMoved (int newPosition) { wheelPosition = newPosition; }
+void RumoVoice::pitchWheelMoved (int newPosition) { bank.getLanes().wheel[static_cast<size_t> (lane)] = newPosition; }
+
+void RumoVoice::renderNextBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    bank.render (1u << lane, buffer, startSample, numSamples);
+}
 
 double RumoVoice::bendFactor (int rangeSemitones, int wheelPosition) noexcept
 {
@@ -93,62 +101,4 @@ double RumoVoice::glideFactor (float glide, double sampleRate) noexcept
         return 1.0;
 
     return 1.0 - std::exp (-1.0 / (glideMs * 0.001 * sampleRate));
-}
-
-void RumoVoice::renderNextBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
-{
-    if (ampEnv < silenceThreshold)
-        return;
-
-    const auto rate = getSampleRate();
-    const auto sweep = params->sweep->load();
-    const auto glide = params->glide->load();
-    const auto tone = params->tone->load();
-
-    const auto glideCoef = glideFactor (glide, rate);
-    filter.setCutoff (tone);
-    const auto depth = static_cast<double> (sweep) * sweepDepth;
-    const auto secondsPerSample = 1.0 / rate; // a multiply per sample instead of a divide
-    // Bend multiplies the swept, gliding frequency; unbent it is exactly 1, which
-    // leaves every sample as it is without the wheel.
-    const auto bend = bendFactor (params->bendRange != nullptr ? params->bendRange->load() : 0, wheelPosition);
-
-    if (numSamples > 0)
-    {
-        auto* left = buffer.getWritePointer (0, startSample);
-        auto* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1, startSample) : nullptr;
-
-        for (int n = 0; n < numSamples; ++n)
-        {
-            currentFreq += (targetFreq - currentFreq) * glideCoef;
-
-            const auto e = ampEnv;
-            const auto p = pitchEnv;
-            const auto increment = (p * depth + 1.0) * currentFreq * bend * secondsPerSample;
-            pitchEnv = p * pitchCoef;
-
-            phase += increment;
-            if (phase >= 1.0)
-                phase -= 1.0;
-
-            const auto s = static_cast<float> (std::sin (phase * oscillatorTwoPi));
-            const auto q = punchLevel;
-            punchLevel = q * punchDecay;
-            ampEnv = e * ampCoef;
-            if (releasing)
-                ampEnv *= releaseCoef;
-
-            const auto out = filter.process (q + e * s) * velocityGain;
-
-            left[n] += out;
-            if (right != nullptr)
-                right[n] += out;
-        }
-    }
-
-    if (ampEnv < silenceThreshold)
-    {
-        clearCurrentNote();
-        filter.reset();
-    }
 }

@@ -15,7 +15,8 @@ struct VoiceParams
     std::atomic<int>* bendRange = nullptr; // semitones at full wheel; none: the wheel does nothing
 };
 
-// Two-pole state-variable low-pass, trapezoidal (zero-delay-feedback) form.
+// The coefficients of the voices' two-pole state-variable low-pass, in
+// trapezoidal (zero-delay-feedback) form; the voices' lanes hold its state.
 class ToneFilter
 {
 public:
@@ -34,29 +35,14 @@ public:
     {
         sampleRate = newSampleRate;
         coefficientsCutoff = -1.0f; // the next setCutoff computes them afresh
-        reset();
     }
 
     // Cutoff in Hz, clamped to 20 Hz .. 0.49 × the sample rate.
     void setCutoff (float hz) noexcept;
 
-    float process (float x) noexcept
-    {
-        const auto d = x - ic2eq;
-        const auto band = a1 * ic1eq + a2 * d;
-        const auto low = a3 * d + (a2 * ic1eq + ic2eq);
-        ic1eq = 2.0f * band - ic1eq;
-        ic2eq = 2.0f * low - ic2eq;
-        return low;
-    }
-
-    void reset() noexcept { ic1eq = ic2eq = 0.0f; }
-
     Coefficients getCoefficients() const noexcept { return { g, k, a1, a2, a3 }; }
 
 private:
-    friend class VoiceBank; // steps the filter inline, four voices at a time
-
     double sampleRate = 44100.0;
     float g = 0.0f;
     float k = 1.0f;
@@ -64,8 +50,6 @@ private:
     float a2 = 0.0f;
     float a3 = 0.0f;
     float coefficientsCutoff = -1.0f; // the cutoff the coefficients were computed for
-    float ic1eq = 0.0f;
-    float ic2eq = 0.0f;
 };
 
 // The one sound of the synthesiser: every note, every channel.
@@ -76,17 +60,27 @@ public:
     bool appliesToChannel (int) override { return true; }
 };
 
-// One kick/bass note: a swept, gliding sine plus a punch click, under an
-// exponential envelope, through the tone filter.
-class RumoVoice final : public juce::SynthesiserVoice
+// A voice that can move a sounding note to another pitch without a new attack:
+// the level carries on and the pitch glides there from wherever it is.
+class SlidingVoice : public juce::SynthesiserVoice
 {
 public:
-    explicit RumoVoice (const VoiceParams& voiceParams) noexcept
-        : params (&voiceParams)
+    virtual void slideTo (int midiNoteNumber) noexcept = 0;
+};
+
+class VoiceBank;
+
+// One kick/bass note: a swept, gliding sine plus a punch click, under an
+// exponential envelope, through the tone filter. Its state lives in its lane of
+// the bank that made it, which renders the voices side by side.
+class RumoVoice final : public SlidingVoice
+{
+public:
+    RumoVoice (VoiceBank& owner, int laneIndex) noexcept
+        : bank (owner)
+        , lane (laneIndex)
     {
     }
-
-    void prepare (double sampleRate);
 
     bool canPlaySound (juce::SynthesiserSound* sound) override;
     void
@@ -97,9 +91,10 @@ public:
     void renderNextBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) override;
     using juce::SynthesiserVoice::renderNextBlock;
 
-    // Moves a sounding note to another pitch without a new attack: the level carries
-    // on and the pitch glides there from wherever it is, by the glide rule.
-    void slideTo (int midiNoteNumber) noexcept;
+    void slideTo (int midiNoteNumber) noexcept override;
+
+    // The bank calls this when the voice's lane has fallen silent: the note is over.
+    void fellSilent() noexcept { clearCurrentNote(); }
 
     // Per-sample factor by which a gliding note closes the gap to its pitch.
     static double glideFactor (float glide, double sampleRate) noexcept;
@@ -127,20 +122,6 @@ public:
     static constexpr double oscillatorTwoPi = 6.28318530718;
 
 private:
-    friend class VoiceBank; // renders the voices side by side, with their own state
-
-    const VoiceParams* params;
-    ToneFilter filter;
-    float velocityGain = 1.0f;
-    float ampEnv = 0.0f;
-    float ampCoef = 0.0f;
-    float pitchEnv = 0.0f;
-    float pitchCoef = 0.0f;
-    float punchLevel = 0.0f;
-    float releaseCoef = 1.0f;
-    bool releasing = false;
-    double currentFreq = 0.0;
-    double targetFreq = 55.0;
-    double phase = 0.0;
-    int wheelPosition = wheelCentre;
+    VoiceBank& bank;
+    const int lane;
 };

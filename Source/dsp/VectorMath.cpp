@@ -1,25 +1,24 @@
 #include "dsp/VectorMath.h"
 
 #include <atomic>
-#include <cmath>
 #include <initializer_list>
 
-#if PELN_VECTOR_MATH
-// Each in its own file, compiled for its instruction set.
-namespace VectorMath::sse2
-{
-void renderVoices (VoiceLanes& lanes, const VoiceBlock& block, int count, float* left, float* right, int n) noexcept;
-void sin (const double* x, double* y, int n) noexcept;
-void lnCosh (const double* x, double* y, int n) noexcept;
-} // namespace VectorMath::sse2
+// Each in its own file, the vector paths compiled for their instruction sets.
+#define PELN_DECLARE_PATH(path)                                                                                        \
+    namespace VectorMath::path                                                                                         \
+    {                                                                                                                  \
+    void renderVoices (                                                                                                \
+        VoiceLanes& lanes, unsigned active, const VoiceBlock& block, float* left, float* right, int n) noexcept;       \
+    void sin (const double* x, double* y, int n) noexcept;                                                             \
+    void lnCosh (const double* x, double* y, int n) noexcept;                                                          \
+    }
 
-namespace VectorMath::avx
-{
-void renderVoices (VoiceLanes& lanes, const VoiceBlock& block, int count, float* left, float* right, int n) noexcept;
-void sin (const double* x, double* y, int n) noexcept;
-void lnCosh (const double* x, double* y, int n) noexcept;
-} // namespace VectorMath::avx
+PELN_DECLARE_PATH (widthOne)
+#if PELN_VECTOR_MATH
+PELN_DECLARE_PATH (sse2)
+PELN_DECLARE_PATH (avx)
 #endif
+#undef PELN_DECLARE_PATH
 
 namespace VectorMath
 {
@@ -83,34 +82,17 @@ const char* name (Path path) noexcept
 
 namespace
 {
-// One path's functions; the scalar path has the C library's and renders each voice by itself.
+// One path's functions.
 struct Kernels
 {
-    void (*renderVoices) (VoiceLanes&, const VoiceBlock&, int, float*, float*, int) noexcept;
+    void (*renderVoices) (VoiceLanes&, unsigned, const VoiceBlock&, float*, float*, int) noexcept;
     void (*sin) (const double*, double*, int) noexcept;
     void (*lnCosh) (const double*, double*, int) noexcept;
 };
 
-void scalarRenderVoices (VoiceLanes&, const VoiceBlock&, int, float*, float*, int) noexcept {}
-
-void scalarSin (const double* x, double* y, int n) noexcept
-{
-    for (int i = 0; i < n; ++i)
-        y[i] = std::sin (x[i]);
-}
-
-void scalarLnCosh (const double* x, double* y, int n) noexcept
-{
-    for (int i = 0; i < n; ++i)
-    {
-        const auto a = std::abs (x[i]);
-        y[i] = a + std::log1p (std::exp (-2.0 * a)) - 0.69314718055994530942;
-    }
-}
-
 const Kernels& kernelsFor ([[maybe_unused]] Path path) noexcept
 {
-    static constexpr Kernels scalarKernels{ scalarRenderVoices, scalarSin, scalarLnCosh };
+    static constexpr Kernels scalarKernels{ widthOne::renderVoices, widthOne::sin, widthOne::lnCosh };
 #if PELN_VECTOR_MATH
     static constexpr Kernels sse2Kernels{ sse2::renderVoices, sse2::sin, sse2::lnCosh };
     static constexpr Kernels avxKernels{ avx::renderVoices, avx::sin, avx::lnCosh };
@@ -129,9 +111,10 @@ const Kernels& kernelsFor ([[maybe_unused]] Path path) noexcept
 }
 } // namespace
 
-void renderVoices (VoiceLanes& lanes, const VoiceBlock& block, int count, float* left, float* right, int n) noexcept
+void renderVoices (
+    VoiceLanes& lanes, unsigned active, const VoiceBlock& block, float* left, float* right, int n) noexcept
 {
-    kernelsFor (getPath()).renderVoices (lanes, block, count, left, right, n);
+    kernelsFor (getPath()).renderVoices (lanes, active, block, left, right, n);
 }
 
 void sin (const double* x, double* y, int n) noexcept { kernelsFor (getPath()).sin (x, y, n); }

@@ -4,115 +4,79 @@
 
 #include <functional>
 
-namespace
+std::unique_ptr<RumoVoice> VoiceBank::createVoice()
 {
-constexpr std::equal_to<double> same;
-} // namespace
+    if (count == capacity)
+        return {};
 
-void VoiceBank::render (const juce::OwnedArray<juce::SynthesiserVoice>& voices,
+    auto voice = std::make_unique<RumoVoice> (*this, count);
+    voices[static_cast<size_t> (count++)] = voice.get();
+    return voice;
+}
+
+void VoiceBank::prepare (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    filter.prepare (sampleRate);
+    std::fill (std::begin (lanes.ic1), std::end (lanes.ic1), 0.0f);
+    std::fill (std::begin (lanes.ic2), std::end (lanes.ic2), 0.0f);
+}
+
+void VoiceBank::render (unsigned lanesToRender,
                         juce::AudioBuffer<float>& buffer,
                         int startSample,
                         int numSamples) noexcept
 {
-    // Groups of up to four sounding voices, in voice order; a voice that is not
-    // a RumoVoice renders itself, in its place in the order.
-    std::array<RumoVoice*, lanes> group{};
-    int count = 0;
+    unsigned active = 0;
+    for (int l = 0; l < count; ++l)
+        if (((lanesToRender >> l) & 1u) != 0 && lanes.amp[l] >= RumoVoice::silenceThreshold)
+            active |= 1u << l;
 
-    auto flush = [&]
-    {
-        if (count > 0)
-            renderGroup (group.data(), count, buffer, startSample, numSamples);
-        count = 0;
-    };
+    if (active == 0 || numSamples <= 0 || buffer.getNumChannels() == 0)
+        return;
 
-    for (auto* voice : voices)
-    {
-        auto* rumoVoice = dynamic_cast<RumoVoice*> (voice);
-
-        if (rumoVoice == nullptr)
-        {
-            flush();
-            voice->renderNextBlock (buffer, startSample, numSamples);
-            continue;
-        }
-
-        if (rumoVoice->ampEnv < RumoVoice::silenceThreshold)
-            continue;
-
-        group[static_cast<size_t> (count++)] = rumoVoice;
-        if (count == lanes)
-            flush();
-    }
-
-    flush();
-}
-
-void VoiceBank::renderGroup (
-    RumoVoice* const* group, int count, juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept
-{
     // What every voice of the block shares: the instance's parameters and rate.
-    const auto& first = *group[0];
-    const auto rate = first.getSampleRate();
-    const auto& params = *first.params;
-    const auto depth = static_cast<double> (params.sweep->load()) * RumoVoice::sweepDepth;
-    const auto glideCoef = RumoVoice::glideFactor (params.glide->load(), rate);
-    const auto tone = params.tone->load();
-    const auto bendRange = params.bendRange != nullptr ? params.bendRange->load() : 0;
+    filter.setCutoff (params.tone->load());
+    const auto coefficients = filter.getCoefficients();
+    VoiceBlock block;
+    block.depth = static_cast<double> (params.sweep->load()) * RumoVoice::sweepDepth;
+    block.glide = RumoVoice::glideFactor (params.glide->load(), sampleRate);
+    block.secondsPerSample = 1.0 / sampleRate; // a multiply per sample instead of a divide
+    block.punchDecay = RumoVoice::punchDecay;
+    block.twoPi = RumoVoice::oscillatorTwoPi;
+    block.a1 = coefficients.a1;
+    block.a2 = coefficients.a2;
+    block.a3 = coefficients.a3;
 
-    VectorMath::VoiceLanes s; // lanes past the group's voices stay silent and are never added
+    // Bend multiplies the swept, gliding frequency; unbent it is exactly 1, which
+    // leaves every sample as it is without the wheel. A settled glide adds nothing
+    // that survives rounding: the frequency no longer changes, and the loop can
+    // leave its chain of dependent steps out.
+    const auto bendRange = params.bendRange != nullptr ? params.bendRange->load() : 0;
+    block.gliding = false;
     for (int l = 0; l < count; ++l)
     {
-        auto& v = *group[l];
-        v.filter.setCutoff (tone);
+        if (((active >> l) & 1u) == 0)
+            continue;
 
-        s.freq[l] = v.currentFreq;
-        s.target[l] = v.targetFreq;
-        s.glide[l] = glideCoef;
-        s.bend[l] = RumoVoice::bendFactor (bendRange, v.wheelPosition);
-        s.phase[l] = v.phase;
-        s.pitch[l] = v.pitchEnv;
-        s.pitchCoef[l] = v.pitchCoef;
-        s.amp[l] = v.ampEnv;
-        s.ampCoef[l] = v.ampCoef;
-        s.release[l] = v.releasing ? v.releaseCoef : 1.0f; // x * 1.0f is x: the same as not multiplying
-        s.punch[l] = v.punchLevel;
-        s.gain[l] = v.velocityGain;
-        s.ic1[l] = v.filter.ic1eq;
-        s.ic2[l] = v.filter.ic2eq;
-        s.a1[l] = v.filter.a1;
-        s.a2[l] = v.filter.a2;
-        s.a3[l] = v.filter.a3;
+        lanes.bend[l] = RumoVoice::bendFactor (bendRange, lanes.wheel[l]);
+        const auto next = lanes.freq[l] + (lanes.target[l] - lanes.freq[l]) * block.glide;
+        block.gliding = block.gliding || ! std::equal_to<double>() (next, lanes.freq[l]);
     }
 
-    // A settled glide adds nothing that survives rounding: the frequency no longer
-    // changes, and the loop can leave its chain of dependent steps out.
-    VectorMath::VoiceBlock block{ depth, 1.0 / rate, false, RumoVoice::punchDecay, RumoVoice::oscillatorTwoPi };
-    for (int l = 0; l < count; ++l)
-        block.gliding = block.gliding || ! same (s.freq[l] + (s.target[l] - s.freq[l]) * s.glide[l], s.freq[l]);
-
-    VectorMath::renderVoices (s,
+    VectorMath::renderVoices (lanes,
+                              active,
                               block,
-                              count,
-                              buffer.getWritePointer (0, start),
-                              buffer.getNumChannels() > 1 ? buffer.getWritePointer (1, start) : nullptr,
+                              buffer.getWritePointer (0, startSample),
+                              buffer.getNumChannels() > 1 ? buffer.getWritePointer (1, startSample) : nullptr,
                               numSamples);
 
     for (int l = 0; l < count; ++l)
     {
-        auto& v = *group[l];
-        v.currentFreq = s.freq[l];
-        v.phase = s.phase[l];
-        v.pitchEnv = s.pitch[l];
-        v.ampEnv = s.amp[l];
-        v.punchLevel = s.punch[l];
-        v.filter.ic1eq = s.ic1[l];
-        v.filter.ic2eq = s.ic2[l];
-
-        if (v.ampEnv < RumoVoice::silenceThreshold)
+        if (((active >> l) & 1u) != 0 && lanes.amp[l] < RumoVoice::silenceThreshold)
         {
-            v.clearCurrentNote();
-            v.filter.reset();
+            voices[static_cast<size_t> (l)]->fellSilent();
+            lanes.ic1[l] = lanes.ic2[l] = 0.0f;
         }
     }
 }

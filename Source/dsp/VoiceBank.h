@@ -1,30 +1,46 @@
 #pragma once
 
 #include "dsp/RumoVoice.h"
-#include "dsp/VectorMath.h"
+#include "dsp/VoiceLanes.h"
 
 #include <array>
+#include <memory>
 
-// Renders the voices side by side instead of one after another, each voice
-// computing exactly what its own renderNextBlock computes.
-//
-// A voice's recursions (glide, sweep, phase, envelopes, punch, tone filter) are
-// a chain of dependent steps per sample: one voice at a time, the processor
-// waits on each link. Four voices in the lanes of vectors make one chain of
-// four, and their sines are taken a stretch at a time in vector form
-// (VectorMath::renderVoices). Each lane's output is added in voice order, so the
+// The voices' state and their rendering, side by side. Each voice the bank makes
+// keeps its state in a lane here; a block steps every sounding lane at once on
+// the current vector-math path and adds each lane's output in lane order, so the
 // sum is the one the voices make one after another, bit for bit.
 class VoiceBank
 {
 public:
-    static constexpr int lanes = VectorMath::VoiceLanes::size;
+    static constexpr int capacity = VoiceLanes::size;
 
-    void render (const juce::OwnedArray<juce::SynthesiserVoice>& voices,
-                 juce::AudioBuffer<float>& buffer,
-                 int startSample,
-                 int numSamples) noexcept;
+    // The parameter values live on with the caller, who owns them.
+    explicit VoiceBank (const VoiceParams& voiceParams) noexcept
+        : params (voiceParams)
+    {
+    }
+
+    // A voice on the next free lane, for a synthesiser to own; the bank must
+    // outlive its rendering. Null once every lane has its voice.
+    std::unique_ptr<RumoVoice> createVoice();
+    int size() const noexcept { return count; }
+
+    // The rate the voices run at; every tone filter starts again from rest.
+    void prepare (double sampleRate) noexcept;
+
+    // Adds the sounding voices among `lanesToRender` (bit n: the voice on lane n) to
+    // the buffer's first two channels; a voice that falls silent frees itself.
+    void render (unsigned lanesToRender, juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+
+    const VoiceParams& getParams() const noexcept { return params; }
+    VoiceLanes& getLanes() noexcept { return lanes; }
 
 private:
-    void renderGroup (
-        RumoVoice* const* group, int count, juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept;
+    const VoiceParams& params;
+    VoiceLanes lanes;
+    ToneFilter filter;
+    std::array<RumoVoice*, capacity> voices{};
+    int count = 0;
+    double sampleRate = 44100.0;
 };

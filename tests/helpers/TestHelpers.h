@@ -49,17 +49,18 @@ inline juce::MidiBuffer noteOn (int note, juce::uint8 velocity, int sample = 0)
     return midi;
 }
 
-// Runs blocks of blockSize through the processor, each with the events that fall
+// Runs blocks of blockSize through processBlock, each with the events that fall
 // into it (positions count from the first sample), and returns every channel
 // concatenated block after block. beforeEachBlock, if given, is called with each
 // block's index first, as a host changes parameters between blocks.
-inline juce::AudioBuffer<float> render (juce::AudioProcessor& processor,
-                                        const juce::MidiBuffer& events,
-                                        int totalSamples,
-                                        int blockSize = 512,
-                                        const std::function<void (int block)>& beforeEachBlock = {})
+template <typename ProcessBlock>
+juce::AudioBuffer<float> renderBlocks (int numChannels,
+                                       const juce::MidiBuffer& events,
+                                       int totalSamples,
+                                       int blockSize,
+                                       const std::function<void (int block)>& beforeEachBlock,
+                                       ProcessBlock&& processBlock)
 {
-    const auto numChannels = processor.getTotalNumOutputChannels();
     juce::AudioBuffer<float> out (numChannels, totalSamples);
     juce::AudioBuffer<float> block (numChannels, blockSize);
     juce::MidiBuffer midi;
@@ -74,13 +75,29 @@ inline juce::AudioBuffer<float> render (juce::AudioProcessor& processor,
 
         if (beforeEachBlock)
             beforeEachBlock (start / blockSize);
-        processor.processBlock (block, midi);
+        processBlock (block, midi);
 
         for (int c = 0; c < numChannels; ++c)
             out.copyFrom (c, start, block, c, 0, n);
     }
 
     return out;
+}
+
+// The same through a processor.
+inline juce::AudioBuffer<float> render (juce::AudioProcessor& processor,
+                                        const juce::MidiBuffer& events,
+                                        int totalSamples,
+                                        int blockSize = 512,
+                                        const std::function<void (int block)>& beforeEachBlock = {})
+{
+    return renderBlocks (processor.getTotalNumOutputChannels(),
+                         events,
+                         totalSamples,
+                         blockSize,
+                         beforeEachBlock,
+                         [&] (juce::AudioBuffer<float>& block, juce::MidiBuffer& midi)
+                         { processor.processBlock (block, midi); });
 }
 
 // Blocks with no MIDI: parameter changes reach formats that deliver them with the

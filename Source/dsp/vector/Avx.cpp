@@ -1,5 +1,6 @@
 // Compiled with AVX switched on; only called when the processor has it.
 #include "dsp/vector/Kernels.h"
+#include "dsp/vector/SseFloats.h"
 
 #include <immintrin.h>
 #include <sleef.h>
@@ -9,11 +10,12 @@ namespace VectorMath::avx
 namespace
 {
 // Four doubles in a register: the arrays' vectors and the voices' lanes alike.
-struct Ops : kernels::FloatLanes
+struct Ops : kernels::SseFloats
 {
     using Vector = __m256d;
     using D4 = __m256d;
     static constexpr int width = 4;
+    static constexpr int lanes = 4;
 
     static Vector load (const double* p) noexcept { return _mm256_loadu_pd (p); }
     static void store (double* p, Vector v) noexcept { _mm256_storeu_pd (p, v); }
@@ -43,9 +45,10 @@ struct Ops : kernels::FloatLanes
 };
 } // namespace
 
-void renderVoices (VoiceLanes& lanes, const VoiceBlock& block, int count, float* left, float* right, int n) noexcept
+void renderVoices (
+    VoiceLanes& lanes, unsigned active, const VoiceBlock& block, float* left, float* right, int n) noexcept
 {
-    kernels::renderVoices<Ops, Ops> (lanes, block, count, left, right, n);
+    kernels::renderVoices<Ops, Ops> (lanes, 0, active, block, left, right, n);
 }
 
 void sin (const double* x, double* y, int n) noexcept { kernels::sin<Ops> (x, y, n); }

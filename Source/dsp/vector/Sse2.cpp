@@ -1,4 +1,5 @@
 #include "dsp/vector/Kernels.h"
+#include "dsp/vector/SseFloats.h"
 
 #include <emmintrin.h>
 #include <sleef.h>
@@ -31,8 +32,10 @@ struct Ops
 };
 
 // The voices' four double lanes in two registers, element by element the same operations.
-struct VoiceOps : kernels::FloatLanes
+struct VoiceOps : kernels::SseFloats
 {
+    static constexpr int lanes = 4;
+
     struct D4
     {
         __m128d lo, hi;
@@ -70,9 +73,10 @@ struct VoiceOps : kernels::FloatLanes
 };
 } // namespace
 
-void renderVoices (VoiceLanes& lanes, const VoiceBlock& block, int count, float* left, float* right, int n) noexcept
+void renderVoices (
+    VoiceLanes& lanes, unsigned active, const VoiceBlock& block, float* left, float* right, int n) noexcept
 {
-    kernels::renderVoices<VoiceOps, Ops> (lanes, block, count, left, right, n);
+    kernels::renderVoices<VoiceOps, Ops> (lanes, 0, active, block, left, right, n);
 }
 
 void sin (const double* x, double* y, int n) noexcept { kernels::sin<Ops> (x, y, n); }

@@ -1,0 +1,38 @@
+#pragma once
+
+// The voices' state, side by side: each lane one voice, from its note-on until it
+// falls silent. A voice is a handle on its lane; the kernels step the lanes in
+// place, as many at once as the vector unit holds.
+struct VoiceLanes
+{
+    static constexpr int size = 4;
+    static constexpr unsigned allLanes = (1u << size) - 1u;
+
+    // Per sample: the frequency glides to the target, the sweep scales it, the
+    // wheel bends it, and the phase runs at that rate.
+    double freq[size]{}, target[size]{}, bend[size]{ 1.0, 1.0, 1.0, 1.0 }, phase[size]{};
+    float pitch[size]{}, pitchCoef[size]{};
+
+    // The level: an exponential decay, times a release factor once the key is up
+    // (exactly 1 before), and the punch click with its own decay.
+    float amp[size]{}, ampCoef[size]{}, release[size]{ 1.0f, 1.0f, 1.0f, 1.0f };
+    float punch[size]{}, gain[size]{};
+
+    // The tone filter's two integrator states.
+    float ic1[size]{}, ic2[size]{};
+
+    // The wheel position each voice last heard, 0..16383.
+    int wheel[size]{ 8192, 8192, 8192, 8192 };
+};
+
+// What every lane shares during a block: the instance's parameters and rate.
+struct VoiceBlock
+{
+    double depth = 0.0;            // sweep depth: the pitch starts at (1 + depth) times the note's
+    double glide = 1.0;            // per-sample share of the gap to the target the frequency closes
+    double secondsPerSample = 0.0; // 1 / the sample rate
+    bool gliding = true;           // false when every lane's glide has settled and changes nothing
+    float punchDecay = 0.0f;
+    double twoPi = 0.0;
+    float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f; // the tone filter's coefficients
+};

@@ -1,0 +1,217 @@
+#include "oracle/ReferenceInstrument.h"
+
+#include "state/Params.h"
+
+#include <cmath>
+
+namespace oracle
+{
+namespace
+{
+constexpr double twoPi = 6.28318530718; // the oscillator's 2π, to twelve digits
+constexpr float silence = 0.00001f;     // a voice below this level stops
+constexpr float glideOff = 0.0001f;     // a glide below this starts notes at their own pitch
+constexpr double bias = static_cast<double> (0.3f);
+} // namespace
+
+void PlainVoice::prepare (double sampleRate)
+{
+    setCurrentPlaybackSampleRate (sampleRate);
+    ic1 = ic2 = 0.0f;
+}
+
+void PlainVoice::startNote (int note, float velocity, juce::SynthesiserSound*, int wheel)
+{
+    const auto rate = getSampleRate();
+    const auto hz = 440.0 * std::pow (2.0, (note - 69) / 12.0);
+
+    wheelPosition = wheel;
+    gain = 0.4f + velocity * 0.6f;
+    if (freq <= 0.0 || params.glide->load() < glideOff)
+        freq = hz;
+    target = hz;
+    pitch = 1.0f;
+    amp = 1.0f;
+    punch = params.punch->load() * gain;
+    ampCoef = static_cast<float> (std::exp (-1.0 / (params.decay->load() * rate)));
+    pitchCoef = static_cast<float> (std::exp (-1.0 / (rate * 0.03)));
+    releasing = false;
+    releaseCoef = 1.0f;
+}
+
+void PlainVoice::stopNote (float, bool allowTailOff)
+{
+    if (allowTailOff)
+    {
+        releasing = true;
+        releaseCoef = static_cast<float> (std::exp (-1.0 / (getSampleRate() * 0.08)));
+        return;
+    }
+
+    amp = 0.0f;
+    clearCurrentNote();
+}
+
+void PlainVoice::slideTo (int note) noexcept
+{
+    target = 440.0 * std::pow (2.0, (note - 69) / 12.0);
+    if (params.glide->load() < glideOff)
+        freq = target;
+}
+
+void PlainVoice::renderNextBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    if (amp < silence)
+        return;
+
+    const auto rate = getSampleRate();
+
+    // Glide: the gap to the target closes with a time constant of glide² × 250 ms.
+    const auto glide = params.glide->load();
+    const auto glideMs = glide * glide * 250.0f;
+    const auto glideCoef = glideMs < 0.1f ? 1.0 : 1.0 - std::exp (-1.0 / (glideMs * 0.001 * rate));
+
+    // Bend: the range in semitones at full wheel.
+    const auto range = params.bendRange->load();
+    const auto bend =
+        range == 0 || wheelPosition == 8192
+            ? 1.0
+            : std::exp2 (range * static_cast<double> (juce::jlimit (0, 16383, wheelPosition) - 8192) / 8192.0 / 12.0);
+
+    // The tone filter: Q 0.74, its cutoff kept between 20 Hz and 0.49 × the rate.
+    const auto cutoff = juce::jlimit (20.0f, static_cast<float> (0.49 * rate), params.tone->load());
+    const auto g = static_cast<float> (std::tan (cutoff * juce::MathConstants<double>::pi / rate));
+    const auto k = 1.0f / 0.74f;
+    const auto a1 = 1.0f / ((k + g) * g + 1.0f);
+    const auto a2 = a1 * g;
+    const auto a3 = a2 * g;
+
+    const auto depth = static_cast<double> (params.sweep->load()) * 5.0;
+    auto* left = buffer.getWritePointer (0, startSample);
+    auto* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1, startSample) : nullptr;
+
+    for (int n = 0; n < numSamples; ++n)
+    {
+        freq += (target - freq) * glideCoef;
+
+        const auto increment = (pitch * depth + 1.0) * freq * bend * (1.0 / rate);
+        pitch *= pitchCoef;
+        phase += increment;
+        if (phase >= 1.0)
+            phase -= 1.0;
+
+        const auto sine = static_cast<float> (std::sin (phase * twoPi));
+        const auto x = punch + amp * sine;
+        punch *= 0.4f;
+        amp *= ampCoef;
+        if (releasing)
+            amp *= releaseCoef;
+
+        const auto d = x - ic2;
+        const auto band = a1 * ic1 + a2 * d;
+        const auto low = a3 * d + (a2 * ic1 + ic2);
+        ic1 = 2.0f * band - ic1;
+        ic2 = 2.0f * low - ic2;
+
+        const auto out = low * gain;
+        left[n] += out;
+        if (right != nullptr)
+            right[n] += out;
+    }
+
+    if (amp < silence)
+    {
+        clearCurrentNote();
+        ic1 = ic2 = 0.0f;
+    }
+}
+
+void PlainOutputStage::reset (double sampleRate)
+{
+    drive.reset (sampleRate, 0.02);
+    volume.reset (sampleRate, 0.02);
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        lastInput[slot] = bias;
+        lastIntegral[slot] = std::log (std::cosh (bias));
+    }
+}
+
+void PlainOutputStage::process (juce::AudioBuffer<float>& buffer, int numChannels, float driveAmount, float volumeDb)
+{
+    numChannels = std::min (numChannels, buffer.getNumChannels());
+    drive.setTargetValue ((driveAmount * 100.0f / 100.0f) * 23.0f + 1.0f);
+
+    // The first-order antiderivative of tanh is ln(cosh): the output is its
+    // difference quotient, or tanh itself where two inputs are too close.
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        const auto slot = channel == 0 ? 0 : 1;
+        auto* x = buffer.getWritePointer (channel);
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const auto k = static_cast<double> (drive.getNextValue());
+            const auto u = static_cast<double> (x[i]) * k + bias;
+            auto& u1 = lastInput[slot];
+            auto& f1 = lastIntegral[slot];
+
+            double y;
+            if (std::equal_to<double>() (u, u1))
+                y = std::tanh (u);
+            else
+            {
+                const auto f = std::log (std::cosh (u));
+                y = std::abs (u - u1) < 0.000001 ? std::tanh ((u + u1) * 0.5) : (f - f1) / (u - u1);
+                u1 = u;
+                f1 = f;
+            }
+
+            x[i] = static_cast<float> (1.0 / std::tanh (k)) * static_cast<float> (y - std::tanh (bias));
+        }
+    }
+
+    volume.setTargetValue (juce::Decibels::decibelsToGain (volumeDb));
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const auto gain = volume.getNextValue();
+        for (int channel = 0; channel < numChannels; ++channel)
+            buffer.getWritePointer (channel)[i] *= gain;
+    }
+}
+
+ReferenceInstrument::ReferenceInstrument (RumoProcessor& processorToFollow)
+    : processor (processorToFollow)
+{
+    auto raw = [this] (const char* id) { return processor.parameters.getRawParameterValue (id); };
+    params = { raw (Params::sweep), raw (Params::punch), raw (Params::decay),
+               raw (Params::tone),  raw (Params::glide), &bendRange };
+
+    synth.addSound (new RumoSound());
+    for (int i = 0; i < RumoProcessor::numVoices; ++i)
+        synth.addVoice (new PlainVoice (params));
+    synth.setNoteStealingEnabled (true);
+}
+
+void ReferenceInstrument::prepare (double sampleRate)
+{
+    synth.setCurrentPlaybackSampleRate (sampleRate);
+    for (int i = 0; i < synth.getNumVoices(); ++i)
+        static_cast<PlainVoice*> (synth.getVoice (i))->prepare (sampleRate);
+    output.reset (sampleRate);
+}
+
+void ReferenceInstrument::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi)
+{
+    const auto settings = processor.getSettings();
+    bendRange = settings.bendRange;
+    synth.setMode (settings.voiceMode == Settings::VoiceMode::mono ? RumoSynth::Mode::mono : RumoSynth::Mode::poly);
+
+    buffer.clear();
+    synth.renderNextBlock (buffer, midi, 0, buffer.getNumSamples());
+    output.process (buffer,
+                    buffer.getNumChannels(),
+                    processor.parameters.getRawParameterValue (Params::drive)->load(),
+                    processor.parameters.getRawParameterValue (Params::volume)->load());
+}
+} // namespace oracle

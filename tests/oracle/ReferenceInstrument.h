@@ -1,0 +1,76 @@
+#pragma once
+
+// The oracle: the instrument's sound computed the plain way, one voice and one
+// sample at a time in double and float as the sound is defined, with the C
+// library's sin, tanh, log and cosh. The product's paths are held to it within
+// a millionth; it takes notes, the mono mode and voice stealing from the product's
+// synthesiser, and nothing of its arithmetic.
+
+#include "PluginProcessor.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace oracle
+{
+// One note: a swept, gliding sine plus a punch click, under an exponential
+// envelope, through a two-pole state-variable low-pass.
+class PlainVoice final : public SlidingVoice
+{
+public:
+    explicit PlainVoice (const VoiceParams& voiceParams) noexcept
+        : params (voiceParams)
+    {
+    }
+
+    void prepare (double sampleRate);
+
+    bool canPlaySound (juce::SynthesiserSound*) override { return true; }
+    void startNote (int note, float velocity, juce::SynthesiserSound*, int wheel) override;
+    void stopNote (float velocity, bool allowTailOff) override;
+    void pitchWheelMoved (int position) override { wheelPosition = position; }
+    void controllerMoved (int, int) override {}
+    void renderNextBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) override;
+    using juce::SynthesiserVoice::renderNextBlock;
+    void slideTo (int note) noexcept override;
+
+private:
+    const VoiceParams& params;
+    float gain = 1.0f, amp = 0.0f, ampCoef = 0.0f, pitch = 0.0f, pitchCoef = 0.0f, punch = 0.0f;
+    float releaseCoef = 1.0f;
+    bool releasing = false;
+    double freq = 0.0, target = 55.0, phase = 0.0;
+    int wheelPosition = 8192;
+    float ic1 = 0.0f, ic2 = 0.0f; // the filter's integrators
+};
+
+// Drive through the anti-aliased tanh shaper with its compensation, then the
+// volume, both ramped over 20 ms; a sample at a time, each channel after the other.
+class PlainOutputStage
+{
+public:
+    void reset (double sampleRate);
+    void process (juce::AudioBuffer<float>& buffer, int numChannels, float drive, float volumeDb);
+
+private:
+    double lastInput[2]{}, lastIntegral[2]{};
+    juce::SmoothedValue<float> drive{ 1.0f }, volume{ 1.0f };
+};
+
+// The instrument, played from a processor's parameter values and settings: the
+// scenario's processor takes programs and automation, this renders what it should sound like.
+class ReferenceInstrument
+{
+public:
+    explicit ReferenceInstrument (RumoProcessor& processorToFollow);
+
+    void prepare (double sampleRate);
+    void process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi);
+
+private:
+    RumoProcessor& processor;
+    std::atomic<int> bendRange{ 0 };
+    VoiceParams params;
+    RumoSynth synth{ params };
+    PlainOutputStage output;
+};
+} // namespace oracle
