@@ -30,57 +30,19 @@ void LabeledCombo::resized()
     combo.setBounds (2, c + 18, std::max (0, getWidth() - 4), std::max (0, getHeight() - c - 26));
 }
 
-SettingChoice::SettingChoice (const Settings::Spec& setting)
-    : spec (setting)
-{
-    label.setText (spec.caption, juce::dontSendNotification);
-    label.setJustificationType (juce::Justification::centredLeft);
-    peln::ui::styleCaption (label);
-    addAndMakeVisible (label);
-
-    for (const auto& option : spec.options)
-        combo.addItem (juce::String::fromUTF8 (option.shown), combo.getNumItems() + 1);
-
-    combo.onChange = [this]
-    {
-        if (onChange != nullptr && combo.getSelectedItemIndex() >= 0)
-            onChange();
-    };
-    addAndMakeVisible (combo);
-}
-
-void SettingChoice::show (const Settings::Values& values)
-{
-    const auto value = spec.get (values);
-    const auto found = std::find_if (
-        spec.options.begin(), spec.options.end(), [value] (const Settings::Option& o) { return o.value == value; });
-    const auto index = found != spec.options.end() ? static_cast<int> (found - spec.options.begin()) : 0;
-    combo.setSelectedItemIndex (index, juce::dontSendNotification);
-}
-
-void SettingChoice::apply (Settings::Values& values) const
-{
-    const auto index = combo.getSelectedItemIndex();
-    if (index >= 0 && static_cast<size_t> (index) < spec.options.size())
-        spec.set (values, spec.options[static_cast<size_t> (index)].value);
-}
-
-void SettingChoice::resized()
-{
-    auto area = getLocalBounds();
-    label.setBounds (area.removeFromLeft (std::min (area.getWidth(), 52)));
-    combo.setBounds (area);
-}
-
 RumoEditor::RumoEditor (RumoProcessor& p)
     : juce::AudioProcessorEditor (p)
     , processorRef (p)
+    , presetBar (p,
+                 [this] (const juce::String& title,
+                         const juce::String& message,
+                         const juce::StringArray& buttons,
+                         std::optional<juce::String> askForName,
+                         peln::ui::DialogPanel::Callback onClose)
+                 { openDialog (title, message, buttons, std::move (askForName), std::move (onClose)); })
     , meter (p.meterLevels, peln::ui::MeterComponent::peak, "OUT")
     , keyboard (p.keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard)
-    , voiceModeChoice (Settings::specs()[0])
-    , bendRangeChoice (Settings::specs()[1])
-    , previousButton ("Previous preset", 0.5f, peln::ui::mutableTheme().textMuted)
-    , nextButton ("Next preset", 0.0f, peln::ui::mutableTheme().textMuted)
+    , settingsBand (p)
     , lastHitView (p.lastHit)
     , windowScale (UserSettings::read (UserSettings::file()).windowScale)
 {
@@ -107,12 +69,7 @@ RumoEditor::RumoEditor (RumoProcessor& p)
         controls.push_back (std::move (control));
     }
 
-    addAndMakeVisible (presetBox);
-    refreshPresetList();
-    presetBox.onChange = [this] { choosePresetItem(); };
-    // Files added or removed while the window is open show up when the list opens.
-    presetBox.onOpen = [this] { refreshPresetList(); };
-
+    addAndMakeVisible (presetBar.chooser);
     addAndMakeVisible (meter);
 
     keyboard.setKeyWidth (20.0f);
@@ -122,24 +79,14 @@ RumoEditor::RumoEditor (RumoProcessor& p)
     keyboard.setBufferedToImage (true);
     addAndMakeVisible (keyboard);
 
-    // The instance's settings come after the window's original ten children.
-    for (auto* choice : { &voiceModeChoice, &bendRangeChoice })
-    {
-        addAndMakeVisible (*choice);
-        choice->sendLookAndFeelChange();
-        choice->onChange = [this] { changeSettings(); };
-    }
-    showSettings();
-
-    previousButton.setTooltip ("Previous preset");
-    nextButton.setTooltip ("Next preset");
-    previousButton.onClick = [this] { stepPreset (-1); };
-    nextButton.onClick = [this] { stepPreset (1); };
-    scaleButton.setTooltip ("Window size");
-    scaleButton.onClick = [this] { showScaleMenu(); };
-
-    for (auto* child :
-         std::initializer_list<juce::Component*>{ &previousButton, &nextButton, &scaleButton, &lastHitView })
+    // Everything else comes after the window's original ten children.
+    scaleButton.onChoose = [this] (int percent) { setWindowScale (percent); };
+    for (auto* child : std::initializer_list<juce::Component*>{ &settingsBand.voiceMode,
+                                                                &settingsBand.bendRange,
+                                                                &presetBar.previousButton,
+                                                                &presetBar.nextButton,
+                                                                &scaleButton,
+                                                                &lastHitView })
     {
         addAndMakeVisible (*child);
         child->sendLookAndFeelChange();
@@ -164,174 +111,10 @@ void RumoEditor::tick()
 {
     // The host may switch programs while the window is open; follow it quietly,
     // so the chooser never applies a preset by itself.
-    showPresetSelection();
-    showSettings();
+    presetBar.showSelection();
+    settingsBand.show();
     lastHitView.refresh();
     repaint();
-}
-
-void RumoEditor::refreshPresetList()
-{
-    presetList.refresh (UserPresets::folder());
-
-    presetBox.clear (juce::dontSendNotification);
-    const auto& items = presetList.getItems();
-
-    for (size_t i = 0; i < items.size(); ++i)
-    {
-        const auto& item = items[i];
-        const auto id = static_cast<int> (i) + 1;
-
-        if (item.isUserPreset() && (i == 0 || ! items[i - 1].isUserPreset()))
-            presetBox.addSeparator();
-
-        // A file that cannot be loaded is listed greyed, with its reason.
-        presetBox.addItem (item.isLoadable() ? item.name : item.name + " (" + item.problem + ")", id);
-        presetBox.setItemEnabled (id, item.isLoadable());
-    }
-
-    presetBox.addSeparator();
-    presetBox.addItem ("Save preset" + juce::String::charToString (0x2026), savePresetId);
-    if (presetList.indexOfUserPreset (processorRef.getSelectedUserPreset()) >= 0)
-        presetBox.addItem ("Delete preset", deletePresetId);
-
-    showPresetSelection();
-}
-
-void RumoEditor::showPresetSelection()
-{
-    const auto userPreset = processorRef.getSelectedUserPreset();
-    const auto index = userPreset.isNotEmpty() ? presetList.indexOfUserPreset (userPreset)
-                                               : presetList.indexOfProgram (processorRef.getCurrentProgram());
-
-    if (index >= 0)
-        presetBox.setSelectedId (index + 1, juce::dontSendNotification);
-    else if (userPreset.isNotEmpty() && presetBox.getText() != userPreset)
-        presetBox.setText (userPreset, juce::dontSendNotification); // its file has gone since
-}
-
-void RumoEditor::choosePresetItem()
-{
-    const auto id = presetBox.getSelectedId();
-
-    // The actions are not presets: the chooser goes back to showing the preset.
-    if (id == savePresetId || id == deletePresetId)
-    {
-        showPresetSelection();
-
-        if (id == savePresetId)
-            openDialog ("Save preset",
-                        "A name for the preset:",
-                        { "Save", "Cancel" },
-                        processorRef.getSelectedUserPreset(),
-                        [this] (int button, const juce::String& name)
-                        {
-                            if (button == 1)
-                                savePreset (name, false);
-                        });
-        else if (processorRef.getSelectedUserPreset().isNotEmpty())
-            openDialog ("Delete preset",
-                        "Delete \"" + processorRef.getSelectedUserPreset() + "\"?",
-                        { "Delete", "Cancel" },
-                        std::nullopt,
-                        [this] (int button, const juce::String&)
-                        {
-                            if (button == 1)
-                                deleteSelectedPreset();
-                        });
-        return;
-    }
-
-    if (id > 0)
-        loadPresetItem (id - 1);
-}
-
-void RumoEditor::loadPresetItem (int index)
-{
-    const auto& items = presetList.getItems();
-    if (index < 0 || static_cast<size_t> (index) >= items.size())
-        return;
-
-    const auto item = items[static_cast<size_t> (index)];
-
-    if (! item.isUserPreset())
-    {
-        processorRef.history.perform ("Load " + item.name, [&] { processorRef.setCurrentProgram (item.program); });
-    }
-    else
-    {
-        // The file may have changed since the list was read: it is read again,
-        // whole, and nothing of it is applied if it fails now.
-        UserPresets::Preset preset;
-        if (const auto result = UserPresets::read (item.file, preset); result.failed())
-        {
-            refreshPresetList();
-            return;
-        }
-
-        preset.name = item.name;
-        processorRef.history.perform ("Load " + item.name, [&] { processorRef.loadUserPreset (preset); });
-    }
-
-    showPresetSelection();
-}
-
-void RumoEditor::stepPreset (int steps)
-{
-    refreshPresetList();
-
-    const auto userPreset = processorRef.getSelectedUserPreset();
-    const auto current = userPreset.isNotEmpty() ? presetList.indexOfUserPreset (userPreset)
-                                                 : presetList.indexOfProgram (processorRef.getCurrentProgram());
-    loadPresetItem (presetList.step (current, steps));
-}
-
-void RumoEditor::savePreset (const juce::String& name, bool replaceExisting)
-{
-    const auto folder = UserPresets::folder();
-    const auto cleanName = UserPresets::sanitiseName (name);
-
-    if (cleanName.isEmpty())
-    {
-        openDialog ("Save preset", "A preset needs a name.", { "OK" }, std::nullopt, nullptr);
-        return;
-    }
-
-    if (! replaceExisting && UserPresets::fileFor (folder, cleanName).exists())
-    {
-        openDialog ("Save preset",
-                    "\"" + cleanName + "\" exists. Replace it?",
-                    { "Replace", "Cancel" },
-                    std::nullopt,
-                    [this, cleanName] (int button, const juce::String&)
-                    {
-                        if (button == 1)
-                            savePreset (cleanName, true);
-                    });
-        return;
-    }
-
-    if (const auto result = UserPresets::write (processorRef.makeUserPreset (cleanName), folder); result.failed())
-    {
-        openDialog ("Save preset", result.getErrorMessage(), { "OK" }, std::nullopt, nullptr);
-        return;
-    }
-
-    processorRef.setSelectedUserPreset (cleanName);
-    refreshPresetList();
-}
-
-void RumoEditor::deleteSelectedPreset()
-{
-    const auto index = presetList.indexOfUserPreset (processorRef.getSelectedUserPreset());
-    if (index < 0)
-        return;
-
-    presetList.getItems()[static_cast<size_t> (index)].file.deleteFile();
-
-    // The sound stays; the chooser shows the current program again.
-    processorRef.setSelectedUserPreset ({});
-    refreshPresetList();
 }
 
 void RumoEditor::openDialog (const juce::String& title,
@@ -354,20 +137,6 @@ void RumoEditor::openDialog (const juce::String& title,
 
     if (auto* field = dialog->getNameField(); field != nullptr && field->isShowing())
         field->grabKeyboardFocus();
-}
-
-void RumoEditor::showScaleMenu()
-{
-    juce::PopupMenu menu;
-    for (const auto percent : UserSettings::windowScales)
-        menu.addItem (percent, juce::String (percent) + " %", true, percent == windowScale);
-
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (scaleButton),
-                        [safeThis = juce::Component::SafePointer<RumoEditor> (this)] (int chosen)
-                        {
-                            if (safeThis != nullptr && chosen > 0)
-                                safeThis->setWindowScale (chosen);
-                        });
 }
 
 void RumoEditor::setWindowScale (int percent)
@@ -413,21 +182,43 @@ bool RumoEditor::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
-void RumoEditor::showSettings()
+namespace layout
 {
-    const auto settings = processorRef.getSettings();
-    for (auto* choice : { &voiceModeChoice, &bendRangeChoice })
-        choice->show (settings);
-}
+// The 720 x 400 window's pixels, in which everything is laid out before scaling.
+constexpr int margin = 18;
+constexpr int headerHeight = 56;
+constexpr int titleWidth = 250;
+constexpr int chooserWidth = 160;
+constexpr juce::Point<int> chooserInset{ 4, 14 };
+constexpr int meterWidth = 60;
+constexpr juce::Point<int> meterInset{ 4, 6 };
+constexpr int keyboardHeight = 74;
+constexpr int keyboardInset = 6;
+constexpr int gapBelowHeader = 6;
 
-void RumoEditor::changeSettings()
-{
-    auto settings = processorRef.getSettings();
-    for (const auto* choice : { &voiceModeChoice, &bendRangeChoice })
-        choice->apply (settings);
-    processorRef.history.perform ("Change settings",
-                                  [&] { processorRef.setSettings (settings, juce::sendNotification); });
-}
+// Under the chooser: the scale at the left, the arrows at the right.
+constexpr int toolsHeight = 16;
+constexpr int arrowWidth = 22;
+constexpr int arrowGap = 4;
+constexpr int scaleWidth = 54;
+
+// The settings at the bottom of the band between the knobs and the keyboard.
+constexpr int settingsHeight = 28;
+constexpr int settingWidth = 150;
+constexpr int settingGap = 14;
+
+// The last hit between the knobs and the settings.
+constexpr int lastHitTop = 4;
+constexpr int lastHitGap = 6;
+
+// The header's words, at the left, and the glow behind the knobs.
+constexpr float textLeft = 20.0f;
+constexpr float textWidth = 380.0f;
+constexpr float makerMarkTop = 16.0f, makerMarkWidth = 60.0f, makerMarkHeight = 14.0f;
+constexpr float productNameTop = 28.0f, productNameHeight = 30.0f;
+constexpr float descriptionTop = 58.0f, descriptionHeight = 16.0f;
+constexpr float glowCentreY = 110.0f, glowEdgeY = 380.0f;
+} // namespace layout
 
 juce::Rectangle<int> RumoEditor::layoutBounds() const
 {
@@ -446,10 +237,10 @@ void RumoEditor::paintBackground (juce::Graphics& g) const
 
     g.setGradientFill (juce::ColourGradient (theme.secondary.withAlpha (static_cast<juce::uint8> (0x1a)),
                                              width / 2.0f,
-                                             110.0f,
+                                             layout::glowCentreY,
                                              theme.background.withAlpha (static_cast<juce::uint8> (0)),
                                              width / 2.0f,
-                                             380.0f,
+                                             layout::glowEdgeY,
                                              true));
     g.fillRect (bounds);
 
@@ -461,15 +252,27 @@ void RumoEditor::paintBackground (juce::Graphics& g) const
 
     g.setColour (theme.accent);
     g.setFont (peln::ui::monoFont (theme.fontXS + 1.0f, true));
-    g.drawText (makerMark, juce::Rectangle<float> (20.0f, 16.0f, 60.0f, 14.0f), juce::Justification::left, true);
+    g.drawText (makerMark,
+                juce::Rectangle<float> (
+                    layout::textLeft, layout::makerMarkTop, layout::makerMarkWidth, layout::makerMarkHeight),
+                juce::Justification::left,
+                true);
 
     g.setColour (theme.text);
     g.setFont (peln::ui::sansFont (theme.fontXL, true));
-    g.drawText (productName, juce::Rectangle<float> (20.0f, 28.0f, 380.0f, 30.0f), juce::Justification::left, true);
+    g.drawText (
+        productName,
+        juce::Rectangle<float> (layout::textLeft, layout::productNameTop, layout::textWidth, layout::productNameHeight),
+        juce::Justification::left,
+        true);
 
     g.setColour (theme.textDim);
     g.setFont (peln::ui::sansFont (theme.fontXS + 1.0f, false));
-    g.drawText (JucePlugin_Desc, juce::Rectangle<float> (20.0f, 58.0f, 380.0f, 16.0f), juce::Justification::left, true);
+    g.drawText (
+        JucePlugin_Desc,
+        juce::Rectangle<float> (layout::textLeft, layout::descriptionTop, layout::textWidth, layout::descriptionHeight),
+        juce::Justification::left,
+        true);
 }
 
 void RumoEditor::paint (juce::Graphics& g)
@@ -500,29 +303,27 @@ void RumoEditor::paint (juce::Graphics& g)
 
 void RumoEditor::resized()
 {
-    // Everything is laid out in the 720 x 400 window's pixels, then scaled.
-    auto area = layoutBounds().reduced (18);
-    auto header = area.removeFromTop (56);
-    header.removeFromLeft (250);
-    const auto chooserColumn = header.removeFromRight (160);
-    presetBox.setBounds (chooserColumn.reduced (4, 14));
-    meter.setBounds (header.removeFromRight (60).reduced (4, 6));
-    keyboard.setBounds (area.removeFromBottom (74).reduced (0, 6));
-    area.removeFromTop (6);
+    using namespace layout;
 
-    // Under the chooser: the window's scale, then the arrows, right-aligned.
-    auto tools = presetBox.getBounds().withY (presetBox.getBottom() + 2).withHeight (16);
-    nextButton.setBounds (tools.removeFromRight (22));
-    tools.removeFromRight (4);
-    previousButton.setBounds (tools.removeFromRight (22));
-    scaleButton.setBounds (tools.removeFromLeft (54));
+    auto area = layoutBounds().reduced (margin);
+    auto header = area.removeFromTop (headerHeight);
+    header.removeFromLeft (titleWidth);
+    presetBar.chooser.setBounds (header.removeFromRight (chooserWidth).reduced (chooserInset.x, chooserInset.y));
+    meter.setBounds (header.removeFromRight (meterWidth).reduced (meterInset.x, meterInset.y));
+    keyboard.setBounds (area.removeFromBottom (keyboardHeight).reduced (0, keyboardInset));
+    area.removeFromTop (gapBelowHeader);
 
-    // The settings sit at the bottom of the band between the knobs and the
-    // keyboard, clear of both at every width.
-    auto settingsRow = area.withTop (area.getBottom() - 28).withTrimmedBottom (2);
-    voiceModeChoice.setBounds (settingsRow.removeFromLeft (150));
-    settingsRow.removeFromLeft (14);
-    bendRangeChoice.setBounds (settingsRow.removeFromLeft (150));
+    auto tools = presetBar.chooser.getBounds().withY (presetBar.chooser.getBottom() + 2).withHeight (toolsHeight);
+    presetBar.nextButton.setBounds (tools.removeFromRight (arrowWidth));
+    tools.removeFromRight (arrowGap);
+    presetBar.previousButton.setBounds (tools.removeFromRight (arrowWidth));
+    scaleButton.setBounds (tools.removeFromLeft (scaleWidth));
+
+    // Clear of the knobs and the keyboard at every width.
+    auto settingsRow = area.withTop (area.getBottom() - settingsHeight).withTrimmedBottom (2);
+    settingsBand.voiceMode.setBounds (settingsRow.removeFromLeft (settingWidth));
+    settingsRow.removeFromLeft (settingGap);
+    settingsBand.bendRange.setBounds (settingsRow.removeFromLeft (settingWidth));
 
     const auto columns = std::max (1, area.getWidth() / cellWidth);
     for (size_t i = 0; i < controls.size(); ++i)
@@ -536,8 +337,10 @@ void RumoEditor::resized()
 
     // The last hit fills what is left of the band above the settings, if enough is.
     const auto rows = (static_cast<int> (controls.size()) + columns - 1) / columns;
-    const auto band = juce::Rectangle<int>::leftTopRightBottom (
-        area.getX(), area.getY() + rows * cellHeight + 4, area.getRight(), voiceModeChoice.getY() - 6);
+    const auto band = juce::Rectangle<int>::leftTopRightBottom (area.getX(),
+                                                                area.getY() + rows * cellHeight + lastHitTop,
+                                                                area.getRight(),
+                                                                settingsBand.voiceMode.getY() - lastHitGap);
     lastHitView.setBounds (band);
     lastHitView.setVisible (band.getHeight() >= minimumLastHitHeight);
 
@@ -550,5 +353,5 @@ void RumoEditor::resized()
     for (auto* child : getChildren())
         child->setTransform (transform);
 
-    scaleButton.setButtonText (juce::String (windowScale) + " %");
+    scaleButton.show (windowScale);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "PluginProcessor.h"
-#include "presets/PresetList.h"
 #include "ui/DialogPanel.h"
 #include "ui/LastHitView.h"
 #include "ui/MeterComponent.h"
 #include "ui/PelnLookAndFeel.h"
+#include "window/PresetBar.h"
+#include "window/ScaleButton.h"
+#include "window/SettingsBand.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -25,49 +27,6 @@ private:
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> attachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LabeledCombo)
-};
-
-// A caption beside a combo box, for one of the instance's settings (not a host
-// parameter): its caption and choices come from the setting's declaration. The
-// owner reacts to onChange.
-class SettingChoice : public juce::Component
-{
-public:
-    explicit SettingChoice (const Settings::Spec& setting);
-    ~SettingChoice() override = default;
-
-    void resized() override;
-
-    // Shows the setting's value in the settings, without calling onChange.
-    void show (const Settings::Values& values);
-
-    // Puts the chosen value into the settings.
-    void apply (Settings::Values& values) const;
-
-    std::function<void()> onChange;
-
-    juce::Label label;
-    juce::ComboBox combo;
-
-private:
-    const Settings::Spec& spec;
-
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingChoice)
-};
-
-// A combo box that tells its owner before it opens its list, so the list can be
-// read afresh each time.
-class PresetChooser : public juce::ComboBox
-{
-public:
-    std::function<void()> onOpen;
-
-    void showPopup() override
-    {
-        if (onOpen != nullptr)
-            onOpen();
-        juce::ComboBox::showPopup();
-    }
 };
 
 // The plug-in's window: header with the preset chooser and the output meter,
@@ -95,10 +54,6 @@ public:
     static constexpr int unscaledHeight = 400;
     static constexpr int minimumLastHitHeight = 48;
 
-    // Chooser items after the presets, which take IDs from 1 in list order.
-    static constexpr int savePresetId = 10001;
-    static constexpr int deletePresetId = 10002;
-
     explicit RumoEditor (RumoProcessor& p);
     ~RumoEditor() override;
 
@@ -116,48 +71,30 @@ public:
 
     // For the tests, which drive the window through its children, and rumo-snapshot.
     const std::vector<std::unique_ptr<juce::Component>>& getControls() const noexcept { return controls; }
-    juce::ComboBox& getPresetBox() noexcept { return presetBox; }
+    juce::ComboBox& getPresetBox() noexcept { return presetBar.chooser; }
     peln::ui::MeterComponent& getMeter() noexcept { return meter; }
     juce::MidiKeyboardComponent& getKeyboard() noexcept { return keyboard; }
-    SettingChoice& getVoiceModeChoice() noexcept { return voiceModeChoice; }
-    SettingChoice& getBendRangeChoice() noexcept { return bendRangeChoice; }
-    juce::Button& getPreviousButton() noexcept { return previousButton; }
-    juce::Button& getNextButton() noexcept { return nextButton; }
+    SettingChoice& getVoiceModeChoice() noexcept { return settingsBand.voiceMode; }
+    SettingChoice& getBendRangeChoice() noexcept { return settingsBand.bendRange; }
+    juce::Button& getPreviousButton() noexcept { return presetBar.previousButton; }
+    juce::Button& getNextButton() noexcept { return presetBar.nextButton; }
     juce::Button& getScaleButton() noexcept { return scaleButton; }
     peln::ui::LastHitView& getLastHitView() noexcept { return lastHitView; }
+    PresetBar& getPresetBar() noexcept { return presetBar; }
     peln::ui::DialogPanel* getDialog() noexcept
     {
         return dialog != nullptr && dialog->isVisible() ? dialog.get() : nullptr;
     }
-    const PresetList& getPresetList() const noexcept { return presetList; }
 
     // The window's scale in percent, one of UserSettings::windowScales; the size
     // follows, and the choice is kept for new windows.
     int getWindowScale() const noexcept { return windowScale; }
     void setWindowScale (int percent);
 
-    // Loads the chooser's item, or the loadable one |steps| away from the chosen one.
-    void loadPresetItem (int index);
-    void stepPreset (int steps);
-
-    // Saves the instance as a user preset. An existing preset of that name is
-    // replaced only when replaceExisting is set; otherwise the window asks first.
-    void savePreset (const juce::String& name, bool replaceExisting);
-    void deleteSelectedPreset();
-
-    // Reads the user's preset folder again and rebuilds the chooser's list.
-    void refreshPresetList();
-
     // One tick of the editor's timer.
     void tick();
 
 private:
-    void showSettings();
-    void changeSettings();
-    void showPresetSelection();
-    void choosePresetItem();
-    void showScaleMenu();
-
     // A small modal dialog inside the window; a name field is shown when askForName is set.
     void openDialog (const juce::String& title,
                      const juce::String& message,
@@ -171,16 +108,13 @@ private:
     std::vector<std::unique_ptr<juce::Component>> controls;
     RumoProcessor& processorRef;
     peln::ui::PelnLookAndFeel lnf;
-    PresetChooser presetBox;
+    PresetBar presetBar;
     peln::ui::MeterComponent meter;
     juce::MidiKeyboardComponent keyboard;
-    SettingChoice voiceModeChoice;
-    SettingChoice bendRangeChoice;
-    juce::ArrowButton previousButton, nextButton;
-    juce::TextButton scaleButton;
+    SettingsBand settingsBand;
+    ScaleButton scaleButton;
     peln::ui::LastHitView lastHitView;
 
-    PresetList presetList;
     int windowScale;
     std::unique_ptr<peln::ui::DialogPanel> dialog, closedDialog;
 

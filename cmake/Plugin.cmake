@@ -80,7 +80,10 @@ add_library(peln_rumo OBJECT
     Source/ui/DialogPanel.cpp
     Source/ui/LastHitView.cpp
     Source/ui/MeterComponent.cpp
-    Source/ui/PelnLookAndFeel.cpp)
+    Source/ui/PelnLookAndFeel.cpp
+    Source/window/PresetBar.cpp
+    Source/window/ScaleButton.cpp
+    Source/window/SettingsBand.cpp)
 set_target_properties(peln_rumo PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_include_directories(peln_rumo PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/Source")
 # The plug-in's identity and module settings, exactly as the shared-code library has them.

@@ -145,7 +145,7 @@ TEST_F (EditorFixture, ChooserShowsTheCurrentProgramWithoutApplyingIt)
         EXPECT_EQ (box.getItemText (i), names[i]);
         EXPECT_EQ (box.getItemId (i), i + 1);
     }
-    EXPECT_EQ (box.getItemId (6), RumoEditor::savePresetId);
+    EXPECT_EQ (box.getItemId (6), PresetBar::savePresetId);
     EXPECT_EQ (box.getSelectedId(), 4);
     EXPECT_FLOAT_EQ (plainValue (*processor, Params::sweep), 0.11f);
 }

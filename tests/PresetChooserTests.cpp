@@ -29,7 +29,7 @@ struct PresetChooserFixture : EditorFixture, ScratchFolder
 
     juce::String shown() { return editor->getPresetBox().getText(); }
 
-    int itemIdOf (const juce::String& name) { return editor->getPresetList().indexOfUserPreset (name) + 1; }
+    int itemIdOf (const juce::String& name) { return editor->getPresetBar().getList().indexOfUserPreset (name) + 1; }
 
     bool listsItem (int id)
     {
@@ -72,16 +72,16 @@ TEST_F (PresetChooserFixture, SavedPresetListsLoadsExactlyWhatItHoldsAndDeletes)
     processor->setSettings ({ Settings::VoiceMode::mono, 24 }, juce::sendNotification);
     const auto saved = processor->makeUserPreset ("My Kick");
 
-    editor->savePreset ("My Kick", false);
+    editor->getPresetBar().save ("My Kick", false);
     EXPECT_TRUE (UserPresets::fileFor (folder, "My Kick").existsAsFile());
     EXPECT_EQ (shown(), "My Kick");
-    EXPECT_TRUE (listsItem (RumoEditor::deletePresetId)) << "a user preset is chosen";
+    EXPECT_TRUE (listsItem (PresetBar::deletePresetId)) << "a user preset is chosen";
 
     // Elsewhere, then back through the chooser: every value and setting returns.
     editor->getPresetBox().setSelectedId (3, juce::sendNotificationSync);
     processor->setSettings ({}, juce::sendNotification);
     dynamic_cast<PresetChooser&> (editor->getPresetBox()).onOpen();
-    EXPECT_FALSE (listsItem (RumoEditor::deletePresetId));
+    EXPECT_FALSE (listsItem (PresetBar::deletePresetId));
     editor->getPresetBox().setSelectedId (itemIdOf ("My Kick"), juce::sendNotificationSync);
     EXPECT_EQ (processor->makeUserPreset ("My Kick").values, saved.values);
     EXPECT_TRUE (processor->getSettings() == *saved.settings);
@@ -97,7 +97,7 @@ TEST_F (PresetChooserFixture, SavedPresetListsLoadsExactlyWhatItHoldsAndDeletes)
 
     // Deleting asks first, then removes the file; the sound stays.
     editor->getPresetBox().setSelectedId (itemIdOf ("My Kick"), juce::sendNotificationSync);
-    editor->getPresetBox().setSelectedId (RumoEditor::deletePresetId, juce::sendNotificationSync);
+    editor->getPresetBox().setSelectedId (PresetBar::deletePresetId, juce::sendNotificationSync);
     ASSERT_NE (editor->getDialog(), nullptr);
     EXPECT_EQ (shown(), "My Kick") << "the action is not shown as the chosen item";
     editor->getDialog()->choose (1);
@@ -112,7 +112,7 @@ TEST_F (PresetChooserFixture, SavingAsksForANameAndBeforeReplacing)
     setPlainValue (*processor, Params::sweep, 0.3f);
 
     // Through the chooser's action: the name typed is made safe, and stays in the folder.
-    editor->getPresetBox().setSelectedId (RumoEditor::savePresetId, juce::sendNotificationSync);
+    editor->getPresetBox().setSelectedId (PresetBar::savePresetId, juce::sendNotificationSync);
     auto* dialog = editor->getDialog();
     ASSERT_NE (dialog, nullptr);
     ASSERT_NE (dialog->getNameField(), nullptr);
@@ -126,7 +126,7 @@ TEST_F (PresetChooserFixture, SavingAsksForANameAndBeforeReplacing)
     setPlainValue (*processor, Params::sweep, 0.7f);
     for (const auto& [button, expectedSweep] : { std::pair{ 0, 0.3f }, { 1, 0.7f } })
     {
-        editor->savePreset ("Kick", false);
+        editor->getPresetBar().save ("Kick", false);
         ASSERT_NE (editor->getDialog(), nullptr);
         editor->getDialog()->choose (button);
 
@@ -136,7 +136,7 @@ TEST_F (PresetChooserFixture, SavingAsksForANameAndBeforeReplacing)
     }
 
     // A name with nothing usable in it saves nothing and says so.
-    editor->savePreset ("/..", false);
+    editor->getPresetBar().save ("/..", false);
     EXPECT_NE (editor->getDialog(), nullptr);
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
 }
@@ -154,7 +154,7 @@ TEST_F (PresetChooserFixture, FilesThatCannotLoadAreGreyedWithTheirReasonAndNeve
     const auto brokenId = itemIdOf ("Broken");
     ASSERT_GT (brokenId, 0);
     const auto brokenIndex = brokenId - 1;
-    EXPECT_FALSE (editor->getPresetList().getItems()[static_cast<size_t> (brokenIndex)].isLoadable());
+    EXPECT_FALSE (editor->getPresetBar().getList().getItems()[static_cast<size_t> (brokenIndex)].isLoadable());
     EXPECT_FALSE (editor->getPresetBox().isItemEnabled (brokenId));
     EXPECT_TRUE (editor->getPresetBox().getItemText (brokenIndex).startsWith ("Broken (not XML"))
         << editor->getPresetBox().getItemText (brokenIndex);
@@ -162,7 +162,7 @@ TEST_F (PresetChooserFixture, FilesThatCannotLoadAreGreyedWithTheirReasonAndNeve
     // A file spoilt after it was listed loads nothing at all.
     const auto before = processor->snapshot();
     brokenPreset ("Later");
-    editor->loadPresetItem (itemIdOf ("Later") - 1);
+    editor->getPresetBar().loadItem (itemIdOf ("Later") - 1);
     EXPECT_TRUE (processor->snapshot() == before);
     EXPECT_EQ (shown(), "Classic 808");
     EXPECT_FALSE (processor->history.canUndo());

@@ -1,0 +1,186 @@
+#include "window/PresetBar.h"
+
+#include "presets/UserPresets.h"
+#include "ui/Theme.h"
+
+PresetBar::PresetBar (RumoProcessor& processor, OpenDialog opener)
+    : previousButton ("Previous preset", 0.5f, peln::ui::mutableTheme().textMuted)
+    , nextButton ("Next preset", 0.0f, peln::ui::mutableTheme().textMuted)
+    , processorRef (processor)
+    , openDialog (std::move (opener))
+{
+    refresh();
+    chooser.onChange = [this] { choose(); };
+    // Files added or removed while the window is open show up when the list opens.
+    chooser.onOpen = [this] { refresh(); };
+
+    previousButton.setTooltip ("Previous preset");
+    nextButton.setTooltip ("Next preset");
+    previousButton.onClick = [this] { step (-1); };
+    nextButton.onClick = [this] { step (1); };
+}
+
+void PresetBar::refresh()
+{
+    list.refresh (UserPresets::folder());
+
+    chooser.clear (juce::dontSendNotification);
+    const auto& items = list.getItems();
+
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        const auto& item = items[i];
+        const auto id = static_cast<int> (i) + 1;
+
+        if (item.isUserPreset() && (i == 0 || ! items[i - 1].isUserPreset()))
+            chooser.addSeparator();
+
+        // A file that cannot be loaded is listed greyed, with its reason.
+        chooser.addItem (item.isLoadable() ? item.name : item.name + " (" + item.problem + ")", id);
+        chooser.setItemEnabled (id, item.isLoadable());
+    }
+
+    chooser.addSeparator();
+    chooser.addItem ("Save preset" + juce::String::charToString (0x2026), savePresetId);
+    if (list.indexOfUserPreset (processorRef.getSelectedUserPreset()) >= 0)
+        chooser.addItem ("Delete preset", deletePresetId);
+
+    showSelection();
+}
+
+int PresetBar::selectedIndex() const
+{
+    const auto userPreset = processorRef.getSelectedUserPreset();
+    return userPreset.isNotEmpty() ? list.indexOfUserPreset (userPreset)
+                                   : list.indexOfProgram (processorRef.getCurrentProgram());
+}
+
+void PresetBar::showSelection()
+{
+    const auto userPreset = processorRef.getSelectedUserPreset();
+
+    if (const auto index = selectedIndex(); index >= 0)
+        chooser.setSelectedId (index + 1, juce::dontSendNotification);
+    else if (userPreset.isNotEmpty() && chooser.getText() != userPreset)
+        chooser.setText (userPreset, juce::dontSendNotification); // its file has gone since
+}
+
+void PresetBar::choose()
+{
+    const auto id = chooser.getSelectedId();
+
+    // The actions are not presets: the chooser goes back to showing the preset.
+    if (id == savePresetId || id == deletePresetId)
+    {
+        showSelection();
+
+        if (id == savePresetId)
+            openDialog ("Save preset",
+                        "A name for the preset:",
+                        { "Save", "Cancel" },
+                        processorRef.getSelectedUserPreset(),
+                        [this] (int button, const juce::String& name)
+                        {
+                            if (button == 1)
+                                save (name, false);
+                        });
+        else if (processorRef.getSelectedUserPreset().isNotEmpty())
+            openDialog ("Delete preset",
+                        "Delete \"" + processorRef.getSelectedUserPreset() + "\"?",
+                        { "Delete", "Cancel" },
+                        std::nullopt,
+                        [this] (int button, const juce::String&)
+                        {
+                            if (button == 1)
+                                deleteSelected();
+                        });
+        return;
+    }
+
+    if (id > 0)
+        loadItem (id - 1);
+}
+
+void PresetBar::loadItem (int index)
+{
+    const auto& items = list.getItems();
+    if (index < 0 || static_cast<size_t> (index) >= items.size())
+        return;
+
+    const auto item = items[static_cast<size_t> (index)];
+
+    if (! item.isUserPreset())
+    {
+        processorRef.history.perform ("Load " + item.name, [&] { processorRef.setCurrentProgram (item.program); });
+    }
+    else
+    {
+        // The file may have changed since the list was read: it is read again,
+        // whole, and nothing of it is applied if it fails now.
+        UserPresets::Preset preset;
+        if (const auto result = UserPresets::read (item.file, preset); result.failed())
+        {
+            refresh();
+            return;
+        }
+
+        preset.name = item.name;
+        processorRef.history.perform ("Load " + item.name, [&] { processorRef.loadUserPreset (preset); });
+    }
+
+    showSelection();
+}
+
+void PresetBar::step (int steps)
+{
+    refresh();
+    loadItem (list.step (selectedIndex(), steps));
+}
+
+void PresetBar::save (const juce::String& name, bool replaceExisting)
+{
+    const auto folder = UserPresets::folder();
+    const auto cleanName = UserPresets::sanitiseName (name);
+
+    if (cleanName.isEmpty())
+    {
+        openDialog ("Save preset", "A preset needs a name.", { "OK" }, std::nullopt, nullptr);
+        return;
+    }
+
+    if (! replaceExisting && UserPresets::fileFor (folder, cleanName).exists())
+    {
+        openDialog ("Save preset",
+                    "\"" + cleanName + "\" exists. Replace it?",
+                    { "Replace", "Cancel" },
+                    std::nullopt,
+                    [this, cleanName] (int button, const juce::String&)
+                    {
+                        if (button == 1)
+                            save (cleanName, true);
+                    });
+        return;
+    }
+
+    if (const auto result = UserPresets::write (processorRef.makeUserPreset (cleanName), folder); result.failed())
+    {
+        openDialog ("Save preset", result.getErrorMessage(), { "OK" }, std::nullopt, nullptr);
+        return;
+    }
+
+    processorRef.setSelectedUserPreset (cleanName);
+    refresh();
+}
+
+void PresetBar::deleteSelected()
+{
+    const auto index = list.indexOfUserPreset (processorRef.getSelectedUserPreset());
+    if (index < 0)
+        return;
+
+    list.getItems()[static_cast<size_t> (index)].file.deleteFile();
+
+    // The sound stays; the chooser shows the current program again.
+    processorRef.setSelectedUserPreset ({});
+    refresh();
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+// window/: the plug-in window's own parts, which the editor composes: the preset
+// bar, the settings band and the scale control. They work on the processor and
+// the kit in ui/; the editor owns them, adds their components and lays them out.
+
+#include "PluginProcessor.h"
+#include "presets/PresetList.h"
+#include "ui/DialogPanel.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
+
+// A combo box that tells its owner before it opens its list, so the list can be
+// read afresh each time.
+class PresetChooser : public juce::ComboBox
+{
+public:
+    std::function<void()> onOpen;
+
+    void showPopup() override
+    {
+        if (onOpen != nullptr)
+            onOpen();
+        juce::ComboBox::showPopup();
+    }
+};
+
+// The preset bar: the chooser with the factory and user presets and its save and
+// delete actions, the arrows that step through them, and the questions those
+// ask. Loading, saving and deleting go through the processor's edit history.
+class PresetBar
+{
+public:
+    // Opens a question inside the window; a name field is shown when askForName is set.
+    using OpenDialog = std::function<void (const juce::String& title,
+                                           const juce::String& message,
+                                           const juce::StringArray& buttons,
+                                           std::optional<juce::String> askForName,
+                                           peln::ui::DialogPanel::Callback onClose)>;
+
+    // Chooser items after the presets, which take IDs from 1 in list order.
+    static constexpr int savePresetId = 10001;
+    static constexpr int deletePresetId = 10002;
+
+    PresetBar (RumoProcessor& processor, OpenDialog openDialog);
+
+    PresetChooser chooser;
+    juce::ArrowButton previousButton, nextButton;
+
+    // Loads the chooser's item, or the loadable one |steps| away from the chosen one.
+    void loadItem (int index);
+    void step (int steps);
+
+    // Saves the instance as a user preset. An existing preset of that name is
+    // replaced only when replaceExisting is set; otherwise it asks first.
+    void save (const juce::String& name, bool replaceExisting);
+    void deleteSelected();
+
+    // Reads the user's preset folder again and rebuilds the chooser's list.
+    void refresh();
+
+    // Shows the preset the processor has chosen, without loading anything.
+    void showSelection();
+
+    const PresetList& getList() const noexcept { return list; }
+
+private:
+    void choose();
+    int selectedIndex() const;
+
+    RumoProcessor& processorRef;
+    OpenDialog openDialog;
+    PresetList list;
+};

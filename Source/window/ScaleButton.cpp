@@ -1,0 +1,29 @@
+#include "window/ScaleButton.h"
+
+#include "userfiles/UserSettings.h"
+
+ScaleButton::ScaleButton()
+{
+    setTooltip ("Window size");
+    onClick = [this] { showMenu(); };
+}
+
+void ScaleButton::show (int percent)
+{
+    shown = percent;
+    setButtonText (juce::String (percent) + " %");
+}
+
+void ScaleButton::showMenu()
+{
+    juce::PopupMenu menu;
+    for (const auto percent : UserSettings::windowScales)
+        menu.addItem (percent, juce::String (percent) + " %", true, percent == shown);
+
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
+                        [safeThis = juce::Component::SafePointer<ScaleButton> (this)] (int chosen)
+                        {
+                            if (safeThis != nullptr && chosen > 0 && safeThis->onChoose != nullptr)
+                                safeThis->onChoose (chosen);
+                        });
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The window's scale: a button showing the percentage that offers the others in
+// a menu. The owner applies a choice, and shows the scale it has.
+class ScaleButton : public juce::TextButton
+{
+public:
+    ScaleButton();
+
+    void show (int percent);
+
+    std::function<void (int percent)> onChoose;
+
+private:
+    void showMenu();
+
+    int shown = 100;
+};
