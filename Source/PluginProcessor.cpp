@@ -149,10 +149,7 @@ void RumoProcessor::setCurrentProgram (int index)
     currentProgram.store (index, std::memory_order_relaxed);
     programLoads.fetch_add (1, std::memory_order_relaxed);
 
-    for (const auto& [id, value] : Presets::getFactoryPresets()[static_cast<size_t> (index)].values)
-        if (auto* param = parameters.getParameter (id))
-            param->setValueNotifyingHost (param->convertTo0to1 (value));
-
+    apply (Presets::getFactoryPresets()[static_cast<size_t> (index)]);
     hostRefresh.valuesChanged();
 }
 
@@ -169,9 +166,9 @@ void RumoProcessor::setSelectedUserPreset (const juce::String& name)
     userPresetChoice = { name, programLoads.load (std::memory_order_relaxed) };
 }
 
-UserPresets::Preset RumoProcessor::makeUserPreset (const juce::String& name) const
+Preset RumoProcessor::makeUserPreset (const juce::String& name) const
 {
-    UserPresets::Preset preset{ name, {}, getSettings() };
+    Preset preset{ name, {}, getSettings() };
 
     for (const auto& spec : Params::specs())
         if (const auto* value = parameters.getRawParameterValue (spec.id))
@@ -180,16 +177,22 @@ UserPresets::Preset RumoProcessor::makeUserPreset (const juce::String& name) con
     return preset;
 }
 
-void RumoProcessor::loadUserPreset (const UserPresets::Preset& preset)
+void RumoProcessor::loadUserPreset (const Preset& preset)
 {
-    for (const auto& [id, value] : preset.values)
-        if (auto* param = parameters.getParameter (id))
-            param->setValueNotifyingHost (param->convertTo0to1 (value));
+    apply (preset);
+    setSelectedUserPreset (preset.name);
+}
+
+void RumoProcessor::apply (const Preset& preset)
+{
+    // In the parameters' order, whatever order the preset lists them in.
+    for (const auto& spec : Params::specs())
+        if (const auto found = preset.values.find (spec.id); found != preset.values.end())
+            if (auto* param = parameters.getParameter (spec.id))
+                param->setValueNotifyingHost (param->convertTo0to1 (found->second));
 
     if (preset.settings)
         setSettings (*preset.settings, juce::sendNotification);
-
-    setSelectedUserPreset (preset.name);
 }
 
 EditHistory::Snapshot RumoProcessor::snapshot() const

@@ -5,8 +5,8 @@
 #include "dsp/OutputStage.h"
 #include "dsp/RumoSynth.h"
 #include "host/HostValueRefresh.h"
-#include "presets/UserPresets.h"
 #include "state/EditHistory.h"
+#include "state/Preset.h"
 #include "state/PresetSelection.h"
 #include "state/Settings.h"
 
@@ -69,11 +69,11 @@ public:
     void setSelectedUserPreset (const juce::String& name);
 
     // The seven values and the settings, as a user preset file holds them.
-    UserPresets::Preset makeUserPreset (const juce::String& name) const;
+    Preset makeUserPreset (const juce::String& name) const;
 
     // Sets exactly what the preset holds and selects it; anything it leaves out
     // stays as it is.
-    void loadUserPreset (const UserPresets::Preset& preset);
+    void loadUserPreset (const Preset& preset);
 
     // The instance as the window's undo history sees it, and back.
     EditHistory::Snapshot snapshot() const;
@@ -86,6 +86,9 @@ public:
     EditHistory history;
 
 private:
+    // Sets the values and settings a preset holds.
+    void apply (const Preset& preset);
+
     std::atomic<int> voiceMode{ static_cast<int> (Settings::Values{}.voiceMode) };
     std::atomic<int> bendRange{ Settings::Values{}.bendRange };
     VoiceParams voiceParams; // declared before the synth: its voices point into it

@@ -1,6 +1,6 @@
-#include "state/Params.h"
 #include "Presets.h"
 #include "helpers/TestHelpers.h"
+#include "state/Params.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ TEST (Presets, FactoryTableInProgramOrder)
 {
     // A contract with every host's program list and every user's habits: the table
     // is written out here, not read from the product, so a change to it fails.
-    using Values = std::vector<std::pair<juce::String, float>>;
+    using Values = std::map<juce::String, float>;
     const std::vector<std::pair<juce::String, Values>> expected{
         { "Classic 808", { { "sweep", 0.5f }, { "punch", 0.4f }, { "decay", 1.2f }, { "drive", 0.45f } } },
         { "Long Boom",
@@ -31,6 +31,7 @@ TEST (Presets, FactoryTableInProgramOrder)
     {
         EXPECT_EQ (presets[i].name, expected[i].first);
         EXPECT_EQ (presets[i].values, expected[i].second) << presets[i].name;
+        EXPECT_FALSE (presets[i].settings.has_value()) << presets[i].name;
     }
 
     EXPECT_EQ (&Presets::getFactoryPresets(), &presets);

@@ -4,11 +4,11 @@
 // list of factory and user presets. Built on state/ (what a preset sets) and
 // userfiles/ (where the files live).
 
-#include "state/Settings.h"
+#include "state/Preset.h"
 
 #include <juce_core/juce_core.h>
 
-#include <map>
+#include <vector>
 
 // The user's own presets: one small XML file per preset in a folder of the
 // user's data, holding the seven parameter values and the instance's settings.
@@ -24,12 +24,7 @@ inline constexpr const char* fileSuffix = ".rumopreset";
 // Overrides the folder, for tests and for users who keep their presets elsewhere.
 inline constexpr const char* folderVariable = "PELN_RUMO_PRESET_DIR";
 
-struct Preset
-{
-    juce::String name;
-    std::map<juce::String, float> values;     // parameter ID to plain value
-    std::optional<Settings::Values> settings; // none: loading leaves the settings as they are
-};
+using Preset = ::Preset;
 
 // $PELN_RUMO_PRESET_DIR, else $XDG_DATA_HOME/PELN Audio/PELN RUMO/Presets, else
 // ~/.local/share/PELN Audio/PELN RUMO/Presets.
