@@ -2,6 +2,7 @@
 
 #include "PluginEditor.h"
 #include "Presets.h"
+#include "dsp/DenormalsFlushed.h"
 #include "state/NumberText.h"
 #include "state/Params.h"
 #include "state/StateDecoder.h"
@@ -74,7 +75,7 @@ bool RumoProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 void RumoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    const juce::ScopedNoDenormals noDenormals;
+    const DenormalsFlushed denormalsFlushed;
     hostRefresh.beforeBlock();
 
     const auto numOutputChannels = getTotalNumOutputChannels();

@@ -1,6 +1,6 @@
-#include "state/Params.h"
 #include "dsp/VectorMath.h"
 #include "helpers/TestHelpers.h"
+#include "state/Params.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,6 +39,8 @@ struct OnPath
 void processBlock (benchmark::State& state, VectorMath::Path path, int voices)
 {
     const OnPath onPath (path, state);
+    // Hosts run their audio threads with denormals flushed to zero.
+    const juce::ScopedNoDenormals asHostsRunAudioThreads;
     const auto blockSize = static_cast<int> (state.range (0));
 
     auto prepared = testing_helpers::makePreparedProcessor (sampleRate, blockSize);

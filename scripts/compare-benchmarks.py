@@ -4,11 +4,12 @@ benchmark the fastest time per sample frame of each, the real-time factor at
 48 kHz and the ratio. Usage: compare-benchmarks.py BEFORE_BINARY AFTER_BINARY [ROUNDS]"""
 
 import json
+import os
 import subprocess
 import sys
 import tempfile
 
-FILTER = "BM_ProcessBlock"
+FILTER = os.environ.get("BENCHMARK_FILTER", "BM_ProcessBlock")
 SAMPLE_RATE = 48000.0
 
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 namespace
@@ -56,15 +57,15 @@ float OutputStage::process (juce::AudioBuffer<float>& buffer,
     {
         // The voices write the same to every channel. A second channel that holds
         // what the first holds, with the same shaper state and no drive ramp under
-        // way, comes out as the first does: it is copied, not shaped again.
+        // way, comes out as the first does: it is copied, not shaped again. Equal
+        // bytes are equal samples; the rare -0 beside a 0 is shaped again, alike.
         const auto sameShaper = std::equal_to<double>() (shaperPrevInput[0], shaperPrevInput[1]) &&
                                 std::equal_to<double>() (shaperPrevIntegral[0], shaperPrevIntegral[1]);
         auto copyFirst = numChannels > 1 && sameShaper && ! driveSmoothed.isSmoothing();
         for (int channel = 1; channel < numChannels && copyFirst; ++channel)
-            copyFirst = std::equal (buffer.getReadPointer (0),
-                                    buffer.getReadPointer (0) + numSamples,
-                                    buffer.getReadPointer (channel),
-                                    std::equal_to<float>());
+            copyFirst = std::memcmp (buffer.getReadPointer (0),
+                                     buffer.getReadPointer (channel),
+                                     sizeof (float) * static_cast<size_t> (numSamples)) == 0;
 
         shapeChannel (buffer.getWritePointer (0), numSamples, 0);
 
@@ -83,7 +84,8 @@ float OutputStage::process (juce::AudioBuffer<float>& buffer,
         }
     }
 
-    volumeSmoothed.setTargetValue (juce::Decibels::decibelsToGain (volumeDb));
+    volumeSmoothed.setTargetValue (
+        volumeGain.get (volumeDb, [] (float db) { return juce::Decibels::decibelsToGain (db); }));
     applyVolume (buffer, numChannels, numSamples);
 
     return buffer.getNumChannels() > 0 ? buffer.getMagnitude (0, numSamples) : 0.0f;
@@ -127,7 +129,10 @@ void OutputStage::shapeChannel (float* samples, int numSamples, int slot) noexce
         else
         {
             const auto k = static_cast<double> (driveSmoothed.getTargetValue());
-            std::fill_n (compensations.begin(), n, static_cast<float> (1.0 / std::tanh (k)));
+            std::fill_n (
+                compensations.begin(),
+                n,
+                compensation.get (k, [] (double drive) { return static_cast<float> (1.0 / std::tanh (drive)); }));
             for (int i = 0; i < n; ++i)
                 inputs[static_cast<size_t> (i + 1)] = static_cast<double> (x[i]) * k + bias;
         }

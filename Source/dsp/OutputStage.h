@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Memo.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -55,6 +57,9 @@ private:
     std::array<double, stretch + 1> inputs{}, integrals{};
     std::array<double, stretch> quotients{};
     std::array<float, stretch> compensations{};
+
+    Memo<double, float> compensation; // 1 / tanh of the drive factor
+    Memo<float, float> volumeGain;    // of the volume in dB
 
     juce::SmoothedValue<float> driveSmoothed{ 1.0f };
     juce::SmoothedValue<float> volumeSmoothed{ 1.0f };

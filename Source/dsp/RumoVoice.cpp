@@ -5,12 +5,8 @@
 #include <cmath>
 #include <functional>
 
-void ToneFilter::setCutoff (float hz) noexcept
+void ToneFilter::computeCoefficients (float hz) noexcept
 {
-    // Every block asks again; the same cutoff at the same rate gives the same
-    // coefficients, so the tangent is only taken when the cutoff moves.
-    if (std::equal_to<float>() (hz, coefficientsCutoff))
-        return;
     coefficientsCutoff = hz;
 
     const auto upper = static_cast<float> (highestCutoffRatio * sampleRate);

@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
+#include <functional>
 
 // Raw parameter values the voices read, owned by the processor and shared by all voices.
 struct VoiceParams
@@ -37,12 +38,20 @@ public:
         coefficientsCutoff = -1.0f; // the next setCutoff computes them afresh
     }
 
-    // Cutoff in Hz, clamped to 20 Hz .. 0.49 × the sample rate.
-    void setCutoff (float hz) noexcept;
+    // Cutoff in Hz, clamped to 20 Hz .. 0.49 × the sample rate. Every block asks
+    // again; the same cutoff at the same rate gives the same coefficients, so the
+    // tangent is only taken when the cutoff moves.
+    void setCutoff (float hz) noexcept
+    {
+        if (! std::equal_to<float>() (hz, coefficientsCutoff))
+            computeCoefficients (hz);
+    }
 
     Coefficients getCoefficients() const noexcept { return { g, k, a1, a2, a3 }; }
 
 private:
+    void computeCoefficients (float hz) noexcept;
+
     double sampleRate = 44100.0;
     float g = 0.0f;
     float k = 1.0f;

@@ -18,6 +18,7 @@ void VoiceBank::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
     filter.prepare (sampleRate);
+    glideCoefficient.reset();
     std::fill (std::begin (lanes.ic1), std::end (lanes.ic1), 0.0f);
     std::fill (std::begin (lanes.ic2), std::end (lanes.ic2), 0.0f);
 }
@@ -40,7 +41,8 @@ void VoiceBank::render (unsigned lanesToRender,
     const auto coefficients = filter.getCoefficients();
     VoiceBlock block;
     block.depth = static_cast<double> (params.sweep->load()) * RumoVoice::sweepDepth;
-    block.glide = RumoVoice::glideFactor (params.glide->load(), sampleRate);
+    block.glide = glideCoefficient.get (params.glide->load(),
+                                        [this] (float glide) { return RumoVoice::glideFactor (glide, sampleRate); });
     block.secondsPerSample = 1.0 / sampleRate; // a multiply per sample instead of a divide
     block.punchDecay = RumoVoice::punchDecay;
     block.twoPi = RumoVoice::oscillatorTwoPi;
@@ -59,7 +61,7 @@ void VoiceBank::render (unsigned lanesToRender,
         if (((active >> l) & 1u) == 0)
             continue;
 
-        lanes.bend[l] = RumoVoice::bendFactor (bendRange, lanes.wheel[l]);
+        lanes.bend[l] = bendRange == 0 ? 1.0 : RumoVoice::bendFactor (bendRange, lanes.wheel[l]);
         const auto next = lanes.freq[l] + (lanes.target[l] - lanes.freq[l]) * block.glide;
         block.gliding = block.gliding || ! std::equal_to<double>() (next, lanes.freq[l]);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/Memo.h"
 #include "dsp/RumoVoice.h"
 #include "dsp/VoiceLanes.h"
 
@@ -40,6 +41,7 @@ private:
     const VoiceParams& params;
     VoiceLanes lanes;
     ToneFilter filter;
+    Memo<float, double> glideCoefficient;
     std::array<RumoVoice*, capacity> voices{};
     int count = 0;
     double sampleRate = 44100.0;

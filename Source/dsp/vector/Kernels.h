@@ -224,6 +224,18 @@ void renderVoices (
         }
     }
 
+    if (count == width)
+    {
+        Ops::store (s.freq + first, freq);
+        Ops::store (s.phase + first, phase);
+        Ops::storef (s.pitch + first, pitch);
+        Ops::storef (s.amp + first, amp);
+        Ops::storef (s.punch + first, punch);
+        Ops::storef (s.ic1 + first, ic1);
+        Ops::storef (s.ic2 + first, ic2);
+        return;
+    }
+
     // Lanes that stayed silent keep their state as it was: their next note
     // carries on from there, whichever path played before.
     alignas (64) double freqs[width], phases[width];
