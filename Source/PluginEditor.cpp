@@ -30,6 +30,9 @@ void LabeledCombo::resized()
     combo.setBounds (2, c + 18, std::max (0, getWidth() - 4), std::max (0, getHeight() - c - 26));
 }
 
+// Here rather than beside the processor, which then knows nothing of its window.
+juce::AudioProcessorEditor* RumoProcessor::createEditor() { return new RumoEditor (*this); }
+
 RumoEditor::RumoEditor (RumoProcessor& p)
     : juce::AudioProcessorEditor (p)
     , processorRef (p)

@@ -1,6 +1,5 @@
 #include "PluginProcessor.h"
 
-#include "PluginEditor.h"
 #include "Presets.h"
 #include "dsp/DenormalsFlushed.h"
 #include "state/NumberText.h"
@@ -137,8 +136,6 @@ juce::Array<int> RumoProcessor::getSoundingNotes() const
 
     return notes;
 }
-
-juce::AudioProcessorEditor* RumoProcessor::createEditor() { return new RumoEditor (*this); }
 
 int RumoProcessor::getNumPrograms() { return static_cast<int> (Presets::getFactoryPresets().size()); }
 

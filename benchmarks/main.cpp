@@ -1,5 +1,5 @@
-#include "userfiles/UserSettings.h"
 #include "dsp/VectorMath.h"
+#include "userfiles/UserSettings.h"
 
 #include <juce_events/juce_events.h>
 

@@ -72,6 +72,7 @@ add_library(peln_rumo OBJECT
     Source/Presets.cpp
     Source/dsp/RumoSynth.cpp
     Source/dsp/RumoVoice.cpp
+    Source/dsp/ToneFilter.cpp
     Source/state/Settings.cpp
     Source/state/StateDecoder.cpp
     Source/presets/UserPresets.cpp

@@ -1,5 +1,5 @@
-#include "state/Params.h"
 #include "helpers/EditorFixture.h"
+#include "state/Params.h"
 
 #include <gtest/gtest.h>
 

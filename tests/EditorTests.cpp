@@ -1,8 +1,8 @@
-#include "state/Params.h"
 #include "PluginEditor.h"
-#include "state/Settings.h"
 #include "helpers/EditorFixture.h"
 #include "helpers/TestHelpers.h"
+#include "state/Params.h"
+#include "state/Settings.h"
 #include "ui/LabeledKnob.h"
 #include "ui/Theme.h"
 

@@ -1,6 +1,6 @@
-#include "state/Params.h"
-#include "presets/UserPresets.h"
 #include "helpers/EditorFixture.h"
+#include "presets/UserPresets.h"
+#include "state/Params.h"
 
 #include <gtest/gtest.h>
 

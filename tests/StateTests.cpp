@@ -1,7 +1,7 @@
+#include "helpers/TestHelpers.h"
 #include "state/Params.h"
 #include "state/PresetSelection.h"
 #include "state/StateDecoder.h"
-#include "helpers/TestHelpers.h"
 
 #include <gtest/gtest.h>
 

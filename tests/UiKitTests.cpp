@@ -1,5 +1,5 @@
-#include "state/Params.h"
 #include "PluginEditor.h"
+#include "state/Params.h"
 #include "ui/LabeledKnob.h"
 #include "ui/MeterComponent.h"
 #include "ui/PelnLookAndFeel.h"

@@ -1,7 +1,7 @@
-#include "state/Params.h"
-#include "presets/UserPresets.h"
-#include "userfiles/UserSettings.h"
 #include "helpers/TestHelpers.h"
+#include "presets/UserPresets.h"
+#include "state/Params.h"
+#include "userfiles/UserSettings.h"
 
 #include <gtest/gtest.h>
 

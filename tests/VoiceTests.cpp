@@ -19,7 +19,7 @@ struct VoiceFixture : ::testing::Test
     void SetUp() override
     {
         synth.addSound (new RumoSound());
-        voice = static_cast<RumoVoice*> (synth.addVoice (bank.createVoice().release()));
+        voice = static_cast<RumoVoice*> (synth.addVoice (new RumoVoice (bank, bank.claimLane())));
         prepare (48000.0);
     }
 
@@ -101,7 +101,7 @@ TEST_F (VoiceFixture, VelocityScalesThePunchTwice)
         VoiceBank freshBank{ params };
         juce::Synthesiser fresh;
         fresh.addSound (new RumoSound());
-        fresh.addVoice (freshBank.createVoice().release());
+        fresh.addVoice (new RumoVoice (freshBank, freshBank.claimLane()));
         fresh.setCurrentPlaybackSampleRate (48000.0);
         freshBank.prepare (48000.0);
         fresh.noteOn (1, 36, velocity);
@@ -117,10 +117,10 @@ TEST_F (VoiceFixture, VelocityScalesThePunchTwice)
 
 TEST (VoiceGlide, FactorFollowsTheGlideTime)
 {
-    EXPECT_NEAR (RumoVoice::glideFactor (0.3f, 48000.0), 0.0009254974, 1.0e-9);
-    EXPECT_EQ (RumoVoice::glideFactor (0.0f, 48000.0), 1.0);
-    EXPECT_EQ (RumoVoice::glideFactor (0.0199f, 48000.0), 1.0) << "below 0.1 ms the target is reached at once";
-    EXPECT_LT (RumoVoice::glideFactor (0.021f, 48000.0), 1.0);
+    EXPECT_NEAR (VoiceBank::glideFactor (0.3f, 48000.0), 0.0009254974, 1.0e-9);
+    EXPECT_EQ (VoiceBank::glideFactor (0.0f, 48000.0), 1.0);
+    EXPECT_EQ (VoiceBank::glideFactor (0.0199f, 48000.0), 1.0) << "below 0.1 ms the target is reached at once";
+    EXPECT_LT (VoiceBank::glideFactor (0.021f, 48000.0), 1.0);
 }
 
 TEST_F (VoiceFixture, NeverPlayedVoiceAddsNothing)
@@ -207,7 +207,7 @@ TEST_F (VoiceFixture, AddsToWhatTheBufferHeld)
     VoiceBank twinBank{ params };
     juce::Synthesiser twinSynth;
     twinSynth.addSound (new RumoSound());
-    twinSynth.addVoice (twinBank.createVoice().release());
+    twinSynth.addVoice (new RumoVoice (twinBank, twinBank.claimLane()));
     twinSynth.setCurrentPlaybackSampleRate (48000.0);
     twinBank.prepare (48000.0);
     twinSynth.noteOn (1, 40, 1.0f);

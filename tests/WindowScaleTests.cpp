@@ -1,5 +1,5 @@
-#include "userfiles/UserSettings.h"
 #include "helpers/EditorFixture.h"
+#include "userfiles/UserSettings.h"
 
 #include <gtest/gtest.h>
 

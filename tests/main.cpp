@@ -1,6 +1,6 @@
+#include "helpers/TestHelpers.h"
 #include "presets/UserPresets.h"
 #include "userfiles/UserSettings.h"
-#include "helpers/TestHelpers.h"
 
 #include <juce_events/juce_events.h>
 

@@ -27,8 +27,8 @@ void HeldKeys::release (int note) noexcept
 void RumoSynth::addVoices (int count)
 {
     for (int i = 0; i < count; ++i)
-        if (auto voice = bank.createVoice())
-            addVoice (voice.release());
+        if (const auto lane = bank.claimLane(); lane >= 0)
+            addVoice (new RumoVoice (bank, lane));
 }
 
 void RumoSynth::prepare (double newSampleRate)
@@ -128,8 +128,14 @@ void RumoSynth::allNotesOff (int midiChannel, bool allowTailOff)
 
 void RumoSynth::renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
+    // The bank's voices sit in the synthesiser in lane order.
     if (bank.size() == voices.size())
-        bank.render (VoiceLanes::allLanes, buffer, startSample, numSamples);
+    {
+        const auto silenced = bank.render (VoiceLanes::allLanes, buffer, startSample, numSamples);
+        for (int lane = 0; lane < bank.size(); ++lane)
+            if (((silenced >> lane) & 1u) != 0)
+                static_cast<RumoVoice*> (voices.getUnchecked (lane))->fellSilent();
+    }
     else
         juce::Synthesiser::renderVoices (buffer, startSample, numSamples);
 }

@@ -1,23 +1,6 @@
 #include "dsp/RumoVoice.h"
 
-#include "dsp/VoiceBank.h"
-
 #include <cmath>
-#include <functional>
-
-void ToneFilter::computeCoefficients (float hz) noexcept
-{
-    coefficientsCutoff = hz;
-
-    const auto upper = static_cast<float> (highestCutoffRatio * sampleRate);
-    const auto cutoff = hz < lowestCutoff ? lowestCutoff : std::min (upper, hz);
-
-    g = static_cast<float> (std::tan (cutoff * juce::MathConstants<double>::pi / sampleRate));
-    k = damping;
-    a1 = 1.0f / ((k + g) * g + 1.0f);
-    a2 = a1 * g;
-    a3 = a2 * g;
-}
 
 bool RumoVoice::canPlaySound (juce::SynthesiserSound* sound) { return dynamic_cast<RumoSound*> (sound) != nullptr; }
 
@@ -76,25 +59,6 @@ void RumoVoice::pitchWheelMoved (int newPosition) { bank.getLanes().wheel[static
 
 void RumoVoice::renderNextBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
-    bank.render (1u << lane, buffer, startSample, numSamples);
-}
-
-double RumoVoice::bendFactor (int rangeSemitones, int wheelPosition) noexcept
-{
-    if (rangeSemitones == 0 || wheelPosition == wheelCentre)
-        return 1.0;
-
-    const auto position = juce::jlimit (0, 16383, wheelPosition);
-    const auto semitones = rangeSemitones * static_cast<double> (position - wheelCentre) / wheelCentre;
-    return std::exp2 (semitones / 12.0);
-}
-
-double RumoVoice::glideFactor (float glide, double sampleRate) noexcept
-{
-    const auto glideMs = glide * glide * glideMaxMs;
-
-    if (glideMs < glideInstantMs)
-        return 1.0;
-
-    return 1.0 - std::exp (-1.0 / (glideMs * 0.001 * sampleRate));
+    if (bank.render (1u << lane, buffer, startSample, numSamples) != 0)
+        clearCurrentNote();
 }

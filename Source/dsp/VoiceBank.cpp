@@ -4,16 +4,6 @@
 
 #include <functional>
 
-std::unique_ptr<RumoVoice> VoiceBank::createVoice()
-{
-    if (count == capacity)
-        return {};
-
-    auto voice = std::make_unique<RumoVoice> (*this, count);
-    voices[static_cast<size_t> (count++)] = voice.get();
-    return voice;
-}
-
 void VoiceBank::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
@@ -23,29 +13,27 @@ void VoiceBank::prepare (double newSampleRate) noexcept
     std::fill (std::begin (lanes.ic2), std::end (lanes.ic2), 0.0f);
 }
 
-void VoiceBank::render (unsigned lanesToRender,
-                        juce::AudioBuffer<float>& buffer,
-                        int startSample,
-                        int numSamples) noexcept
+unsigned
+VoiceBank::render (unsigned lanesToRender, juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
 {
     unsigned active = 0;
     for (int l = 0; l < count; ++l)
-        if (((lanesToRender >> l) & 1u) != 0 && lanes.amp[l] >= RumoVoice::silenceThreshold)
+        if (((lanesToRender >> l) & 1u) != 0 && lanes.amp[l] >= silenceThreshold)
             active |= 1u << l;
 
     if (active == 0 || numSamples <= 0 || buffer.getNumChannels() == 0)
-        return;
+        return 0;
 
     // What every voice of the block shares: the instance's parameters and rate.
     filter.setCutoff (params.tone->load());
     const auto coefficients = filter.getCoefficients();
     VoiceBlock block;
-    block.depth = static_cast<double> (params.sweep->load()) * RumoVoice::sweepDepth;
-    block.glide = glideCoefficient.get (params.glide->load(),
-                                        [this] (float glide) { return RumoVoice::glideFactor (glide, sampleRate); });
+    block.depth = static_cast<double> (params.sweep->load()) * sweepDepth;
+    block.glide =
+        glideCoefficient.get (params.glide->load(), [this] (float glide) { return glideFactor (glide, sampleRate); });
     block.secondsPerSample = 1.0 / sampleRate; // a multiply per sample instead of a divide
-    block.punchDecay = RumoVoice::punchDecay;
-    block.twoPi = RumoVoice::oscillatorTwoPi;
+    block.punchDecay = punchDecay;
+    block.twoPi = oscillatorTwoPi;
     block.a1 = coefficients.a1;
     block.a2 = coefficients.a2;
     block.a3 = coefficients.a3;
@@ -61,7 +49,7 @@ void VoiceBank::render (unsigned lanesToRender,
         if (((active >> l) & 1u) == 0)
             continue;
 
-        lanes.bend[l] = bendRange == 0 ? 1.0 : RumoVoice::bendFactor (bendRange, lanes.wheel[l]);
+        lanes.bend[l] = bendRange == 0 ? 1.0 : bendFactor (bendRange, lanes.wheel[l]);
         const auto next = lanes.freq[l] + (lanes.target[l] - lanes.freq[l]) * block.glide;
         block.gliding = block.gliding || ! std::equal_to<double>() (next, lanes.freq[l]);
     }
@@ -73,12 +61,34 @@ void VoiceBank::render (unsigned lanesToRender,
                               buffer.getNumChannels() > 1 ? buffer.getWritePointer (1, startSample) : nullptr,
                               numSamples);
 
+    unsigned silenced = 0;
     for (int l = 0; l < count; ++l)
     {
-        if (((active >> l) & 1u) != 0 && lanes.amp[l] < RumoVoice::silenceThreshold)
+        if (((active >> l) & 1u) != 0 && lanes.amp[l] < silenceThreshold)
         {
-            voices[static_cast<size_t> (l)]->fellSilent();
+            silenced |= 1u << l;
             lanes.ic1[l] = lanes.ic2[l] = 0.0f;
         }
     }
+    return silenced;
+}
+
+double VoiceBank::bendFactor (int rangeSemitones, int wheelPosition) noexcept
+{
+    if (rangeSemitones == 0 || wheelPosition == wheelCentre)
+        return 1.0;
+
+    const auto position = juce::jlimit (0, 16383, wheelPosition);
+    const auto semitones = rangeSemitones * static_cast<double> (position - wheelCentre) / wheelCentre;
+    return std::exp2 (semitones / 12.0);
+}
+
+double VoiceBank::glideFactor (float glide, double sampleRate) noexcept
+{
+    const auto glideMs = glide * glide * glideMaxMs;
+
+    if (glideMs < glideInstantMs)
+        return 1.0;
+
+    return 1.0 - std::exp (-1.0 / (glideMs * 0.001 * sampleRate));
 }

@@ -1,11 +1,23 @@
 #pragma once
 
 #include "dsp/Memo.h"
-#include "dsp/RumoVoice.h"
+#include "dsp/ToneFilter.h"
 #include "dsp/VoiceLanes.h"
 
-#include <array>
-#include <memory>
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+
+// Raw parameter values the voices read, owned by the processor and shared by all voices.
+struct VoiceParams
+{
+    std::atomic<float>* sweep = nullptr;
+    std::atomic<float>* punch = nullptr;
+    std::atomic<float>* decay = nullptr;
+    std::atomic<float>* tone = nullptr;
+    std::atomic<float>* glide = nullptr;
+    std::atomic<int>* bendRange = nullptr; // semitones at full wheel; none: the wheel does nothing
+};
 
 // The voices' state and their rendering, side by side. Each voice the bank makes
 // keeps its state in a lane here; a block steps every sounding lane at once on
@@ -22,17 +34,39 @@ public:
     {
     }
 
-    // A voice on the next free lane, for a synthesiser to own; the bank must
-    // outlive its rendering. Null once every lane has its voice.
-    std::unique_ptr<RumoVoice> createVoice();
+    // The next free lane, for a voice to keep its state in; -1 once every lane has its voice.
+    int claimLane() noexcept { return count < capacity ? count++ : -1; }
     int size() const noexcept { return count; }
 
     // The rate the voices run at; every tone filter starts again from rest.
     void prepare (double sampleRate) noexcept;
 
     // Adds the sounding voices among `lanesToRender` (bit n: the voice on lane n) to
-    // the buffer's first two channels; a voice that falls silent frees itself.
-    void render (unsigned lanesToRender, juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+    // the buffer's first two channels. Returns the lanes that fell silent, whose
+    // notes are over.
+    unsigned
+    render (unsigned lanesToRender, juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+
+    // Per-sample factor by which a gliding note closes the gap to its pitch.
+    static double glideFactor (float glide, double sampleRate) noexcept;
+
+    // The frequency factor of a wheel position (0..16383, centre 8192) at a bend
+    // range: range × (position - 8192) / 8192 semitones.
+    static double bendFactor (int rangeSemitones, int wheelPosition) noexcept;
+
+    static constexpr int wheelCentre = 8192;
+
+    // Below this envelope level a voice is silent and frees itself.
+    static constexpr float silenceThreshold = 0.00001f;
+
+    static constexpr double sweepDepth = 5.0;     // a full sweep starts at (1 + 5) × the note's pitch
+    static constexpr float punchDecay = 0.4f;     // per-sample factor of the punch click
+    static constexpr float glideMaxMs = 250.0f;   // glide 1 takes this time constant
+    static constexpr float glideInstantMs = 0.1f; // glide times below this reach the target at once
+
+    // The oscillator's 2π to twelve digits. It is not juce::MathConstants<double>::twoPi:
+    // the last bits differ and would change every sample of the sound.
+    static constexpr double oscillatorTwoPi = 6.28318530718;
 
     const VoiceParams& getParams() const noexcept { return params; }
     VoiceLanes& getLanes() noexcept { return lanes; }
@@ -42,7 +76,6 @@ private:
     VoiceLanes lanes;
     ToneFilter filter;
     Memo<float, double> glideCoefficient;
-    std::array<RumoVoice*, capacity> voices{};
     int count = 0;
     double sampleRate = 44100.0;
 };

@@ -1,0 +1,20 @@
+#include "dsp/ToneFilter.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <cmath>
+
+void ToneFilter::computeCoefficients (float hz) noexcept
+{
+    coefficientsCutoff = hz;
+
+    const auto upper = static_cast<float> (highestCutoffRatio * sampleRate);
+    const auto cutoff = hz < lowestCutoff ? lowestCutoff : std::min (upper, hz);
+
+    g = static_cast<float> (std::tan (cutoff * juce::MathConstants<double>::pi / sampleRate));
+    k = damping;
+    a1 = 1.0f / ((k + g) * g + 1.0f);
+    a2 = a1 * g;
+    a3 = a2 * g;
+}
