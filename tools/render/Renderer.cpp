@@ -45,15 +45,25 @@ std::optional<int> integer (const juce::String& text, int min, int max)
     return value;
 }
 
+// The range a parameter takes, in its own units: "20 Hz to 20.0 kHz".
+juce::String rangeOf (const Params::Spec& spec)
+{
+    return Params::valueToText (spec.unit, spec.min) + " to " + Params::valueToText (spec.unit, spec.max);
+}
+
 juce::Result parseNote (const juce::String& text, Note& note)
 {
     const auto fields = juce::StringArray::fromTokens (text, ",", "");
-    const auto bad = fail ("bad note \"" + text + "\": expected NOTE[,START[,LENGTH[,VELOCITY]]], e.g. 36,0,0.5,100");
+    const auto bad = fail ("bad note \"" + text +
+                           "\": expected NOTE[,START[,LENGTH[,VELOCITY]]] with NOTE 0 to 127 or a name C-2 to G8, "
+                           "e.g. 36,0,0.5,100 or C1,0,0.5,100");
 
     if (fields.size() < 1 || fields.size() > 4)
         return bad;
 
-    const auto n = integer (fields[0], 0, 127);
+    auto n = integer (fields[0], 0, 127);
+    if (! n)
+        n = noteNumber (fields[0]);
     const auto start = fields.size() > 1 ? number (fields[1], 0.0, 3600.0) : std::optional<double> (0.0);
     const auto length = fields.size() > 2 ? number (fields[2], 0.0, 3600.0) : std::optional<double> (0.5);
     const auto velocity = fields.size() > 3 ? integer (fields[3], 1, 127) : std::optional<int> (100);
@@ -65,6 +75,41 @@ juce::Result parseNote (const juce::String& text, Note& note)
     return juce::Result::ok();
 }
 
+} // namespace
+
+std::optional<int> noteNumber (const juce::String& name)
+{
+    // A letter, an optional sharp or flat, and an octave; middle C (60) is C3.
+    const auto text = name.trim();
+    static const juce::String letters ("C D EF G A B");
+    const auto letter = letters.indexOfChar (juce::CharacterFunctions::toUpperCase (text[0]));
+    if (text.isEmpty() || letter < 0 || text[0] == ' ')
+        return std::nullopt; // the gaps in the letters are not notes
+
+    auto rest = text.substring (1);
+    auto pitchClass = letter;
+    if (rest.startsWith ("#"))
+        ++pitchClass;
+    else if (rest.startsWith ("b"))
+        --pitchClass;
+    if (pitchClass != letter)
+        rest = rest.substring (1);
+
+    if (rest.isEmpty() || juce::CharacterFunctions::isWhitespace (rest[0]))
+        return std::nullopt;
+
+    const auto octave = integer (rest, -2, 8);
+    if (! octave)
+        return std::nullopt;
+
+    const auto number = (*octave + 2) * 12 + pitchClass;
+    if (number < 0 || number > 127)
+        return std::nullopt;
+    return number;
+}
+
+namespace
+{
 std::optional<int> findPreset (const juce::String& text)
 {
     const auto& presets = Presets::getFactoryPresets();
@@ -110,7 +155,9 @@ const std::vector<Flag>& flags()
               "--note",
               "SPEC",
               "a note to play, NOTE[,START[,LENGTH[,VELOCITY]]] with times in\n"
-              "seconds, e.g. 36,0,0.5,100; repeatable; default: 36,0,0.5,100",
+              "seconds, e.g. 36,0,0.5,100; NOTE a number or a name as the\n"
+              "window's keyboard shows it (C1 = 36, F#0, Bb-1); repeatable;\n"
+              "default: 36,0,0.5,100",
               [] (const juce::String& v, Options& o)
               {
                   Note note;
@@ -126,7 +173,15 @@ const std::vector<Flag>& flags()
               [] (const juce::String& v, Options& o)
               {
                   o.preset = findPreset (v);
-                  return o.preset ? juce::Result::ok() : fail ("unknown preset \"" + v + "\"");
+                  if (o.preset)
+                      return juce::Result::ok();
+
+                  juce::StringArray names;
+                  for (const auto& preset : Presets::getFactoryPresets())
+                      names.add ("\"" + preset.name + "\"");
+                  return fail ("unknown preset \"" + v + "\": one of " + names.joinIntoString (", ") + ", or 0" +
+                               juce::String::charToString (0x2013) +
+                               juce::String (Presets::getFactoryPresets().size() - 1));
               } },
             { "-s",
               "--set",
@@ -144,7 +199,8 @@ const std::vector<Flag>& flags()
                   if (Params::find (id) == nullptr)
                       return fail ("unknown parameter \"" + id + "\"");
                   if (! text.containsAnyOf ("0123456789"))
-                      return fail ("bad value \"" + text + "\" for " + id);
+                      return fail ("bad value \"" + text + "\" for " + id + ": expected " +
+                                   rangeOf (*Params::find (id)));
 
                   o.overrides.set (id, text);
                   return juce::Result::ok();
@@ -325,9 +381,7 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
         const auto& spec = *Params::find (id);
         const auto plain = Params::textToValue (spec.unit, options.overrides[id]);
         if (plain < spec.min || plain > spec.max)
-            return fail ("bad value \"" + options.overrides[id] + "\" for " + id + ": outside " +
-                         Params::valueToText (spec.unit, spec.min) + " to " +
-                         Params::valueToText (spec.unit, spec.max));
+            return fail ("bad value \"" + options.overrides[id] + "\" for " + id + ": outside " + rangeOf (spec));
     }
 
     return juce::Result::ok();
@@ -351,9 +405,15 @@ juce::Result loadEvents (const Options& options, juce::MidiMessageSequence& even
         return juce::Result::ok();
     }
 
+    const auto path = options.midiFile.getFullPathName();
+    if (! options.midiFile.exists())
+        return fail ("cannot read MIDI file " + path + ": there is no such file");
+    if (options.midiFile.isDirectory())
+        return fail ("cannot read MIDI file " + path + ": it is a folder");
+
     juce::FileInputStream stream (options.midiFile);
     if (! stream.openedOk())
-        return fail ("cannot read MIDI file " + options.midiFile.getFullPathName());
+        return fail ("cannot read MIDI file " + path + ": " + stream.getStatus().getErrorMessage());
 
     if (const auto r = readMidiFile (stream, events); r.failed())
         return fail ("cannot read MIDI file " + options.midiFile.getFullPathName() + ": " + r.getErrorMessage());
@@ -517,7 +577,21 @@ juce::Result writeWav (const juce::AudioBuffer<float>& audio, double sampleRate,
     return juce::Result::ok();
 }
 
-juce::Result renderToFile (const Options& options, const juce::File& target, const Progress& progress)
+Clipping clippingIn (const juce::AudioBuffer<float>& audio)
+{
+    Clipping clipping;
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+        {
+            const auto magnitude = std::abs (audio.getSample (c, i));
+            clipping.peak = std::max (clipping.peak, magnitude);
+            clipping.samples += magnitude > 1.0f ? 1 : 0;
+        }
+    return clipping;
+}
+
+juce::Result
+renderToFile (const Options& options, const juce::File& target, const Progress& progress, Clipping* clipping)
 {
     juce::MidiMessageSequence events;
     if (const auto r = loadEvents (options, events); r.failed())
@@ -528,6 +602,11 @@ juce::Result renderToFile (const Options& options, const juce::File& target, con
         return r;
 
     const auto audio = renderEvents (processor, events, options, progress);
+
+    // Integer samples stop at full scale; a float file keeps what passes it.
+    if (clipping != nullptr)
+        *clipping = options.bitDepth == 32 ? Clipping{} : clippingIn (audio);
+
     return writeWav (audio, options.sampleRate, options.bitDepth, target);
 }
 

@@ -35,6 +35,10 @@ struct Options
 
 juce::String usage();
 
+// A note name as the window's keyboard shows it (C1 = 36, middle C is C3, sharps
+// as #, flats as b), or none.
+std::optional<int> noteNumber (const juce::String& name);
+
 // Reads the command line; a failed result carries the one-line reason.
 juce::Result parseArguments (const juce::StringArray& args, Options& options);
 
@@ -60,8 +64,22 @@ juce::AudioBuffer<float> renderEvents (RumoProcessor& processor,
 juce::Result
 writeWav (const juce::AudioBuffer<float>& audio, double sampleRate, int bitDepth, const juce::File& target);
 
-// The whole job of one output file; returns where it went or why it failed.
-juce::Result renderToFile (const Options& options, const juce::File& target, const Progress& progress = {});
+// What of a render passed full scale: its largest magnitude and how many samples
+// (of every channel) an integer file had to clip.
+struct Clipping
+{
+    float peak = 0.0f;
+    int samples = 0;
+};
+
+Clipping clippingIn (const juce::AudioBuffer<float>& audio);
+
+// The whole job of one output file; returns where it went or why it failed, and
+// fills in what an integer file clipped.
+juce::Result renderToFile (const Options& options,
+                           const juce::File& target,
+                           const Progress& progress = {},
+                           Clipping* clipping = nullptr);
 
 juce::String fileNameForPreset (const juce::String& presetName);
 } // namespace render

@@ -32,6 +32,18 @@ int failWith (const juce::String& reason)
     std::cerr << "rumo-render: " << reason << "\n";
     return 1;
 }
+
+// The file is written all the same: a warning, not a failure.
+void warnAbout (const render::Clipping& clipping, const render::Options& options, const juce::File& target)
+{
+    if (clipping.samples == 0)
+        return;
+
+    std::cerr << "rumo-render: warning: " << clipping.samples << " samples of " << target.getFileName()
+              << " passed full scale and were clipped (peak " << juce::String (clipping.peak, 2) << ", "
+              << "+" << juce::String (juce::Decibels::gainToDecibels (clipping.peak), 1) << " dBFS) in the "
+              << options.bitDepth << "-bit file; lower the volume or the drive, or use --bits 32\n";
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -50,10 +62,13 @@ int main (int argc, char** argv)
 
     if (! options.allPresets)
     {
-        if (const auto r = render::renderToFile (options, options.output, progressPrinter (options)); r.failed())
+        render::Clipping clipping;
+        if (const auto r = render::renderToFile (options, options.output, progressPrinter (options), &clipping);
+            r.failed())
             return failWith (r.getErrorMessage());
 
         std::cout << "Wrote " << options.output.getFullPathName() << "\n";
+        warnAbout (clipping, options, options.output);
         return 0;
     }
 
@@ -67,10 +82,12 @@ int main (int argc, char** argv)
         perPreset.preset = static_cast<int> (i);
         const auto target = options.output.getChildFile (render::fileNameForPreset (presets[i].name));
 
-        if (const auto r = render::renderToFile (perPreset, target, progressPrinter (perPreset)); r.failed())
+        render::Clipping clipping;
+        if (const auto r = render::renderToFile (perPreset, target, progressPrinter (perPreset), &clipping); r.failed())
             return failWith (r.getErrorMessage());
 
         std::cout << "Wrote " << target.getFullPathName() << "\n";
+        warnAbout (clipping, perPreset, target);
     }
 
     return 0;

@@ -1,6 +1,6 @@
-#include "state/Params.h"
 #include "Renderer.h"
 #include "helpers/TestHelpers.h"
+#include "state/Params.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -141,20 +141,29 @@ TEST_F (RenderFixture, EveryErrorSaysWhyExitsNonZeroAndLeavesNoFile)
     const auto noTicks = writeMidi ("no-ticks.mid", true, 0.0);
     const auto daysLong = writeMidi ("days-long.mid", false, 96.0 * 2.0 * 3600.0 * 24.0);
 
+    // Each reason says what was wrong, and what would be right where there is a choice.
     const struct
     {
         juce::StringArray args;
         const char* reason;
+        juce::String detail = {};
     } cases[] = {
         { { "--midi", garbage.getFullPathName() }, "not a standard MIDI file" },
-        { { "--midi", folder.getChildFile ("missing.mid").getFullPathName() }, "cannot read MIDI file" },
+        { { "--midi", folder.getChildFile ("missing.mid").getFullPathName() },
+          "cannot read MIDI file",
+          "missing.mid: there is no such file" },
+        { { "--midi", folder.getFullPathName() }, "cannot read MIDI file", "it is a folder" },
         { { "--midi", noTicks }, "no ticks" },
         { { "--midi", daysLong }, "longer than 60 minutes" },
-        { { "--preset", "Hard Knocks" }, "unknown preset" },
-        { { "--preset", "6" }, "unknown preset" },
+        { { "--preset", "Hard Knocks" },
+          "unknown preset",
+          "one of \"Classic 808\", \"Long Boom\", \"Hard Knock\", \"Smooth Slide\", \"Distorted\", \"Soft Sub\", or 0" +
+              juce::String::charToString (0x2013) + "5" },
+        { { "--preset", "6" }, "unknown preset", "or 0" + juce::String::charToString (0x2013) + "5" },
         { { "--set", "swoop=0.5" }, "unknown parameter" },
-        { { "--set", "sweep=abc" }, "bad value" },
-        { { "--set", "volume=20 dB" }, "bad value" },
+        { { "--set", "sweep=abc" }, "bad value", "expected 0 % to 100 %" },
+        { { "--set", "volume=20 dB" }, "bad value", "outside -60.0 dB to 6.0 dB" },
+        { { "--note", "C9" }, "bad note", "C-2 to G8" },
         { { "--rate", "1000" }, "bad sample rate" },
         { { "--bits", "12" }, "bad bit depth" },
         { { "--block", "0" }, "bad block size" },
@@ -174,6 +183,7 @@ TEST_F (RenderFixture, EveryErrorSaysWhyExitsNonZeroAndLeavesNoFile)
 
         EXPECT_NE (run.exitCode, 0) << c.reason;
         EXPECT_TRUE (run.output.contains (c.reason)) << run.output;
+        EXPECT_TRUE (run.output.contains (c.detail)) << run.output;
         EXPECT_EQ (juce::StringArray::fromLines (run.output.trim()).size(), 1) << run.output;
         EXPECT_FALSE (target.exists()) << c.reason;
     }
@@ -183,6 +193,46 @@ TEST_F (RenderFixture, EveryErrorSaysWhyExitsNonZeroAndLeavesNoFile)
     EXPECT_NE (run.exitCode, 0);
     EXPECT_TRUE (run.output.contains ("cannot write")) << run.output;
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 3) << "only the MIDI files";
+}
+
+TEST (Render, NoteNamesAreTheKeyboardsWithMiddleCAtC3)
+{
+    const std::pair<const char*, int> named[] = { { "C1", 36 },   { "c1", 36 },   { "F#0", 30 },
+                                                  { "Bb-1", 22 }, { "C-2", 0 },   { "G8", 127 },
+                                                  { "C3", 60 },   { " A3 ", 69 }, { "E#1", 41 } };
+    for (const auto& [name, number] : named)
+        EXPECT_EQ (render::noteNumber (name), number) << name;
+
+    for (const auto* notANote : { "", "H1", "C9", "G#8", "Cb-2", "C", "#1", "C1.5", "C 1", "36" })
+        EXPECT_FALSE (render::noteNumber (notANote).has_value()) << notANote;
+}
+
+TEST_F (RenderFixture, ANoteByNameRendersAsByNumber)
+{
+    const auto byName = folder.getChildFile ("name.wav"), byNumber = folder.getChildFile ("number.wav");
+    ASSERT_EQ (runRender ({ "--note", "C1,0,0.2", "-o", byName.getFullPathName() }).exitCode, 0);
+    ASSERT_EQ (runRender ({ "--note", "36,0,0.2", "-o", byNumber.getFullPathName() }).exitCode, 0);
+    EXPECT_TRUE (identical (readWav (byName), readWav (byNumber)));
+}
+
+TEST_F (RenderFixture, IntegerFilesThatClipSayHowMuchAndStillSucceed)
+{
+    // Full drive at 0 dB takes the shaper's negative side past full scale.
+    const auto loud = folder.getChildFile ("loud.wav");
+    const auto clipped =
+        runRender ({ "--set", "drive=1", "--set", "volume=0", "-d", "16", "-o", loud.getFullPathName() });
+    EXPECT_EQ (clipped.exitCode, 0);
+    EXPECT_TRUE (loud.existsAsFile());
+    EXPECT_TRUE (clipped.output.contains ("warning:") && clipped.output.contains ("were clipped (peak 1."))
+        << clipped.output;
+
+    const auto asFloat =
+        runRender ({ "--set", "drive=1", "--set", "volume=0", "-d", "32", "-o", loud.getFullPathName() });
+    EXPECT_EQ (asFloat.exitCode, 0);
+    EXPECT_FALSE (asFloat.output.contains ("warning")) << asFloat.output;
+
+    const auto quiet = runRender ({ "-d", "16", "-o", loud.getFullPathName() });
+    EXPECT_FALSE (quiet.output.contains ("warning")) << quiet.output;
 }
 
 TEST_F (RenderFixture, AllPresetsWritesOneFilePerPreset)
