@@ -5,6 +5,7 @@
 #include "ui/LastHitView.h"
 #include "ui/MeterComponent.h"
 #include "ui/PelnLookAndFeel.h"
+#include "window/OnScreenKeyboard.h"
 #include "window/PresetBar.h"
 #include "window/ScaleButton.h"
 #include "window/SettingsBand.h"
@@ -73,7 +74,7 @@ public:
     const std::vector<std::unique_ptr<juce::Component>>& getControls() const noexcept { return controls; }
     juce::ComboBox& getPresetBox() noexcept { return presetBar.chooser; }
     peln::ui::MeterComponent& getMeter() noexcept { return meter; }
-    juce::MidiKeyboardComponent& getKeyboard() noexcept { return keyboard; }
+    OnScreenKeyboard& getKeyboard() noexcept { return keyboard; }
     SettingChoice& getVoiceModeChoice() noexcept { return settingsBand.voiceMode; }
     SettingChoice& getBendRangeChoice() noexcept { return settingsBand.bendRange; }
     juce::Button& getPreviousButton() noexcept { return presetBar.previousButton; }
@@ -110,7 +111,7 @@ private:
     peln::ui::PelnLookAndFeel lnf;
     PresetBar presetBar;
     peln::ui::MeterComponent meter;
-    juce::MidiKeyboardComponent keyboard;
+    OnScreenKeyboard keyboard;
     SettingsBand settingsBand;
     ScaleButton scaleButton;
     peln::ui::LastHitView lastHitView;

@@ -82,6 +82,7 @@ add_library(peln_rumo OBJECT
     Source/ui/LastHitView.cpp
     Source/ui/MeterComponent.cpp
     Source/ui/PelnLookAndFeel.cpp
+    Source/window/OnScreenKeyboard.cpp
     Source/window/PresetBar.cpp
     Source/window/ScaleButton.cpp
     Source/window/SettingsBand.cpp)

@@ -288,3 +288,28 @@ TEST_F (EditorFixture, CachedPartsPaintTheSamePixelsAsDrawingThem)
     editor->getKeyboard().setBufferedToImage (false);
     EXPECT_EQ (countDiffering (paintTwice (*editor), withCaches), 0);
 }
+
+TEST_F (EditorFixture, ZAndXMoveTheComputerKeysByOctavesFromNote72)
+{
+    open();
+    auto& keys = editor->getKeyboard();
+    EXPECT_EQ (keys.getKeysOctave(), 6) << "the computer keys start at note 72";
+    EXPECT_TRUE (keys.getTooltip().contains ("C4 to E5")) << keys.getTooltip();
+
+    const juce::KeyPress z ('z'), x ('x');
+    EXPECT_TRUE (keys.keyPressed (x));
+    EXPECT_EQ (keys.getKeysOctave(), 7);
+
+    for (int i = 0; i < 12; ++i)
+        keys.keyPressed (z);
+    EXPECT_EQ (keys.getKeysOctave(), 0) << "note 0 at the lowest";
+
+    for (int i = 0; i < 12; ++i)
+        keys.keyPressed (x);
+    EXPECT_EQ (keys.getKeysOctave(), 9) << "its last key, note 124, at the highest";
+    EXPECT_TRUE (keys.getTooltip().contains ("C7 to E8")) << keys.getTooltip();
+
+    // With a modifier the letters are not the octave keys (Cmd+Z is undo).
+    keys.keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0));
+    EXPECT_EQ (keys.getKeysOctave(), 9);
+}

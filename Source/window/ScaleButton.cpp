@@ -17,6 +17,7 @@ void ScaleButton::show (int percent)
 void ScaleButton::showMenu()
 {
     juce::PopupMenu menu;
+    menu.setLookAndFeel (&getLookAndFeel()); // the kit's, as the choosers' lists have
     for (const auto percent : UserSettings::windowScales)
         menu.addItem (percent, juce::String (percent) + " %", true, percent == shown);
 
