@@ -11,17 +11,24 @@
 
 namespace
 {
-// Where the block's last note-on starts, or -1. Reads the raw bytes, since
-// turning an event into a MidiMessage may allocate.
-int lastNoteStart (const juce::MidiBuffer& midi, int numSamples) noexcept
+// The block's last note-on: where it starts (-1 without one), its note and
+// velocity. Reads the raw bytes, since turning an event into a MidiMessage may allocate.
+struct NoteOn
 {
-    auto start = -1;
+    int start = -1, note = -1, velocity = 0;
+};
+
+NoteOn lastNoteOn (const juce::MidiBuffer& midi, int numSamples) noexcept
+{
+    NoteOn last;
 
     for (const auto event : midi)
         if (event.numBytes >= 3 && (event.data[0] & 0xf0) == 0x90 && event.data[2] != 0)
-            start = juce::jlimit (0, std::max (0, numSamples - 1), event.samplePosition);
+            last = { juce::jlimit (0, std::max (0, numSamples - 1), event.samplePosition),
+                     event.data[1] & 0x7f,
+                     event.data[2] & 0x7f };
 
-    return start;
+    return last;
 }
 } // namespace
 
@@ -92,7 +99,10 @@ void RumoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     meterLevels.peak.store (peak, std::memory_order_relaxed);
 
     if (buffer.getNumChannels() > 0)
-        lastHit.capture (buffer.getReadPointer (0), numSamples, lastNoteStart (midi, numSamples));
+    {
+        const auto noteOn = lastNoteOn (midi, numSamples);
+        lastHit.capture (buffer.getReadPointer (0), numSamples, noteOn.start, noteOn.note, noteOn.velocity);
+    }
 }
 
 Settings::Values RumoProcessor::getSettings() const noexcept

@@ -107,6 +107,8 @@ TEST_F (EditorFixture, LastHitViewShowsTheNotesOutputAtTheNextTick)
         editor->getLastHitView().getPicture(),
         expectedPicture (output.getReadPointer (0), output.getNumSamples(), noteStart, samplesPerBin, 1));
     EXPECT_FALSE (editor->getLastHitView().refresh()) << "no new hit since";
+    EXPECT_EQ (editor->getLastHitView().getPicture().note, 36) << "the note, named beside the peak";
+    EXPECT_EQ (editor->getLastHitView().getPicture().velocity, 127);
 
     // A window opened later shows the same hit.
     close();

@@ -10,7 +10,7 @@ void LastHit::prepare (double sampleRate) noexcept
     capturing = false;
 }
 
-void LastHit::capture (const float* samples, int numSamples, int hitStart) noexcept
+void LastHit::capture (const float* samples, int numSamples, int hitStart, int note, int velocity) noexcept
 {
     auto i = 0;
 
@@ -19,6 +19,8 @@ void LastHit::capture (const float* samples, int numSamples, int hitStart) noexc
         const auto hit = working.hit + 1;
         working = {};
         working.hit = hit;
+        working.note = note;
+        working.velocity = velocity;
         samplesInBin = 0;
         capturing = true;
         i = hitStart;

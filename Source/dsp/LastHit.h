@@ -22,6 +22,8 @@ public:
     struct Picture
     {
         juce::uint32 hit = 0; // counts the hits captured; 0 before the first
+        int note = -1;        // the hit's MIDI note and velocity (1..127)
+        int velocity = 0;
         int filledBins = 0;
         std::array<float, numBins> low{}, high{};
     };
@@ -30,8 +32,9 @@ public:
     void prepare (double sampleRate) noexcept;
 
     // Audio thread, once per block with its output. hitStart is the sample at
-    // which the block's last note starts, or negative when no note starts in it.
-    void capture (const float* samples, int numSamples, int hitStart) noexcept;
+    // which the block's last note starts, or negative when no note starts in it;
+    // note and velocity are that note's.
+    void capture (const float* samples, int numSamples, int hitStart, int note = -1, int velocity = 0) noexcept;
 
     int getSamplesPerBin() const noexcept { return samplesPerBin; }
 

@@ -6,10 +6,10 @@
 
 namespace peln::ui
 {
-// The most recent note's output: each bin drawn from its lowest to its highest
-// sample, scaled to the hit's peak, in the meter's colours for the level, with
-// the peak in dBFS. It draws into a cached image, so the window's regular
-// repaints cost a copy; the picture is drawn again only when a new one arrives.
+// The most recent note's output: its outline from each bin's lowest to its
+// highest sample, symmetric about the zero line and scaled to the hit's peak,
+// with marks where it passes full scale, and its note, pitch and peak in dBFS. It draws into a cached image, so the
+// window's regular repaints cost a copy; the picture is drawn again only when a new one arrives.
 class LastHitView : public juce::Component
 {
 public:
