@@ -82,6 +82,17 @@ RumoEditor::RumoEditor (RumoProcessor& p)
     keyboard.setBufferedToImage (true);
     addAndMakeVisible (keyboard);
 
+    lastHitView.setTooltip ("The last note played. Drag it into a DAW track, a sampler or a folder as a WAV, "
+                            "or click to export it.");
+    lastHitView.onDragOut = [this] { dragHitOut(); };
+    lastHitView.onClick = [this]
+    {
+        juce::PopupMenu menu;
+        menu.setLookAndFeel (&lnf);
+        menu.addItem ("Export WAV" + juce::String::charToString (0x2026), [this] { exportHit(); });
+        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (lastHitView));
+    };
+
     // Everything else comes after the window's original ten children.
     scaleButton.onChoose = [this] (int percent) { setWindowScale (percent); };
     for (auto* child : std::initializer_list<juce::Component*>{ &settingsBand.voiceMode,
@@ -118,6 +129,46 @@ void RumoEditor::tick()
     settingsBand.show();
     lastHitView.refresh();
     repaint();
+}
+
+void RumoEditor::dragHitOut()
+{
+    const auto& hit = lastHitView.getPicture();
+    const HitExport wav (processorRef, hit.note, hit.velocity);
+
+    juce::File file;
+    if (const auto result = wav.writeToTemporaryFile (file); result.failed())
+    {
+        openDialog ("Export WAV", result.getErrorMessage(), { "OK" }, std::nullopt, nullptr);
+        return;
+    }
+
+    juce::DragAndDropContainer::performExternalDragDropOfFiles ({ file.getFullPathName() }, false, &lastHitView);
+}
+
+void RumoEditor::exportHit()
+{
+    const auto& hit = lastHitView.getPicture();
+    const HitExport wav (processorRef, hit.note, hit.velocity);
+
+    exportChooser = std::make_unique<juce::FileChooser> (
+        "Export the last hit",
+        juce::File::getSpecialLocation (juce::File::userMusicDirectory).getChildFile (wav.fileName()),
+        "*.wav");
+
+    const auto chooserFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                              juce::FileBrowserComponent::warnAboutOverwriting;
+    exportChooser->launchAsync (
+        chooserFlags,
+        [safeThis = juce::Component::SafePointer<RumoEditor> (this), wav] (const auto& chooser)
+        {
+            const auto target = chooser.getResult();
+            if (safeThis == nullptr || target == juce::File())
+                return;
+
+            if (const auto result = wav.writeTo (target.withFileExtension ("wav")); result.failed())
+                safeThis->openDialog ("Export WAV", result.getErrorMessage(), { "OK" }, std::nullopt, nullptr);
+        });
 }
 
 void RumoEditor::openDialog (const juce::String& title,

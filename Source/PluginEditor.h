@@ -5,6 +5,7 @@
 #include "ui/LastHitView.h"
 #include "ui/MeterComponent.h"
 #include "ui/PelnLookAndFeel.h"
+#include "window/HitExport.h"
 #include "window/OnScreenKeyboard.h"
 #include "window/PresetBar.h"
 #include "window/ScaleButton.h"
@@ -95,6 +96,11 @@ public:
     // One tick of the editor's timer.
     void tick();
 
+    // The last hit as a WAV: dragged out of the window as a file, or written
+    // where the user chooses.
+    void dragHitOut();
+    void exportHit();
+
 private:
     // A small modal dialog inside the window; a name field is shown when askForName is set.
     void openDialog (const juce::String& title,
@@ -118,6 +124,7 @@ private:
 
     int windowScale;
     std::unique_ptr<peln::ui::DialogPanel> dialog, closedDialog;
+    std::unique_ptr<juce::FileChooser> exportChooser;
 
     juce::Image backgroundCache;
     int backgroundScale = 0;

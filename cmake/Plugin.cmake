@@ -78,10 +78,12 @@ add_library(peln_rumo OBJECT
     Source/presets/UserPresets.cpp
     Source/userfiles/UserSettings.cpp
     Source/dsp/VoiceBank.cpp
+    Source/offline/OfflineRender.cpp
     Source/ui/DialogPanel.cpp
     Source/ui/LastHitView.cpp
     Source/ui/MeterComponent.cpp
     Source/ui/PelnLookAndFeel.cpp
+    Source/window/HitExport.cpp
     Source/window/OnScreenKeyboard.cpp
     Source/window/PresetBar.cpp
     Source/window/ScaleButton.cpp

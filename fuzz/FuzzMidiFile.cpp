@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     options.tail = 0.05;
 
     RumoProcessor processor;
-    const auto audio = render::renderEvents (processor, start, options);
+    const auto audio = offline::render (processor, start, options);
     fuzz::requireSaneAudio (audio);
     return 0;
 }

@@ -145,7 +145,7 @@ int main (int argc, char** argv)
         render::loadEvents (options, events);
         RumoProcessor processor;
         render::configure (processor, options);
-        const auto audio = render::renderEvents (processor, events, options);
+        const auto audio = offline::render (processor, events, options);
 
         const auto row =
             juce::Rectangle<float> (0.0f, 30.0f + (float) (rowHeight * (int) i), (float) width, (float) rowHeight)

@@ -19,6 +19,23 @@ LastHitView::LastHitView (LastHit& hitSource)
     picture = source.latest();
 }
 
+void LastHitView::mouseDrag (const juce::MouseEvent& event)
+{
+    if (dragging || event.getDistanceFromDragStart() < 4)
+        return;
+
+    dragging = true;
+    if (onDragOut != nullptr)
+        onDragOut();
+}
+
+void LastHitView::mouseUp (const juce::MouseEvent& event)
+{
+    if (! dragging && event.mouseWasClicked() && onClick != nullptr)
+        onClick();
+    dragging = false;
+}
+
 bool LastHitView::refresh()
 {
     if (! source.pull())

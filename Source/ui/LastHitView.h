@@ -10,10 +10,16 @@ namespace peln::ui
 // highest sample, symmetric about the zero line and scaled to the hit's peak,
 // with marks where it passes full scale, and its note, pitch and peak in dBFS. It draws into a cached image, so the
 // window's regular repaints cost a copy; the picture is drawn again only when a new one arrives.
-class LastHitView : public juce::Component
+class LastHitView : public juce::Component, public juce::SettableTooltipClient
 {
 public:
     explicit LastHitView (LastHit& source);
+
+    // A drag that leaves the click's neighbourhood, and a click, for the owner.
+    std::function<void()> onDragOut, onClick;
+
+    void mouseDrag (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
 
     // Takes the newest picture, if one came, and repaints only then.
     bool refresh();
@@ -25,6 +31,7 @@ public:
 private:
     LastHit& source;
     LastHit::Picture picture;
+    bool dragging = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LastHitView)
 };

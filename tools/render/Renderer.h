@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "offline/OfflineRender.h"
 #include "state/Settings.h"
 
 #include <functional>
@@ -9,26 +10,18 @@
 // Offline rendering of MIDI through the instrument: what rumo-render runs.
 namespace render
 {
-struct Note
-{
-    int number = 36;
-    double start = 0.0;  // seconds
-    double length = 0.5; // seconds
-    int velocity = 100;  // 1..127
-};
+using Note = offline::Note;
 
-struct Options
+// The command line's choices; the render's own (rate, block size, tail) are the base.
+struct Options : offline::Spec
 {
     juce::File midiFile;             // used when set
     std::vector<Note> notes;         // used when there is no MIDI file
     std::optional<int> preset;       // factory program index
     juce::StringPairArray overrides; // parameter ID -> value text
     Settings::Values settings;       // voice mode and bend range
-    double sampleRate = 48000.0;
-    int blockSize = 512;
-    int bitDepth = 24;          // 16 or 24 (integer) or 32 (float)
-    std::optional<double> tail; // seconds after the last event; otherwise until silent
-    juce::File output;          // a file, or a folder with allPresets
+    int bitDepth = 24;               // 16 or 24 (integer) or 32 (float)
+    juce::File output;               // a file, or a folder with allPresets
     bool allPresets = false;
     bool showHelp = false;
 };
@@ -52,17 +45,7 @@ juce::Result readMidiFile (juce::InputStream& stream, juce::MidiMessageSequence&
 // Selects the preset and applies the overrides on a fresh processor.
 juce::Result configure (RumoProcessor& processor, const Options& options);
 
-using Progress = std::function<void (double fractionDone)>;
-
-// Plays the events through the processor block by block, then the tail.
-juce::AudioBuffer<float> renderEvents (RumoProcessor& processor,
-                                       const juce::MidiMessageSequence& events,
-                                       const Options& options,
-                                       const Progress& progress = {});
-
-// Writes the audio as WAV without ever leaving a partial file at the target.
-juce::Result
-writeWav (const juce::AudioBuffer<float>& audio, double sampleRate, int bitDepth, const juce::File& target);
+using Progress = offline::Progress;
 
 // What of a render passed full scale: its largest magnitude and how many samples
 // (of every channel) an integer file had to clip.

@@ -1,5 +1,6 @@
 #include "Renderer.h"
 #include "helpers/TestHelpers.h"
+#include "window/HitExport.h"
 #include "state/Params.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -235,6 +236,36 @@ TEST_F (RenderFixture, IntegerFilesThatClipSayHowMuchAndStillSucceed)
     EXPECT_FALSE (quiet.output.contains ("warning")) << quiet.output;
 }
 
+TEST_F (RenderFixture, TheWindowsHitExportIsWhatRumoRenderWritesForTheSameSound)
+{
+    auto processor = makePreparedProcessor (44100.0, 256);
+    processor->setCurrentProgram (3);
+    processor->setSettings ({ Settings::VoiceMode::mono, 12 }, juce::dontSendNotification);
+
+    const HitExport hit (*processor, 40, 90);
+    EXPECT_EQ (hit.fileName(), "Smooth Slide E1.wav");
+    EXPECT_EQ (HitExport (*processor, -1, 0).fileName(), "Smooth Slide C1.wav") << "before any note";
+
+    const auto exported = folder.getChildFile (hit.fileName());
+    ASSERT_TRUE (hit.writeTo (exported).wasOk());
+
+    const auto rendered = folder.getChildFile ("rendered.wav");
+    ASSERT_EQ (runRender ({ "--preset", "3", "--mode", "mono", "--bend-range", "12", "--note", "E1,0,0.5,90", "--rate",
+                            "44100", "-o", rendered.getFullPathName() })
+                   .exitCode,
+               0);
+
+    const auto a = readWav (exported), b = readWav (rendered);
+    EXPECT_GT (a.getNumSamples(), 44100 / 2);
+    EXPECT_TRUE (identical (a, b));
+
+    juce::File dragged;
+    ASSERT_TRUE (hit.writeToTemporaryFile (dragged).wasOk());
+    EXPECT_EQ (dragged.getFileName(), "Smooth Slide E1.wav");
+    EXPECT_TRUE (identical (readWav (dragged), b));
+    dragged.getParentDirectory().deleteRecursively();
+}
+
 TEST_F (RenderFixture, AllPresetsWritesOneFilePerPreset)
 {
     const auto run = runRender ({ "--all-presets",
@@ -285,7 +316,7 @@ TEST (Render, ANoteAtTheStartSoundsLikeTheSameNoteLaterInTheSong)
         juce::MidiMessageSequence events;
         EXPECT_TRUE (render::loadEvents (options, events).wasOk());
         RumoProcessor processor;
-        return render::renderEvents (processor, events, options);
+        return offline::render (processor, events, options);
     };
 
     const auto atStart = renderNoteAt (0.0);
@@ -319,7 +350,7 @@ TEST (Render, ModeAndBendRangeReachTheInstrumentAndTheWheelBendsFromTheFile)
         RumoProcessor processor;
         EXPECT_TRUE (render::configure (processor, options).wasOk());
         EXPECT_TRUE (processor.getSettings() == options.settings);
-        return render::renderEvents (processor, events, options);
+        return offline::render (processor, events, options);
     };
 
     const auto unbent = renderWith (0);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "PluginProcessor.h"
+
+// The last hit as a WAV file: the sound as it is now (every parameter and
+// setting) playing the hit's note at its velocity, held half a second as
+// rumo-render holds a note and rendered until silent, 24-bit at the instance's
+// rate (48 kHz before a host has given one). A processor of its own renders it
+// on the calling thread, never the audio thread's.
+class HitExport
+{
+public:
+    static constexpr int defaultNote = 36; // before any note was played
+    static constexpr int bitDepth = 24;
+    static constexpr double noteSeconds = 0.5;
+
+    HitExport (RumoProcessor& processor, int note, int velocity);
+
+    // The preset and the note: "Hard Knock C1.wav".
+    juce::String fileName() const;
+
+    double sampleRate() const noexcept { return rate; }
+
+    // Renders the hit into the file, replacing it; a failure says why.
+    juce::Result writeTo (const juce::File& target) const;
+
+    // Renders the hit into a file of that name in a temporary folder of its own,
+    // for a drag out of the window.
+    juce::Result writeToTemporaryFile (juce::File& written) const;
+
+private:
+    juce::MemoryBlock state;
+    juce::String presetName;
+    int note, velocity;
+    double rate;
+};
