@@ -72,6 +72,28 @@ RumoEditor::RumoEditor (RumoProcessor& p)
         controls.push_back (std::move (control));
     }
 
+    // Every control is named and described for assistive technology, tells what
+    // it does in a tooltip, and takes the Tab key in reading order.
+    for (size_t i = 0; i < controls.size(); ++i)
+        if (auto* knob = dynamic_cast<peln::ui::LabeledKnob*> (controls[i].get()))
+            knob->slider.setDescription (Params::specs()[i].help);
+
+    presetBar.chooser.setTitle ("Preset");
+    presetBar.chooser.setTooltip ("The preset: choose one, or save the sound as your own, or delete yours. "
+                                  "The arrows beside it step through them.");
+    scaleButton.setTitle ("Window size");
+    keyboard.setTitle ("Keyboard");
+
+    auto focusOrder = 0;
+    for (auto* control : std::initializer_list<juce::Component*>{
+             &presetBar.chooser, &presetBar.previousButton, &presetBar.nextButton, &scaleButton })
+        control->setExplicitFocusOrder (++focusOrder);
+    for (auto& control : controls)
+        control->setExplicitFocusOrder (++focusOrder);
+    for (auto* control :
+         std::initializer_list<juce::Component*>{ &settingsBand.voiceMode, &settingsBand.bendRange, &keyboard })
+        control->setExplicitFocusOrder (++focusOrder);
+
     addAndMakeVisible (presetBar.chooser);
     addAndMakeVisible (meter);
 
@@ -100,7 +122,8 @@ RumoEditor::RumoEditor (RumoProcessor& p)
                                                                 &presetBar.previousButton,
                                                                 &presetBar.nextButton,
                                                                 &scaleButton,
-                                                                &lastHitView })
+                                                                &lastHitView,
+                                                                &focusRing })
     {
         addAndMakeVisible (*child);
         child->sendLookAndFeelChange();
@@ -113,6 +136,9 @@ RumoEditor::RumoEditor (RumoProcessor& p)
     setOpaque (true);
     startTimer (repaintMs);
     setSize (unscaledWidth * windowScale / 100, unscaledHeight * windowScale / 100);
+
+    // Last, after every other child: the tooltips' window lives inside this one.
+    tooltipWindow = std::make_unique<juce::TooltipWindow> (this, tooltipDelayMs);
 }
 
 RumoEditor::~RumoEditor()
@@ -398,6 +424,7 @@ void RumoEditor::resized()
     lastHitView.setBounds (band);
     lastHitView.setVisible (band.getHeight() >= minimumLastHitHeight);
 
+    focusRing.setBounds (layoutBounds());
     if (dialog != nullptr)
         dialog->setBounds (layoutBounds());
 

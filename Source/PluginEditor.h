@@ -2,6 +2,7 @@
 
 #include "PluginProcessor.h"
 #include "ui/DialogPanel.h"
+#include "ui/FocusRing.h"
 #include "ui/LastHitView.h"
 #include "ui/MeterComponent.h"
 #include "ui/PelnLookAndFeel.h"
@@ -55,6 +56,7 @@ public:
     static constexpr int unscaledWidth = 720;
     static constexpr int unscaledHeight = 400;
     static constexpr int minimumLastHitHeight = 48;
+    static constexpr int tooltipDelayMs = 600;
 
     explicit RumoEditor (RumoProcessor& p);
     ~RumoEditor() override;
@@ -121,6 +123,8 @@ private:
     SettingsBand settingsBand;
     ScaleButton scaleButton;
     peln::ui::LastHitView lastHitView;
+    peln::ui::FocusRing focusRing{ *this };
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
 
     int windowScale;
     std::unique_ptr<peln::ui::DialogPanel> dialog, closedDialog;

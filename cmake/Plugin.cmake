@@ -80,6 +80,8 @@ add_library(peln_rumo OBJECT
     Source/dsp/VoiceBank.cpp
     Source/offline/OfflineRender.cpp
     Source/ui/DialogPanel.cpp
+    Source/ui/FocusRing.cpp
+    Source/ui/KnobSlider.cpp
     Source/ui/LastHitView.cpp
     Source/ui/MeterComponent.cpp
     Source/ui/PelnLookAndFeel.cpp

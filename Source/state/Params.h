@@ -48,6 +48,7 @@ struct Spec
     const char* name;
     float min, max, skew, defaultValue;
     Unit unit;
+    const char* help; // what it does, for the window's tooltips and assistive technology
 };
 
 inline constexpr size_t numParams = 7;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/KnobSlider.h"
 #include "ui/Theme.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -14,7 +15,8 @@ inline void styleCaption (juce::Label& label)
     label.setColour (juce::Label::textColourId, theme.textMuted);
 }
 
-// A caption over a rotary knob with an editable value box, bound to a parameter.
+// A caption over a rotary knob with an editable value box, bound to a parameter;
+// the knob is named for assistive technology by its caption.
 class LabeledKnob : public juce::Component
 {
 public:
@@ -25,6 +27,8 @@ public:
         slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
         slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 72, 16);
         addAndMakeVisible (slider);
+
+        slider.setTitle (caption.substring (0, 1) + caption.substring (1).toLowerCase());
 
         label.setText (caption, juce::dontSendNotification);
         label.setJustificationType (juce::Justification::centred);
@@ -45,7 +49,7 @@ public:
         slider.setBounds (0, c, getWidth(), getHeight() - c);
     }
 
-    juce::Slider slider;
+    KnobSlider slider;
     juce::Label label;
 
 private:

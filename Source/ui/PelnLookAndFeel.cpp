@@ -98,4 +98,5 @@ void PelnLookAndFeel::drawRotarySlider (juce::Graphics& g,
     g.setColour (theme.accentBright);
     g.fillPath (pointer, juce::AffineTransform::rotation (k.valueAngle).translated (k.centre));
 }
+
 } // namespace peln::ui

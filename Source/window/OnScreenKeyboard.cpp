@@ -8,6 +8,20 @@ OnScreenKeyboard::OnScreenKeyboard (juce::MidiKeyboardState& keyboardState)
     setKeyPressBaseOctave (keysOctave);
     // Narrow enough that the lowest key's label fits beside the arrow.
     setScrollButtonWidth (scrollButtonWidth);
+
+    // The scroll arrows are for the mouse; the Tab key goes to the keyboard itself.
+    // The framework adds the lower one first.
+    const juce::StringArray directions{ "lower", "higher" };
+    auto arrows = 0;
+    for (auto* child : getChildren())
+    {
+        child->setWantsKeyboardFocus (false);
+        if (auto* arrow = dynamic_cast<juce::Button*> (child); arrow != nullptr && arrows < directions.size())
+        {
+            arrow->setTitle ("Show " + directions[arrows++] + " keys");
+            arrow->setTooltip (arrow->getTitle());
+        }
+    }
     updateTooltip();
 }
 

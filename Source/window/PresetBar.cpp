@@ -14,8 +14,11 @@ PresetBar::PresetBar (RumoProcessor& processor, OpenDialog opener)
     // Files added or removed while the window is open show up when the list opens.
     chooser.onOpen = [this] { refresh(); };
 
-    previousButton.setTooltip ("Previous preset");
-    nextButton.setTooltip ("Next preset");
+    for (auto* arrow : { &previousButton, &nextButton })
+    {
+        arrow->setTitle (arrow->getName());
+        arrow->setTooltip (arrow->getName());
+    }
     previousButton.onClick = [this] { step (-1); };
     nextButton.onClick = [this] { step (1); };
 }

@@ -10,6 +10,12 @@ SettingChoice::SettingChoice (const Settings::Spec& setting)
     peln::ui::styleCaption (label);
     addAndMakeVisible (label);
 
+    // Named for assistive technology as the setting is, with what it does.
+    const juce::String what (spec.what);
+    combo.setTitle (what.substring (0, 1).toUpperCase() + what.substring (1));
+    combo.setDescription (spec.help);
+    combo.setTooltip (combo.getTitle() + ": " + spec.help + ".");
+
     for (const auto& option : spec.options)
         combo.addItem (juce::String::fromUTF8 (option.shown), combo.getNumItems() + 1);
 

@@ -1,6 +1,7 @@
-#include "state/Params.h"
 #include "PluginEditor.h"
 #include "helpers/TestHelpers.h"
+#include "state/Params.h"
+#include "ui/LabeledKnob.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,30 @@ struct WindowFixture : ::testing::Test
         return global;
     }
 };
+
+// Every element of the accessibility tree below a handler, depth first.
+void collect (const juce::AccessibilityHandler& handler, std::vector<const juce::AccessibilityHandler*>& all)
+{
+    for (const auto* child : handler.getChildren())
+    {
+        all.push_back (child);
+        collect (*child, all);
+    }
+}
+
+// The framework hands out the element's component as const; asking for a tooltip changes nothing.
+juce::String tooltipOf (const juce::Component& component)
+{
+    auto* client = dynamic_cast<const juce::TooltipClient*> (&component);
+    return client != nullptr ? const_cast<juce::TooltipClient*> (client)->getTooltip() : juce::String();
+}
+
+bool isInteractive (juce::AccessibilityRole role)
+{
+    using Role = juce::AccessibilityRole;
+    return role == Role::button || role == Role::toggleButton || role == Role::comboBox || role == Role::slider ||
+           role == Role::editableText;
+}
 } // namespace
 
 TEST_F (WindowFixture, ComputerKeysPlayTheFrameworksMapping)
@@ -191,4 +216,50 @@ int main (int argc, char** argv)
     juce::MessageManager::getInstance()->runDispatchLoop();
     tests.join();
     return result;
+}
+
+// Assistive technology sees the window only once it is on the desktop.
+TEST_F (WindowFixture, TheAccessibilityTreeNamesEveryControlWithItsValue)
+{
+    runOnMessageThread (
+        [this]
+        {
+            testing_helpers::setPlainValue (*processor, Params::tone, 900.0f);
+
+            std::vector<const juce::AccessibilityHandler*> all;
+            // The tree hangs from the desktop window, as a screen reader finds it.
+            ASSERT_NE (window->getAccessibilityHandler(), nullptr);
+            collect (*window->getAccessibilityHandler(), all);
+
+            int interactive = 0;
+            for (const auto* element : all)
+            {
+                if (! isInteractive (element->getRole()))
+                    continue;
+
+                ++interactive;
+                EXPECT_TRUE (element->getTitle().isNotEmpty())
+                    << "an element of role " << static_cast<int> (element->getRole()) << " has no title";
+                EXPECT_TRUE (tooltipOf (element->getComponent()).isNotEmpty())
+                    << element->getTitle() << " has no tooltip";
+            }
+            EXPECT_EQ (interactive, 15)
+                << "the chooser and its two arrows, the scale, seven knobs, two settings, the keyboard's two arrows";
+
+            for (size_t i = 0; i < Params::numParams; ++i)
+            {
+                const auto& spec = Params::specs()[i];
+                auto& slider = dynamic_cast<peln::ui::LabeledKnob&> (*editor->getControls()[i]).slider;
+                auto* handler = slider.getAccessibilityHandler();
+                ASSERT_NE (handler, nullptr);
+                EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::slider);
+                EXPECT_EQ (handler->getTitle(), juce::String (spec.name));
+                EXPECT_EQ (handler->getDescription(), juce::String (spec.help));
+                ASSERT_NE (handler->getValueInterface(), nullptr);
+                EXPECT_EQ (handler->getValueInterface()->getCurrentValueAsString(),
+                           processor->parameters.getParameter (spec.id)->getCurrentValueAsText())
+                    << spec.id;
+                EXPECT_TRUE (slider.getTooltip().contains (handler->getValueInterface()->getCurrentValueAsString()));
+            }
+        });
 }

@@ -1,0 +1,27 @@
+#include "ui/FocusRing.h"
+
+#include "ui/Theme.h"
+
+namespace peln::ui
+{
+FocusRing::FocusRing (juce::Component& focusArea)
+    : area (focusArea)
+{
+    setInterceptsMouseClicks (false, false);
+    setAccessible (false);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+}
+
+FocusRing::~FocusRing() { juce::Desktop::getInstance().removeFocusChangeListener (this); }
+
+void FocusRing::paint (juce::Graphics& g)
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused == nullptr || ! area.isParentOf (focused) || ! focused->isShowing())
+        return;
+
+    const auto bounds = getLocalArea (focused, focused->getLocalBounds()).toFloat().expanded (2.0f);
+    g.setColour (mutableTheme().accentBright);
+    g.drawRoundedRectangle (bounds, 4.0f, 1.5f);
+}
+} // namespace peln::ui

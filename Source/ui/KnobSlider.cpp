@@ -1,0 +1,77 @@
+#include "ui/KnobSlider.h"
+
+#include <optional>
+
+namespace peln::ui
+{
+KnobSlider::KnobSlider() { setWantsKeyboardFocus (true); }
+
+bool KnobSlider::keyPressed (const juce::KeyPress& key)
+{
+    // With Ctrl, Alt or Cmd a key is the window's (undo, redo).
+    const auto modifiers = key.getModifiers();
+    if (modifiers.isCommandDown() || modifiers.isCtrlDown() || modifiers.isAltDown())
+        return false;
+
+    const auto position = valueToProportionOfLength (getValue());
+    const auto stepBy = modifiers.isShiftDown() ? fineStep : step;
+    const auto code = key.getKeyCode();
+
+    std::optional<double> value;
+    if (code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey)
+        value = proportionOfLengthToValue (juce::jlimit (0.0, 1.0, position + stepBy));
+    else if (code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey)
+        value = proportionOfLengthToValue (juce::jlimit (0.0, 1.0, position - stepBy));
+    else if (code == juce::KeyPress::pageUpKey)
+        value = proportionOfLengthToValue (juce::jlimit (0.0, 1.0, position + coarseStep));
+    else if (code == juce::KeyPress::pageDownKey)
+        value = proportionOfLengthToValue (juce::jlimit (0.0, 1.0, position - coarseStep));
+    else if (code == juce::KeyPress::homeKey)
+        value = getMinimum();
+    else if (code == juce::KeyPress::endKey)
+        value = getMaximum();
+    else if ((code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey) &&
+             isDoubleClickReturnEnabled())
+        value = getDoubleClickReturnValue();
+
+    if (! value)
+        return false;
+
+    // Announced as a drag, so the host and the edit history see one whole change.
+    const ScopedDragNotification asOneChange (*this);
+    setValue (*value, juce::sendNotificationSync);
+    return true;
+}
+
+void KnobSlider::childrenChanged()
+{
+    juce::Slider::childrenChanged();
+    keepValueBoxOutOfTabOrder();
+}
+
+void KnobSlider::lookAndFeelChanged()
+{
+    juce::Slider::lookAndFeelChanged();
+    keepValueBoxOutOfTabOrder();
+}
+
+void KnobSlider::enablementChanged()
+{
+    juce::Slider::enablementChanged();
+    keepValueBoxOutOfTabOrder();
+}
+
+void KnobSlider::keepValueBoxOutOfTabOrder()
+{
+    for (auto* child : getChildren())
+        if (auto* box = dynamic_cast<juce::Label*> (child))
+            box->setWantsKeyboardFocus (false);
+}
+
+juce::String KnobSlider::getTooltip()
+{
+    return getDescription() + " Now " + getTextFromValue (getValue()) +
+           ". Drag, or with the knob focused: the arrow keys (Shift: finer), Page Up and Down, Home and End, "
+           "Delete for the default.";
+}
+} // namespace peln::ui

@@ -1,0 +1,75 @@
+#include "PluginEditor.h"
+#include "helpers/EditorFixture.h"
+#include "helpers/TestHelpers.h"
+#include "state/Params.h"
+
+#include <gtest/gtest.h>
+
+using namespace testing_helpers;
+
+TEST_F (EditorFixture, TabGoesThroughTheControlsInReadingOrder)
+{
+    open();
+    std::vector<juce::Component*> expected{
+        &editor->getPresetBox(), &editor->getPreviousButton(), &editor->getNextButton(), &editor->getScaleButton()
+    };
+    for (size_t i = 0; i < Params::numParams; ++i)
+        expected.push_back (&knob (i).slider);
+    expected.insert (
+        expected.end(),
+        { &editor->getVoiceModeChoice().combo, &editor->getBendRangeChoice().combo, &editor->getKeyboard() });
+
+    EXPECT_EQ (juce::KeyboardFocusTraverser().getAllComponents (editor.get()), expected);
+}
+
+TEST_F (EditorFixture, AFocusedKnobMovesByKeysAndEachKeyIsOneUndoStep)
+{
+    open();
+    auto& decay = knob (2).slider;
+    const auto* spec = Params::find (Params::decay);
+    const auto at = [&] (double proportion)
+    { return static_cast<float> (decay.proportionOfLengthToValue (proportion)); };
+
+    const juce::KeyPress up (juce::KeyPress::upKey), down (juce::KeyPress::downKey);
+    const struct
+    {
+        const char* name;
+        juce::KeyPress key;
+        double from;
+        float expected;
+    } cases[] = {
+        { "up, a step", up, 0.5, at (0.51) },
+        { "right, a step", juce::KeyPress (juce::KeyPress::rightKey), 0.5, at (0.51) },
+        { "down, a step", down, 0.5, at (0.49) },
+        { "shift up, a fine step",
+          juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, 0),
+          0.5,
+          at (0.501) },
+        { "page up, a coarse step", juce::KeyPress (juce::KeyPress::pageUpKey), 0.5, at (0.6) },
+        { "page down at the bottom stays", juce::KeyPress (juce::KeyPress::pageDownKey), 0.05, spec->min },
+        { "home, the lowest", juce::KeyPress (juce::KeyPress::homeKey), 0.5, spec->min },
+        { "end, the highest", juce::KeyPress (juce::KeyPress::endKey), 0.5, spec->max },
+        { "delete, the default", juce::KeyPress (juce::KeyPress::deleteKey), 0.9, spec->defaultValue },
+    };
+
+    for (const auto& c : cases)
+    {
+        decay.setValue (decay.proportionOfLengthToValue (c.from), juce::sendNotificationSync);
+        EXPECT_TRUE (decay.keyPressed (c.key)) << c.name;
+        EXPECT_NEAR (plainValue (*processor, Params::decay), c.expected, 1.0e-4f) << c.name;
+    }
+
+    // Two steps are two undo steps, each putting back one.
+    decay.setValue (decay.proportionOfLengthToValue (0.5), juce::sendNotificationSync);
+    const auto start = plainValue (*processor, Params::decay);
+    decay.keyPressed (up);
+    const auto afterOne = plainValue (*processor, Params::decay);
+    decay.keyPressed (up);
+    EXPECT_TRUE (processor->history.undo());
+    EXPECT_FLOAT_EQ (plainValue (*processor, Params::decay), afterOne);
+    EXPECT_TRUE (processor->history.undo());
+    EXPECT_FLOAT_EQ (plainValue (*processor, Params::decay), start);
+
+    // The undo keys pass through a focused knob to the window.
+    EXPECT_FALSE (decay.keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
+}
