@@ -263,3 +263,49 @@ TEST_F (WindowFixture, TheAccessibilityTreeNamesEveryControlWithItsValue)
             }
         });
 }
+
+TEST_F (WindowFixture, WithTheKeysAloneAPresetIsSavedAndDecayChangedAndUndone)
+{
+    xdotool ("search --sync --name '" + windowTitle + "' windowactivate --sync windowfocus --sync");
+    runOnMessageThread ([this] { editor->grabKeyboardFocus(); });
+
+    // Tab first reaches the chooser; Return opens its list, whose last item saves.
+    xdotool ("key Tab");
+    ASSERT_TRUE (waitFor ([this] { return editor->getPresetBox().hasKeyboardFocus (false); }));
+    xdotool ("key Return");
+    ASSERT_TRUE (waitFor ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }));
+    juce::Thread::sleep (100);
+    xdotool ("key Down Down Down Down Down Down Return");
+
+    // The dialog's name field has the typing focus: the name goes straight in.
+    ASSERT_TRUE (waitFor ([this] { return editor->getDialog() != nullptr; }));
+    juce::Thread::sleep (200);
+    xdotool ("type --delay 20 'Keys Only'");
+    xdotool ("key Return");
+    const auto saved = juce::File (juce::SystemStats::getEnvironmentVariable ("PELN_RUMO_PRESET_DIR", {}))
+                           .getChildFile ("Keys Only.rumopreset");
+    EXPECT_TRUE (waitFor ([&] { return saved.existsAsFile(); })) << saved.getFullPathName();
+
+    // Six more Tabs: the arrows, the scale, Sweep, Punch, then Decay.
+    runOnMessageThread ([this] { editor->getPresetBox().grabKeyboardFocus(); });
+    xdotool ("key Tab Tab Tab Tab Tab Tab");
+    auto& decay = dynamic_cast<peln::ui::LabeledKnob&> (*editor->getControls()[2]).slider;
+    ASSERT_TRUE (waitFor ([&] { return decay.hasKeyboardFocus (false); }));
+
+    const auto before = testing_helpers::plainValue (*processor, Params::decay);
+    xdotool ("key Up Up Up");
+    ASSERT_TRUE (waitFor ([&] { return testing_helpers::plainValue (*processor, Params::decay) > before; }));
+    float afterTwo = 0.0f;
+    runOnMessageThread (
+        [&]
+        {
+            afterTwo = static_cast<float> (decay.proportionOfLengthToValue (decay.valueToProportionOfLength (before) +
+                                                                            2.0 * peln::ui::KnobSlider::step));
+        });
+
+    xdotool ("key ctrl+z");
+    EXPECT_TRUE (waitFor (
+        [&] { return std::abs (testing_helpers::plainValue (*processor, Params::decay) - afterTwo) < 1.0e-4f; }))
+        << "one key, one undo step";
+    saved.deleteFile();
+}
