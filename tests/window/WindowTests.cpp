@@ -160,8 +160,23 @@ TEST_F (WindowFixture, ClickedKeySoundsInTheNextBlock)
         });
     const auto target = onScreen (keyboard, local);
 
-    xdotool ("mousemove " + juce::String (target.x) + " " + juce::String (target.y) + " mousedown 1");
-    EXPECT_TRUE (waitFor ([this] { return processor->keyboardState.isNoteOn (1, 48); }));
+    // The pointer arrives first and the press a moment later, as a hand does. X can
+    // drop a synthetic press that comes while the window is still busy: it is pressed again.
+    const auto pressed = [&]
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            xdotool ("mousemove --sync " + juce::String (target.x) + " " + juce::String (target.y));
+            juce::Thread::sleep (100);
+            xdotool ("mousedown 1");
+            if (waitFor ([this] { return processor->keyboardState.isNoteOn (1, 48); }, 1500))
+                return true;
+            xdotool ("mouseup 1");
+            juce::Thread::sleep (200);
+        }
+        return false;
+    };
+    ASSERT_TRUE (pressed());
 
     const auto out = testing_helpers::render (*processor, {}, 2048);
     EXPECT_GT (out.getMagnitude (0, 2048), 0.05f);
@@ -174,10 +189,21 @@ TEST_F (WindowFixture, AtTwiceTheSizeAKnobDragIsOneStepThatCtrlZUndoes)
 {
     // The size menu, driven by its keys: the fifth item is 200 %.
     const auto scaleButton = onScreen (editor->getScaleButton(), { 10, 8 });
-    xdotool ("mousemove " + juce::String (scaleButton.x) + " " + juce::String (scaleButton.y) + " click 1");
-    juce::Thread::sleep (300);
-    xdotool ("key Down Down Down Down Down Return");
-    ASSERT_TRUE (waitFor ([this] { return editor->getWidth() == 1440 && editor->isShowing(); }));
+    const auto chosen = [&]
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            xdotool ("mousemove " + juce::String (scaleButton.x) + " " + juce::String (scaleButton.y) + " click 1");
+            waitFor ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; });
+            juce::Thread::sleep (300);
+            xdotool ("key Down Down Down Down Down Return");
+            if (waitFor ([this] { return editor->getWidth() == 1440 && editor->isShowing(); }, 2000))
+                return true;
+            xdotool ("key Escape");
+        }
+        return false;
+    };
+    ASSERT_TRUE (chosen());
 
     // The knob's centre, wherever the scaled window put it on the screen.
     auto& knob = *editor->getControls()[0];
@@ -189,9 +215,10 @@ TEST_F (WindowFixture, AtTwiceTheSizeAKnobDragIsOneStepThatCtrlZUndoes)
     xdotool ("mouseup 1");
 
     ASSERT_TRUE (waitFor ([&] { return testing_helpers::plainValue (*processor, Params::sweep) != before; }));
-    int steps = 0;
-    runOnMessageThread ([&] { steps = processor->history.getNumSteps(); });
-    EXPECT_EQ (steps, 1) << "one drag, one step";
+    // The step is taken when the drag ends, once the window has seen the release.
+    EXPECT_TRUE (waitFor ([&] { return processor->history.getNumSteps() == 1; })) << "one drag, one step";
+    juce::Thread::sleep (100);
+    EXPECT_EQ (processor->history.getNumSteps(), 1) << "one drag, one step";
 
     xdotool ("key ctrl+z");
     EXPECT_TRUE (waitFor ([&] { return testing_helpers::plainValue (*processor, Params::sweep) == before; }));
@@ -272,13 +299,26 @@ TEST_F (WindowFixture, WithTheKeysAloneAPresetIsSavedAndDecayChangedAndUndone)
     // Tab first reaches the chooser; Return opens its list, whose last item saves.
     xdotool ("key Tab");
     ASSERT_TRUE (waitFor ([this] { return editor->getPresetBox().hasKeyboardFocus (false); }));
-    xdotool ("key Return");
-    ASSERT_TRUE (waitFor ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }));
-    juce::Thread::sleep (100);
-    xdotool ("key Down Down Down Down Down Down Return");
+    // The list's window takes the keys once X has mapped it; a press that came too
+    // early is lost, and the list is opened again.
+    const auto saveFromTheList = [this]
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            xdotool ("key Return");
+            waitFor ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; });
+            juce::Thread::sleep (200);
+            xdotool ("key Down Down Down Down Down Down Return");
+            if (waitFor ([this] { return editor->getDialog() != nullptr; }, 2000))
+                return true;
+            xdotool ("key Escape");
+            runOnMessageThread ([this] { editor->getPresetBox().grabKeyboardFocus(); });
+        }
+        return false;
+    };
+    ASSERT_TRUE (saveFromTheList());
 
     // The dialog's name field has the typing focus: the name goes straight in.
-    ASSERT_TRUE (waitFor ([this] { return editor->getDialog() != nullptr; }));
     juce::Thread::sleep (200);
     xdotool ("type --delay 20 'Keys Only'");
     xdotool ("key Return");
