@@ -44,7 +44,7 @@ RumoEditor::RumoEditor (RumoProcessor& p)
                          peln::ui::DialogPanel::Callback onClose)
                  { openDialog (title, message, buttons, std::move (askForName), std::move (onClose)); })
     , meter (p.meterLevels, peln::ui::MeterComponent::peak, "OUT")
-    , keyboard (p.keyboardState)
+    , keyboard (p.keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard)
     , settingsBand (p)
     , lastHitView (p.lastHit)
     , windowScale (UserSettings::read (UserSettings::file()).windowScale)
@@ -99,6 +99,9 @@ RumoEditor::RumoEditor (RumoProcessor& p)
 
     keyboard.setKeyWidth (20.0f);
     keyboard.setLowestVisibleKey (36);
+    // Narrow scroll arrows, which leave the lowest key's label readable.
+    keyboard.setScrollButtonWidth (keyboardScrollButtonWidth);
+    computerKeys = std::make_unique<ComputerKeys> (keyboard);
     // The keyboard paints every pixel of its area opaquely and only changes when a
     // key does, so the timer's full repaints can draw it from a cached image.
     keyboard.setBufferedToImage (true);

@@ -6,8 +6,8 @@
 #include "ui/LastHitView.h"
 #include "ui/MeterComponent.h"
 #include "ui/PelnLookAndFeel.h"
+#include "window/ComputerKeys.h"
 #include "window/HitExport.h"
-#include "window/OnScreenKeyboard.h"
 #include "window/PresetBar.h"
 #include "window/ScaleButton.h"
 #include "window/SettingsBand.h"
@@ -57,6 +57,7 @@ public:
     static constexpr int unscaledHeight = 400;
     static constexpr int minimumLastHitHeight = 48;
     static constexpr int tooltipDelayMs = 600;
+    static constexpr int keyboardScrollButtonWidth = 7;
 
     explicit RumoEditor (RumoProcessor& p);
     ~RumoEditor() override;
@@ -77,7 +78,8 @@ public:
     const std::vector<std::unique_ptr<juce::Component>>& getControls() const noexcept { return controls; }
     juce::ComboBox& getPresetBox() noexcept { return presetBar.chooser; }
     peln::ui::MeterComponent& getMeter() noexcept { return meter; }
-    OnScreenKeyboard& getKeyboard() noexcept { return keyboard; }
+    juce::MidiKeyboardComponent& getKeyboard() noexcept { return keyboard; }
+    ComputerKeys& getComputerKeys() noexcept { return *computerKeys; }
     SettingChoice& getVoiceModeChoice() noexcept { return settingsBand.voiceMode; }
     SettingChoice& getBendRangeChoice() noexcept { return settingsBand.bendRange; }
     juce::Button& getPreviousButton() noexcept { return presetBar.previousButton; }
@@ -119,11 +121,12 @@ private:
     peln::ui::PelnLookAndFeel lnf;
     PresetBar presetBar;
     peln::ui::MeterComponent meter;
-    OnScreenKeyboard keyboard;
+    juce::MidiKeyboardComponent keyboard;
     SettingsBand settingsBand;
     ScaleButton scaleButton;
     peln::ui::LastHitView lastHitView;
     peln::ui::FocusRing focusRing{ *this };
+    std::unique_ptr<ComputerKeys> computerKeys;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
 
     int windowScale;

@@ -85,8 +85,8 @@ add_library(peln_rumo OBJECT
     Source/ui/LastHitView.cpp
     Source/ui/MeterComponent.cpp
     Source/ui/PelnLookAndFeel.cpp
+    Source/window/ComputerKeys.cpp
     Source/window/HitExport.cpp
-    Source/window/OnScreenKeyboard.cpp
     Source/window/PresetBar.cpp
     Source/window/ScaleButton.cpp
     Source/window/SettingsBand.cpp)

@@ -292,24 +292,23 @@ TEST_F (EditorFixture, CachedPartsPaintTheSamePixelsAsDrawingThem)
 TEST_F (EditorFixture, ZAndXMoveTheComputerKeysByOctavesFromNote72)
 {
     open();
-    auto& keys = editor->getKeyboard();
-    EXPECT_EQ (keys.getKeysOctave(), 6) << "the computer keys start at note 72";
-    EXPECT_TRUE (keys.getTooltip().contains ("C4 to E5")) << keys.getTooltip();
+    auto& keys = editor->getComputerKeys();
+    auto& keyboard = editor->getKeyboard();
+    EXPECT_EQ (keys.getOctave(), 6) << "the computer keys start at note 72";
 
     const juce::KeyPress z ('z'), x ('x');
-    EXPECT_TRUE (keys.keyPressed (x));
-    EXPECT_EQ (keys.getKeysOctave(), 7);
+    EXPECT_TRUE (keys.keyPressed (x, &keyboard));
+    EXPECT_EQ (keys.getOctave(), 7);
 
     for (int i = 0; i < 12; ++i)
-        keys.keyPressed (z);
-    EXPECT_EQ (keys.getKeysOctave(), 0) << "note 0 at the lowest";
+        keys.keyPressed (z, &keyboard);
+    EXPECT_EQ (keys.getOctave(), 0) << "note 0 at the lowest";
 
     for (int i = 0; i < 12; ++i)
-        keys.keyPressed (x);
-    EXPECT_EQ (keys.getKeysOctave(), 9) << "its last key, note 124, at the highest";
-    EXPECT_TRUE (keys.getTooltip().contains ("C7 to E8")) << keys.getTooltip();
+        keys.keyPressed (x, &keyboard);
+    EXPECT_EQ (keys.getOctave(), 9) << "its last key, note 124, at the highest";
 
     // With a modifier the letters are not the octave keys (Cmd+Z is undo).
-    keys.keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0));
-    EXPECT_EQ (keys.getKeysOctave(), 9);
+    EXPECT_FALSE (keys.keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0), &keyboard));
+    EXPECT_EQ (keys.getOctave(), 9);
 }

@@ -1,0 +1,84 @@
+#include "window/ComputerKeys.h"
+
+#include "ui/Theme.h"
+
+ComputerKeys::ComputerKeys (juce::MidiKeyboardComponent& keyboardToPlay)
+    : keyboard (keyboardToPlay)
+{
+    keyboard.setKeyPressBaseOctave (octave);
+
+    // The framework adds the lower scroll arrow first.
+    const juce::StringArray directions{ "lower", "higher" };
+    auto arrows = 0;
+    for (auto* child : keyboard.getChildren())
+    {
+        child->setWantsKeyboardFocus (false);
+        if (auto* arrow = dynamic_cast<juce::Button*> (child); arrow != nullptr && arrows < directions.size())
+        {
+            arrow->setTitle ("Show " + directions[arrows++] + " keys");
+            arrow->setTooltip (arrow->getTitle());
+        }
+    }
+
+    keyboard.addAndMakeVisible (bar);
+    bar.setBounds (keyboard.getLocalBounds());
+    keyboard.addKeyListener (this);
+    keyboard.addChangeListener (this); // it scrolls
+    keyboard.addComponentListener (this);
+}
+
+ComputerKeys::~ComputerKeys()
+{
+    keyboard.removeComponentListener (this);
+    keyboard.removeChangeListener (this);
+    keyboard.removeKeyListener (this);
+    keyboard.removeChildComponent (&bar);
+}
+
+void ComputerKeys::setOctave (int newOctave)
+{
+    newOctave = juce::jlimit (0, highestOctave, newOctave);
+    if (newOctave == octave)
+        return;
+
+    // A key held across the change would be let go in the new octave, not the one
+    // it sounds in: every held note is released first, as when the focus goes.
+    keyboard.focusLost (juce::Component::focusChangedDirectly);
+
+    octave = newOctave;
+    keyboard.setKeyPressBaseOctave (octave);
+    bar.repaint();
+}
+
+bool ComputerKeys::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    if (key == juce::KeyPress ('z') || key == juce::KeyPress ('x'))
+    {
+        setOctave (octave + (key == juce::KeyPress ('x') ? 1 : -1));
+        return true;
+    }
+    return false;
+}
+
+void ComputerKeys::componentMovedOrResized (juce::Component&, bool, bool wasResized)
+{
+    if (wasResized)
+        bar.setBounds (keyboard.getLocalBounds());
+}
+
+ComputerKeys::Bar::Bar (ComputerKeys& owner)
+    : keys (owner)
+{
+    setInterceptsMouseClicks (false, false);
+    setAccessible (false);
+}
+
+void ComputerKeys::Bar::paint (juce::Graphics& g)
+{
+    const auto first = keys.keyboard.getRectangleForKey (keys.octave * 12);
+    const auto last = keys.keyboard.getRectangleForKey (keys.octave * 12 + span - 1);
+
+    // Whole pixels: the same drawn directly and through the keyboard's cached image.
+    g.setColour (peln::ui::mutableTheme().accent);
+    g.fillRect (juce::Rectangle<float>::leftTopRightBottom (first.getX(), 0.0f, last.getRight(), 3.0f).toNearestInt());
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+// The computer's keys on the on-screen keyboard: A W S E D F T G Y H U J K O L P ;
+// play from the C of their octave, which Z and X move down and up, and a bar over
+// the keyboard shows the keys they play. It also keeps the keyboard's scroll
+// arrows, which are for the mouse, out of the Tab order and names them.
+//
+// It attaches to the framework's keyboard rather than deriving from it: the
+// keyboard listens to the processor's key state from the audio thread from its
+// constructor on, and a derived class would still be under construction then.
+class ComputerKeys : public juce::KeyListener, private juce::ChangeListener, private juce::ComponentListener
+{
+public:
+    explicit ComputerKeys (juce::MidiKeyboardComponent& keyboard);
+    ~ComputerKeys() override;
+
+    // The octave the computer's keys start in: note 12 × octave is their C (6: note 72).
+    int getOctave() const noexcept { return octave; }
+    void setOctave (int newOctave);
+
+    static constexpr int defaultOctave = 6;
+    static constexpr int highestOctave = 9; // its last key, 16 above its C, is still a MIDI note
+    static constexpr int span = 17;         // the notes the computer's keys play
+
+    // Z and X, bare: with a modifier they are other commands (Cmd+Z undoes).
+    bool keyPressed (const juce::KeyPress& key, juce::Component*) override;
+
+private:
+    // Drawn over the keys, taking no clicks.
+    struct Bar : juce::Component
+    {
+        explicit Bar (ComputerKeys& owner);
+        void paint (juce::Graphics& g) override;
+        ComputerKeys& keys;
+    };
+
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { bar.repaint(); }
+    void componentMovedOrResized (juce::Component&, bool, bool) override;
+
+    juce::MidiKeyboardComponent& keyboard;
+    Bar bar{ *this };
+    int octave = defaultOctave;
+};
