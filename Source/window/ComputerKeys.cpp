@@ -20,6 +20,8 @@ ComputerKeys::ComputerKeys (juce::MidiKeyboardComponent& keyboardToPlay)
         }
     }
 
+    labelColour = keyboard.findColour (juce::MidiKeyboardComponent::textLabelColourId);
+    keyboard.setColour (juce::MidiKeyboardComponent::textLabelColourId, juce::Colours::transparentBlack);
     keyboard.addAndMakeVisible (bar);
     bar.setBounds (keyboard.getLocalBounds());
     keyboard.addKeyListener (this);
@@ -81,4 +83,25 @@ void ComputerKeys::Bar::paint (juce::Graphics& g)
     // Whole pixels: the same drawn directly and through the keyboard's cached image.
     g.setColour (peln::ui::mutableTheme().accent);
     g.fillRect (juce::Rectangle<float>::leftTopRightBottom (first.getX(), 0.0f, last.getRight(), 3.0f).toNearestInt());
+
+    // The labels the framework would draw, each C's, but in the part of the key
+    // the scroll arrow leaves showing.
+    auto& keyboard = keys.keyboard;
+    const auto arrowShown = keyboard.getLowestVisibleKey() > keyboard.getRangeStart();
+    const auto clearFrom = arrowShown ? static_cast<float> (keyboard.getScrollButtonWidth()) : 0.0f;
+    g.setColour (keys.labelColour);
+    g.setFont (peln::ui::sansFont (std::min (12.0f, keyboard.getKeyWidth() * 0.9f), false).withHorizontalScale (0.8f));
+    for (auto note = keyboard.getLowestVisibleKey() / 12 * 12; note <= keyboard.getRangeEnd(); note += 12)
+    {
+        const auto key = keyboard.getRectangleForKey (note);
+        if (key.getX() >= static_cast<float> (getWidth()))
+            break;
+        if (key.getRight() <= clearFrom)
+            continue;
+
+        g.drawText (juce::MidiMessage::getMidiNoteName (note, true, true, 3),
+                    key.withLeft (std::max (key.getX(), clearFrom)).withTrimmedLeft (1.0f).withTrimmedBottom (2.0f),
+                    juce::Justification::centredBottom,
+                    false);
+    }
 }

@@ -5,7 +5,8 @@
 // The computer's keys on the on-screen keyboard: A W S E D F T G Y H U J K O L P ;
 // play from the C of their octave, which Z and X move down and up, and a bar over
 // the keyboard shows the keys they play. It also keeps the keyboard's scroll
-// arrows, which are for the mouse, out of the Tab order and names them.
+// arrows, which are for the mouse, out of the Tab order and names them, and
+// draws the keys' labels itself, so the lowest one stays clear of the arrow.
 //
 // It attaches to the framework's keyboard rather than deriving from it: the
 // keyboard listens to the processor's key state from the audio thread from its
@@ -28,13 +29,15 @@ public:
     bool keyPressed (const juce::KeyPress& key, juce::Component*) override;
 
 private:
-    // Drawn over the keys, taking no clicks.
+    // Drawn over the keys, taking no clicks: the bar and the labels.
     struct Bar : juce::Component
     {
         explicit Bar (ComputerKeys& owner);
         void paint (juce::Graphics& g) override;
         ComputerKeys& keys;
     };
+
+    juce::Colour labelColour;
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override { bar.repaint(); }
     void componentMovedOrResized (juce::Component&, bool, bool) override;
