@@ -86,14 +86,14 @@ void ComputerKeys::Bar::paint (juce::Graphics& g)
 
     // The labels the framework would draw, each C's, but in the part of the key
     // the scroll arrow leaves showing.
-    auto& keyboard = keys.keyboard;
-    const auto arrowShown = keyboard.getLowestVisibleKey() > keyboard.getRangeStart();
-    const auto clearFrom = arrowShown ? static_cast<float> (keyboard.getScrollButtonWidth()) : 0.0f;
+    const auto& board = keys.keyboard;
+    const auto arrowShown = board.getLowestVisibleKey() > board.getRangeStart();
+    const auto clearFrom = arrowShown ? static_cast<float> (board.getScrollButtonWidth()) : 0.0f;
     g.setColour (keys.labelColour);
-    g.setFont (peln::ui::sansFont (std::min (12.0f, keyboard.getKeyWidth() * 0.9f), false).withHorizontalScale (0.8f));
-    for (auto note = keyboard.getLowestVisibleKey() / 12 * 12; note <= keyboard.getRangeEnd(); note += 12)
+    g.setFont (peln::ui::sansFont (std::min (12.0f, board.getKeyWidth() * 0.9f), false).withHorizontalScale (0.8f));
+    for (auto note = board.getLowestVisibleKey() / 12 * 12; note <= board.getRangeEnd(); note += 12)
     {
-        const auto key = keyboard.getRectangleForKey (note);
+        const auto key = board.getRectangleForKey (note);
         if (key.getX() >= static_cast<float> (getWidth()))
             break;
         if (key.getRight() <= clearFrom)
