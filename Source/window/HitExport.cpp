@@ -1,13 +1,17 @@
 #include "window/HitExport.h"
 
-#include "offline/OfflineRender.h"
 #include "presets/UserPresets.h"
 
 HitExport::HitExport (RumoProcessor& processor, int hitNote, int hitVelocity)
-    : note (juce::isPositiveAndBelow (hitNote, 128) ? hitNote : defaultNote)
-    , velocity (juce::jlimit (1, 127, hitNote >= 0 ? hitVelocity : 100))
-    , rate (processor.getSampleRate() > 0.0 ? processor.getSampleRate() : 48000.0)
 {
+    if (juce::isPositiveAndBelow (hitNote, 128))
+    {
+        hit.number = hitNote;
+        hit.velocity = juce::jlimit (1, 127, hitVelocity);
+    }
+    if (processor.getSampleRate() > 0.0)
+        spec.sampleRate = processor.getSampleRate();
+
     processor.getStateInformation (state);
 
     const auto userPreset = processor.getSelectedUserPreset();
@@ -16,7 +20,8 @@ HitExport::HitExport (RumoProcessor& processor, int hitNote, int hitVelocity)
 
 juce::String HitExport::fileName() const
 {
-    return UserPresets::sanitiseName (presetName + " " + juce::MidiMessage::getMidiNoteName (note, true, true, 3)) +
+    return UserPresets::sanitiseName (presetName + " " +
+                                      juce::MidiMessage::getMidiNoteName (hit.number, true, true, 3)) +
            ".wav";
 }
 
@@ -25,10 +30,8 @@ juce::Result HitExport::writeTo (const juce::File& target) const
     RumoProcessor processor;
     processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
 
-    offline::Spec spec;
-    spec.sampleRate = rate;
-    const auto audio = offline::render (processor, offline::eventsOf ({ { note, 0.0, noteSeconds, velocity } }), spec);
-    return offline::writeWav (audio, rate, bitDepth, target);
+    const auto audio = offline::render (processor, offline::eventsOf ({ hit }), spec);
+    return offline::writeWav (audio, spec.sampleRate, bitDepth, target);
 }
 
 juce::Result HitExport::writeToTemporaryFile (juce::File& written) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "offline/OfflineRender.h"
 
 // The last hit as a WAV file: the sound as it is now (every parameter and
 // setting) playing the hit's note at its velocity, held half a second as
@@ -10,16 +11,14 @@
 class HitExport
 {
 public:
-    static constexpr int defaultNote = 36; // before any note was played
     static constexpr int bitDepth = 24;
-    static constexpr double noteSeconds = 0.5;
 
     HitExport (RumoProcessor& processor, int note, int velocity);
 
     // The preset and the note: "Hard Knock C1.wav".
     juce::String fileName() const;
 
-    double sampleRate() const noexcept { return rate; }
+    double sampleRate() const noexcept { return spec.sampleRate; }
 
     // Renders the hit into the file, replacing it; a failure says why.
     juce::Result writeTo (const juce::File& target) const;
@@ -31,6 +30,6 @@ public:
 private:
     juce::MemoryBlock state;
     juce::String presetName;
-    int note, velocity;
-    double rate;
+    offline::Note hit;  // rumo-render's default note until one was played
+    offline::Spec spec; // its rate until a host gave one
 };
