@@ -83,6 +83,7 @@ RumoEditor::RumoEditor (RumoProcessor& p)
                                   "The arrows beside it step through them.");
     scaleButton.setTitle ("Window size");
     keyboard.setTitle ("Keyboard");
+    keyboard.setDescription (ComputerKeys::help);
 
     auto focusOrder = 0;
     for (auto* control : std::initializer_list<juce::Component*>{
@@ -141,7 +142,8 @@ RumoEditor::RumoEditor (RumoProcessor& p)
     setSize (unscaledWidth * windowScale / 100, unscaledHeight * windowScale / 100);
 
     // Last, after every other child: the tooltips' window lives inside this one.
-    tooltipWindow = std::make_unique<juce::TooltipWindow> (this, tooltipDelayMs);
+    tooltipWindow = std::make_unique<Tooltips> (this, tooltipDelayMs);
+    tooltipWindow->setTipFor (keyboard, ComputerKeys::help);
 }
 
 RumoEditor::~RumoEditor()

@@ -6,6 +6,7 @@
 #include "ui/LastHitView.h"
 #include "ui/MeterComponent.h"
 #include "ui/PelnLookAndFeel.h"
+#include "ui/Tooltips.h"
 #include "window/ComputerKeys.h"
 #include "window/HitExport.h"
 #include "window/PresetBar.h"
@@ -127,7 +128,7 @@ private:
     peln::ui::LastHitView lastHitView;
     peln::ui::FocusRing focusRing{ *this };
     std::unique_ptr<ComputerKeys> computerKeys;
-    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    std::unique_ptr<Tooltips> tooltipWindow;
 
     int windowScale;
     std::unique_ptr<peln::ui::DialogPanel> dialog, closedDialog;

@@ -85,6 +85,7 @@ add_library(peln_rumo OBJECT
     Source/ui/LastHitView.cpp
     Source/ui/MeterComponent.cpp
     Source/ui/PelnLookAndFeel.cpp
+    Source/ui/Tooltips.cpp
     Source/window/ComputerKeys.cpp
     Source/window/HitExport.cpp
     Source/window/PresetBar.cpp

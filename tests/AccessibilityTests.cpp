@@ -73,3 +73,18 @@ TEST_F (EditorFixture, AFocusedKnobMovesByKeysAndEachKeyIsOneUndoStep)
     // The undo keys pass through a focused knob to the window.
     EXPECT_FALSE (decay.keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
 }
+
+// The framework's keyboard is no tooltip client; the window's tooltips know it.
+TEST_F (EditorFixture, TheKeyboardHasATipSayingHowTheComputerPlaysIt)
+{
+    open();
+    juce::TooltipWindow* tooltips = nullptr;
+    for (auto* child : editor->getChildren())
+        if (auto* window = dynamic_cast<juce::TooltipWindow*> (child))
+            tooltips = window;
+    ASSERT_NE (tooltips, nullptr);
+
+    const auto tip = tooltips->getTipFor (editor->getKeyboard());
+    EXPECT_TRUE (tip.contains ("Z and X")) << tip;
+    EXPECT_EQ (editor->getKeyboard().getDescription(), tip);
+}

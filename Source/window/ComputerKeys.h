@@ -21,6 +21,11 @@ public:
     int getOctave() const noexcept { return octave; }
     void setOctave (int newOctave);
 
+    // What the keyboard does, for its tooltip and for assistive technology.
+    static constexpr const char* help = "Click or drag to play. Once clicked, the computer plays it: the keys A to ; "
+                                        "as the labels show, W E T Y U O P the black keys, Z and X an octave "
+                                        "down and up.";
+
     static constexpr int defaultOctave = 6;
     static constexpr int highestOctave = 9; // its last key, 16 above its C, is still a MIDI note
     static constexpr int span = 17;         // the notes the computer's keys play
