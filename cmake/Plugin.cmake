@@ -24,6 +24,13 @@ juce_add_plugin(PelnRumo
 target_compile_definitions(PelnRumo_VST3 PRIVATE
     JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS=$<BOOL:${PELN_VST3_MIDI_CONTROLLERS}>)
 
+# The Standalone app plays through JACK as well as ALSA. The framework loads libjack
+# when the app starts, so nothing links it and the plug-ins never touch it; the build
+# needs only its header (Debian's libjack-jackd2-dev).
+find_path(JACK_INCLUDE_DIR jack/jack.h REQUIRED)
+target_include_directories(PelnRumo SYSTEM PRIVATE "${JACK_INCLUDE_DIR}")
+target_compile_definitions(PelnRumo PRIVATE JUCE_JACK=1)
+
 # JUCE 7's LV2 client reads the URI from this macro rather than from LV2URI.
 target_compile_definitions(PelnRumo PUBLIC JucePlugin_LV2URI="${PELN_LV2_URI}")
 
@@ -101,6 +108,17 @@ target_link_libraries(peln_rumo
     PRIVATE juce::juce_recommended_config_flags juce::juce_recommended_warning_flags)
 
 target_include_directories(PelnRumo PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/Source")
+
+# The Standalone app's window, compiled like the product's code; the app itself
+# (its settings file, the framework's application replaced) only in the app.
+add_library(peln_standalone OBJECT Source/standalone/AudioOutputNotice.cpp Source/standalone/StandaloneWindow.cpp)
+target_include_directories(peln_standalone PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/Source")
+target_include_directories(peln_standalone SYSTEM PRIVATE "${JUCE_MODULES_DIR}")
+target_compile_definitions(peln_standalone PRIVATE $<TARGET_PROPERTY:PelnRumo,COMPILE_DEFINITIONS>)
+target_link_libraries(peln_standalone PRIVATE juce::juce_recommended_config_flags juce::juce_recommended_warning_flags)
+target_sources(PelnRumo_Standalone PRIVATE Source/standalone/StandaloneApp.cpp)
+target_compile_definitions(PelnRumo_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+target_link_libraries(PelnRumo_Standalone PRIVATE peln_standalone)
 
 # The JUCE modules are linked privately so that their sources compile once, into this
 # shared-code library; tests and tools link it and borrow its include paths and defines.

@@ -4,14 +4,15 @@
 repo_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 # What each job needs from Debian. The build: the toolchain and JUCE, whose
-# recommended packages bring the libraries its modules compile against.
-build_packages=(build-essential cmake pkg-config ccache juce-modules-source libsleef-dev)
+# recommended packages bring the libraries its modules compile against, SLEEF, and
+# JACK's header for the Standalone app.
+build_packages=(build-essential cmake pkg-config ccache juce-modules-source libsleef-dev libjack-jackd2-dev)
 # The tests: GoogleTest and Google Benchmark, a font and fontconfig so the editor's
 # text renders, a virtual display with a window manager and synthetic input for
-# the window tests, the LV2 validator, and what the shared archives need: xz to
-# unpack them, and the libraries pluginval loads.
+# the window tests, a JACK server for the Standalone app's, the LV2 validator, and
+# what the shared archives need: xz to unpack them, and the libraries pluginval loads.
 test_packages=(libgtest-dev libbenchmark-dev fontconfig-config fonts-dejavu-core
-    xvfb xauth openbox xdotool x11-utils lv2-dev sordi
+    xvfb xauth openbox xdotool x11-utils jackd2 lv2-dev sordi
     xz-utils libasound2 libfreetype6 libfontconfig1 libpng16-16)
 # The fuzzers: clang; its sanitizer runtime follows the installed clang's version.
 fuzz_packages=(clang)

@@ -22,12 +22,12 @@ cmake --build "$repo_root/build-vst3-midi" --parallel "$jobs" --target PelnRumo_
 PELN_VST3_MIDI_CONTROLLERS=1 PELN_VST3_BUNDLE="$repo_root/build-vst3-midi/PelnRumo_artefacts/Release/VST3/PELN RUMO.vst3" \
     "$build_dir/tests/host/RumoHostTests_artefacts/Release/RumoHostTests" --gtest_filter='*/VST3' --gtest_brief=1
 
-# The same code built against JUCE 8.0.4: the plug-in, its unit and host tests,
-# and the validators on its VST3.
+# The same code built against JUCE 8.0.4: the plug-in and the Standalone app, its
+# unit and host tests, and the validators on its VST3.
 if unpack_shared juce-8.0.4.tar.xz "$repo_root/build-juce8/source" > /dev/null; then
     echo "Building against JUCE 8.0.4 in $repo_root/build-juce8"
     configure juce8
-    cmake --build "$repo_root/build-juce8" --parallel "$jobs" --target RumoTests RumoHostTests
+    cmake --build "$repo_root/build-juce8" --parallel "$jobs" --target RumoTests RumoHostTests PelnRumo_Standalone
     ctest --test-dir "$repo_root/build-juce8" --output-on-failure --timeout 600 -L 'unit|host'
     "$repo_root/scripts/validate.sh" "$repo_root/build-juce8/PelnRumo_artefacts/Release/VST3/PELN RUMO.vst3"
 fi

@@ -178,20 +178,27 @@ TEST (UserFiles, FollowTheOverrideThenTheXdgFolderThenHome)
     struct Case
     {
         std::optional<juce::String> overridden, xdgData, xdgConfig;
-        juce::File presets, settings;
+        juce::File presets, settings, standaloneApp;
     };
     const Case cases[] = {
-        { "/tmp/mine", "/tmp/data", "/tmp/config", juce::File ("/tmp/mine"), juce::File ("/tmp/mine") },
+        { "/tmp/mine/my.settings",
+          "/tmp/data",
+          "/tmp/config",
+          juce::File ("/tmp/mine/my.settings"),
+          juce::File ("/tmp/mine/my.settings"),
+          juce::File ("/tmp/mine/PELN RUMO Standalone.settings") },
         { std::nullopt,
           "/tmp/data",
           "/tmp/config",
           juce::File ("/tmp/data/PELN Audio/PELN RUMO/Presets"),
-          juce::File ("/tmp/config/PELN Audio/PELN RUMO.settings") },
+          juce::File ("/tmp/config/PELN Audio/PELN RUMO.settings"),
+          juce::File ("/tmp/config/PELN Audio/PELN RUMO Standalone.settings") },
         { std::nullopt,
           "relative/is/ignored",
           std::nullopt,
           home.getChildFile (".local/share/PELN Audio/PELN RUMO/Presets"),
-          home.getChildFile (".config/PELN Audio/PELN RUMO.settings") },
+          home.getChildFile (".config/PELN Audio/PELN RUMO.settings"),
+          home.getChildFile (".config/PELN Audio/PELN RUMO Standalone.settings") },
     };
 
     for (const auto& c : cases)
@@ -203,6 +210,53 @@ TEST (UserFiles, FollowTheOverrideThenTheXdgFolderThenHome)
 
         EXPECT_EQ (UserPresets::folder(), c.presets);
         EXPECT_EQ (UserSettings::file(), c.settings);
+        EXPECT_EQ (UserSettings::standaloneAppFile(), c.standaloneApp);
+    }
+}
+
+// The Standalone app's file from where earlier versions kept it: moved only into
+// an empty place, so nothing a user has now is ever overwritten.
+TEST (UserFiles, AnEarlierStandaloneFileMovesOnlyIntoAnEmptyPlace)
+{
+    struct Case
+    {
+        const char* name;
+        bool earlierExists, currentExists;
+        const char* expectedCurrent;
+        bool earlierRemains;
+    };
+    const Case cases[] = {
+        { "only the earlier file", true, false, "earlier", false },
+        { "both files", true, true, "current", true },
+        { "only the current file", false, true, "current", false },
+        { "neither", false, false, nullptr, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const ScratchFolder scratch;
+        const auto earlier = scratch.folder.getChildFile ("PELN RUMO.settings");
+        const auto current = scratch.folder.getChildFile ("PELN Audio/PELN RUMO Standalone.settings");
+        if (c.earlierExists)
+        {
+            ASSERT_TRUE (earlier.replaceWithText ("earlier"));
+        }
+        if (c.currentExists)
+        {
+            ASSERT_TRUE (current.getParentDirectory().createDirectory() && current.replaceWithText ("current"));
+        }
+
+        UserSettings::moveEarlierFile (earlier, current);
+
+        if (c.expectedCurrent != nullptr)
+        {
+            EXPECT_EQ (current.loadFileAsString(), c.expectedCurrent) << c.name;
+        }
+        else
+        {
+            EXPECT_FALSE (current.exists()) << c.name;
+        }
+        EXPECT_EQ (earlier.existsAsFile(), c.earlierRemains) << c.name;
     }
 }
 

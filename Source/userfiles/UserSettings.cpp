@@ -32,6 +32,27 @@ juce::File file()
                      juce::String (JucePlugin_Manufacturer) + "/" + JucePlugin_Name + ".settings");
 }
 
+juce::File standaloneAppFile()
+{
+    return file().getSiblingFile (juce::String (JucePlugin_Name) + " Standalone.settings");
+}
+
+juce::File earlierStandaloneAppFile()
+{
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+        .getChildFile (".config")
+        .getChildFile (juce::String (JucePlugin_Name) + ".settings");
+}
+
+void moveEarlierFile (const juce::File& earlier, const juce::File& current)
+{
+    if (! earlier.existsAsFile() || current.exists())
+        return;
+
+    if (current.getParentDirectory().createDirectory().wasOk())
+        earlier.moveFileTo (current);
+}
+
 Values read (const juce::File& settingsFile)
 {
     Values values;

@@ -29,6 +29,19 @@ struct Values
 // else ~/.config/PELN Audio/PELN RUMO.settings.
 juce::File file();
 
+// The Standalone app's own file (its window's place, audio and MIDI setup, last
+// sound) beside the shared one, so it follows the same variables: "PELN RUMO
+// Standalone.settings" in that file's folder.
+juce::File standaloneAppFile();
+
+// Where earlier versions' Standalone app kept that file: the framework's default,
+// ~/.config/PELN RUMO.settings, whatever the variables say.
+juce::File earlierStandaloneAppFile();
+
+// Moves a file to where it is kept now when only the earlier place holds one;
+// anything else leaves both places as they are.
+void moveEarlierFile (const juce::File& earlier, const juce::File& current);
+
 // The settings a file holds; anything missing, unknown or not one of the offered
 // values gives that setting's default.
 Values read (const juce::File& settingsFile);

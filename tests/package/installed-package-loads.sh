@@ -27,6 +27,12 @@ done
 depends="$(dpkg-deb -f "$package" Depends)"
 echo "depends: $depends"
 [[ "$depends" == *libc6* ]] || { echo "the package declares no dependency on libc6"; exit 1; }
+# JACK is loaded when the app starts, so the package only recommends it.
+[[ "$(dpkg-deb -f "$package" Recommends)" == *libjack* ]] || { echo "the package does not recommend libjack"; exit 1; }
+if readelf -d "$root/usr/bin/peln-rumo" | grep -q "NEEDED.*libjack"; then
+    echo "the Standalone app links libjack: it would not start without JACK"
+    exit 1
+fi
 
 "$root/usr/bin/rumo-render" --help | grep -q "usage: rumo-render"
 

@@ -1,5 +1,6 @@
 #include "PluginEditor.h"
 #include "helpers/TestHelpers.h"
+#include "standalone/StandaloneWindow.h"
 #include "state/Params.h"
 #include "ui/LabeledKnob.h"
 
@@ -214,14 +215,16 @@ TEST_F (WindowFixture, AtTwiceTheSizeAKnobDragIsOneStepThatCtrlZUndoes)
         xdotool ("mousemove " + juce::String (from.x) + " " + juce::String (from.y - 10 * step));
     xdotool ("mouseup 1");
 
-    ASSERT_TRUE (waitFor ([&] { return testing_helpers::plainValue (*processor, Params::sweep) != before; }));
+    ASSERT_TRUE (waitFor (
+        [&] { return ! std::equal_to<float>() (testing_helpers::plainValue (*processor, Params::sweep), before); }));
     // The step is taken when the drag ends, once the window has seen the release.
     EXPECT_TRUE (waitFor ([&] { return processor->history.getNumSteps() == 1; })) << "one drag, one step";
     juce::Thread::sleep (100);
     EXPECT_EQ (processor->history.getNumSteps(), 1) << "one drag, one step";
 
     xdotool ("key ctrl+z");
-    EXPECT_TRUE (waitFor ([&] { return testing_helpers::plainValue (*processor, Params::sweep) == before; }));
+    EXPECT_TRUE (waitFor (
+        [&] { return std::equal_to<float>() (testing_helpers::plainValue (*processor, Params::sweep), before); }));
 
     // The next window opens at the usual size again.
     runOnMessageThread ([this] { editor->setWindowScale (100); });
@@ -348,4 +351,153 @@ TEST_F (WindowFixture, WithTheKeysAloneAPresetIsSavedAndDecayChangedAndUndone)
         [&] { return std::abs (testing_helpers::plainValue (*processor, Params::decay) - afterTwo) < 1.0e-4f; }))
         << "one key, one undo step";
     saved.deleteFile();
+}
+
+namespace
+{
+// An audio device that opens whatever outputs are asked of it and plays nothing.
+class SilentDevice : public juce::AudioIODevice
+{
+public:
+    SilentDevice()
+        : juce::AudioIODevice ("Silent", "Silent")
+    {
+    }
+
+    juce::StringArray getOutputChannelNames() override { return { "Left", "Right" }; }
+    juce::StringArray getInputChannelNames() override { return {}; }
+    juce::Array<double> getAvailableSampleRates() override { return { 48000.0 }; }
+    juce::Array<int> getAvailableBufferSizes() override { return { 256 }; }
+    int getDefaultBufferSize() override { return 256; }
+
+    juce::String open (const juce::BigInteger&, const juce::BigInteger& outputs, double, int) override
+    {
+        activeOutputs = outputs;
+        opened = true;
+        return {};
+    }
+    void close() override { opened = false; }
+    bool isOpen() override { return opened; }
+
+    void start (juce::AudioIODeviceCallback* callbackToUse) override
+    {
+        callback = callbackToUse;
+        callback->audioDeviceAboutToStart (this);
+    }
+    void stop() override
+    {
+        if (auto* stopping = std::exchange (callback, nullptr))
+            stopping->audioDeviceStopped();
+    }
+    bool isPlaying() override { return callback != nullptr; }
+
+    juce::String getLastError() override { return {}; }
+    int getCurrentBufferSizeSamples() override { return 256; }
+    double getCurrentSampleRate() override { return 48000.0; }
+    int getCurrentBitDepth() override { return 32; }
+    juce::BigInteger getActiveOutputChannels() const override { return activeOutputs; }
+    juce::BigInteger getActiveInputChannels() const override { return {}; }
+    int getOutputLatencyInSamples() override { return 0; }
+    int getInputLatencyInSamples() override { return 0; }
+
+private:
+    juce::BigInteger activeOutputs;
+    bool opened = false;
+    juce::AudioIODeviceCallback* callback = nullptr;
+};
+
+class SilentDeviceType : public juce::AudioIODeviceType
+{
+public:
+    SilentDeviceType()
+        : juce::AudioIODeviceType ("Silent")
+    {
+    }
+
+    void scanForDevices() override {}
+    juce::StringArray getDeviceNames (bool inputs) const override
+    {
+        return inputs ? juce::StringArray() : juce::StringArray ("Silent");
+    }
+    int getDefaultDeviceIndex (bool) const override { return 0; }
+    int getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const override
+    {
+        return device != nullptr && ! asInput ? 0 : -1;
+    }
+    bool hasSeparateInputsAndOutputs() const override { return true; }
+    juce::AudioIODevice* createDevice (const juce::String& output, const juce::String&) override
+    {
+        return output == "Silent" ? new SilentDevice() : nullptr;
+    }
+};
+
+juce::TextButton* buttonOf (const juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child))
+            return button;
+    return nullptr;
+}
+
+bool audioSettingsAreOpen()
+{
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        if (auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::Desktop::getInstance().getComponent (i)))
+            if (dialog->getName() == "Audio/MIDI Settings")
+                return true;
+    return false;
+}
+} // namespace
+
+// The Standalone app's window, with the app's device manager: it shows the notice
+// exactly while no output is open, above the instrument rather than over it.
+TEST (StandaloneWindow, SaysWhenNoAudioOutputIsOpenAndOffersTheSettings)
+{
+    juce::PropertySet settings;
+    std::unique_ptr<StandaloneWindow> window;
+    juce::Rectangle<int> editorSize;
+    int heightWithoutNotice = 0;
+
+    runOnMessageThread (
+        [&]
+        {
+            window = std::make_unique<StandaloneWindow> ("PELN RUMO standalone test", settings);
+            window->setVisible (true);
+            window->getDeviceManager().closeAudioDevice();
+            editorSize = window->getAudioProcessor()->getActiveEditor()->getLocalBounds();
+        });
+    ASSERT_TRUE (waitFor ([&] { return window->getAudioOutputNotice().isVisible(); }));
+
+    runOnMessageThread (
+        [&]
+        {
+            const auto& notice = window->getAudioOutputNotice();
+            auto* editor = window->getAudioProcessor()->getActiveEditor();
+            EXPECT_TRUE (notice.getText().startsWith ("No audio output is open")) << notice.getText();
+            EXPECT_EQ (editor->getLocalBounds(), editorSize);
+            EXPECT_EQ (notice.getBottom(), window->getLocalArea (editor, editor->getLocalBounds()).getY());
+            heightWithoutNotice = window->getHeight() - AudioOutputNotice::height;
+            buttonOf (notice)->triggerClick();
+        });
+    EXPECT_TRUE (waitFor (audioSettingsAreOpen));
+    runOnMessageThread ([] { juce::ModalComponentManager::getInstance()->cancelAllModalComponents(); });
+    EXPECT_TRUE (waitFor ([] { return ! audioSettingsAreOpen(); }));
+
+    // An output opens: the notice goes and the window gives its height back.
+    runOnMessageThread (
+        [&]
+        {
+            auto& devices = window->getDeviceManager();
+            devices.addAudioDeviceType (std::make_unique<SilentDeviceType>());
+            devices.setCurrentAudioDeviceType ("Silent", true);
+        });
+    EXPECT_TRUE (waitFor ([&] { return ! window->getAudioOutputNotice().isVisible(); }));
+    runOnMessageThread (
+        [&]
+        {
+            EXPECT_EQ (window->getHeight(), heightWithoutNotice);
+            EXPECT_EQ (window->getAudioProcessor()->getActiveEditor()->getLocalBounds(), editorSize);
+            window.reset();
+        });
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
 }

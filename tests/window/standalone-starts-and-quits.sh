@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Starts the Standalone app, waits for its window, closes it the way a user
-# does, and expects a clean exit.
+# does, and expects a clean exit that leaves the app's settings file beside the
+# shared one ($PELN_RUMO_SETTINGS_FILE) and nothing in the home folder.
 set -u
 app="$1"
 
-"$app" &
+home="$(mktemp -d)"
+app_settings="$(dirname "$PELN_RUMO_SETTINGS_FILE")/PELN RUMO Standalone.settings"
+rm -f "$app_settings"
+
+HOME="$home" "$app" &
 pid=$!
 
 if ! timeout 30 xdotool search --sync --onlyvisible --name "PELN RUMO" >/dev/null; then
@@ -36,4 +41,14 @@ fi
 wait "$pid"
 status=$?
 echo "the Standalone app quit with status $status"
+
+if [ ! -f "$app_settings" ]; then
+    echo "the Standalone app wrote no $app_settings"
+    status=1
+fi
+if [ -n "$(find "$home" -name '*.settings')" ]; then
+    echo "the Standalone app wrote settings into the home folder: $(find "$home" -name '*.settings')"
+    status=1
+fi
+rm -rf "$home"
 exit "$status"

@@ -1,0 +1,73 @@
+#include "standalone/StandaloneWindow.h"
+#include "userfiles/UserSettings.h"
+
+namespace
+{
+// The app's own settings file beside the one every instance shares. A file an
+// earlier version left where the framework puts it by default moves there first,
+// so an update keeps its audio setup and last sound.
+std::unique_ptr<juce::PropertiesFile> openAppSettings()
+{
+    const auto file = UserSettings::standaloneAppFile();
+    if (juce::SystemStats::getEnvironmentVariable (UserSettings::fileVariable, {}).isEmpty())
+        UserSettings::moveEarlierFile (UserSettings::earlierStandaloneAppFile(), file);
+    file.getParentDirectory().createDirectory();
+
+    juce::PropertiesFile::Options options;
+    options.applicationName = JucePlugin_Name;
+    options.filenameSuffix = ".settings";
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    return std::make_unique<juce::PropertiesFile> (file, options);
+}
+} // namespace
+
+// The Standalone app: the framework's, with the window above and its settings
+// file where the user's other settings are.
+class StandaloneApp : public juce::JUCEApplication
+{
+public:
+    const juce::String getApplicationName() override { return JucePlugin_Name; }
+    const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+    void anotherInstanceStarted (const juce::String&) override {}
+
+    void initialise (const juce::String&) override
+    {
+        settings = openAppSettings();
+        window = std::make_unique<StandaloneWindow> (getApplicationName(), *settings);
+        window->setVisible (true);
+    }
+
+    void shutdown() override
+    {
+        window = nullptr;
+        settings->saveIfNeeded();
+        settings = nullptr;
+    }
+
+    void systemRequestedQuit() override
+    {
+        if (window != nullptr)
+            window->pluginHolder->savePluginState();
+
+        // A dialog still open is closed first; the quit comes back once it has gone.
+        if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+        {
+            juce::Timer::callAfterDelay (100,
+                                         []
+                                         {
+                                             if (auto* app = juce::JUCEApplicationBase::getInstance())
+                                                 app->systemRequestedQuit();
+                                         });
+            return;
+        }
+
+        quit();
+    }
+
+private:
+    std::unique_ptr<juce::PropertiesFile> settings;
+    std::unique_ptr<StandaloneWindow> window;
+};
+
+JUCE_CREATE_APPLICATION_DEFINE (StandaloneApp)

@@ -1,0 +1,61 @@
+#include "standalone/StandaloneWindow.h"
+
+namespace
+{
+bool hasOpenOutput (juce::AudioDeviceManager& deviceManager)
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    return device != nullptr && device->isOpen() && ! device->getActiveOutputChannels().isZero();
+}
+} // namespace
+
+StandaloneWindow::StandaloneWindow (const juce::String& title, juce::PropertySet& settings)
+    : juce::StandaloneFilterWindow (
+          title,
+          juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+          &settings,
+          false)
+    , notice ([this] { pluginHolder->showAudioSettingsDialog(); })
+{
+    Component::addChildComponent (notice);
+    getDeviceManager().addChangeListener (this);
+    showNoticeIfNothingPlays();
+}
+
+StandaloneWindow::~StandaloneWindow() { getDeviceManager().removeChangeListener (this); }
+
+#if JUCE_MAJOR_VERSION >= 8
+juce::BorderSize<int> StandaloneWindow::getContentComponentBorder() const
+#else
+juce::BorderSize<int> StandaloneWindow::getContentComponentBorder()
+#endif
+{
+    auto border = juce::StandaloneFilterWindow::getContentComponentBorder();
+    if (notice.isVisible())
+        border.setTop (border.getTop() + AudioOutputNotice::height);
+    return border;
+}
+
+void StandaloneWindow::resized()
+{
+    juce::StandaloneFilterWindow::resized();
+    notice.setBounds (juce::StandaloneFilterWindow::getContentComponentBorder()
+                          .subtractedFrom (getLocalBounds())
+                          .removeFromTop (AudioOutputNotice::height));
+}
+
+void StandaloneWindow::changeListenerCallback (juce::ChangeBroadcaster*) { showNoticeIfNothingPlays(); }
+
+void StandaloneWindow::showNoticeIfNothingPlays()
+{
+    const auto show = ! hasOpenOutput (getDeviceManager());
+    if (show == notice.isVisible())
+        return;
+
+    notice.setVisible (show);
+
+    // The window takes the notice's height on or off around the same content.
+    if (auto* content = getContentComponent())
+        setContentComponentSize (content->getWidth(), content->getHeight());
+    resized();
+}

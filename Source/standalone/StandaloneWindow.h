@@ -1,0 +1,31 @@
+#pragma once
+
+#include "standalone/AudioOutputNotice.h"
+#include "standalone/FrameworkStandalone.h"
+
+// The framework's Standalone window, with a notice between its title bar and the
+// instrument while no audio output is open. The window grows by the notice's
+// height rather than covering any of the instrument.
+class StandaloneWindow : public juce::StandaloneFilterWindow, private juce::ChangeListener
+{
+public:
+    // The settings keep the window's place, the audio and MIDI setup and the last
+    // sound; they must outlive the window.
+    StandaloneWindow (const juce::String& title, juce::PropertySet& settings);
+    ~StandaloneWindow() override;
+
+    const AudioOutputNotice& getAudioOutputNotice() const noexcept { return notice; }
+
+#if JUCE_MAJOR_VERSION >= 8
+    juce::BorderSize<int> getContentComponentBorder() const override;
+#else
+    juce::BorderSize<int> getContentComponentBorder() override;
+#endif
+    void resized() override;
+
+private:
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void showNoticeIfNothingPlays();
+
+    AudioOutputNotice notice;
+};
