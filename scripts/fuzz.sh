@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (clang, AddressSanitizer, UndefinedBehaviorSanitizer)
-# and runs each for the given number of seconds (default 60), starting from the
-# checked-in seed corpora. New inputs go to build-fuzz/corpus, never into the repo.
-# Fails when any target exits non-zero or leaves an artefact (crash, leak, timeout,
-# out-of-memory or slow unit); the artefacts stay in build-fuzz/artefacts/TARGET.
+# Builds the libFuzzer targets (clang, AddressSanitizer, UndefinedBehaviorSanitizer,
+# in the Debug tree the sanitized unit tests share) and runs each for the given
+# number of seconds (default 60), starting from the checked-in seed corpora. New
+# inputs go to build-asan/corpus, never into the repo. Fails when any target exits
+# non-zero or leaves an artefact (crash, leak, timeout, out-of-memory or slow
+# unit); the artefacts stay in build-asan/artefacts/TARGET.
 #
 #   scripts/fuzz.sh [SECONDS]       scripts/fuzz.sh 600 runs each target ten minutes
 #   scripts/fuzz.sh --make-seeds    rewrites the generated seeds in fuzz/corpus
@@ -15,7 +16,7 @@ targets=(state:FuzzState param_text:FuzzParamText midi:FuzzMidi midi_file:FuzzMi
 
 install_packages "${build_packages[@]}"
 install_fuzz_packages
-fuzz_dir="$repo_root/build-fuzz"
+fuzz_dir="$repo_root/build-asan"
 echo "Building the fuzz targets in $fuzz_dir"
 configure fuzz
 binaries=(FuzzMakeSeeds)

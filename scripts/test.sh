@@ -22,29 +22,36 @@ cmake --build "$repo_root/build-vst3-midi" --parallel "$jobs" --target PelnRumo_
 PELN_VST3_MIDI_CONTROLLERS=1 PELN_VST3_BUNDLE="$repo_root/build-vst3-midi/PelnRumo_artefacts/Release/VST3/PELN RUMO.vst3" \
     "$build_dir/tests/host/RumoHostTests_artefacts/Release/RumoHostTests" --gtest_filter='*/VST3' --gtest_brief=1
 
-# The same code built against JUCE 8.0.4: the plug-in and the Standalone app, its
-# unit and host tests, and the validators on its VST3.
+# The same code built against JUCE 8.0.4: its unit and window tests, the host
+# tests above loading its VST3 and LV2 (a host's own framework is not the
+# plug-in's), and the validators on its VST3.
 if unpack_shared juce-8.0.4.tar.xz "$repo_root/build-juce8/source" > /dev/null; then
     echo "Building against JUCE 8.0.4 in $repo_root/build-juce8"
     configure juce8
-    cmake --build "$repo_root/build-juce8" --parallel "$jobs" --target RumoTests RumoHostTests PelnRumo_Standalone
-    ctest --test-dir "$repo_root/build-juce8" --output-on-failure --timeout 600 -L 'unit|host'
-    "$repo_root/scripts/validate.sh" "$repo_root/build-juce8/PelnRumo_artefacts/Release/VST3/PELN RUMO.vst3"
+    cmake --build "$repo_root/build-juce8" --parallel "$jobs" \
+        --target RumoTests RumoWindowTests RumoJackOutputProbe PelnRumo_Standalone PelnRumo_VST3 PelnRumo_LV2
+    ctest --test-dir "$repo_root/build-juce8" --output-on-failure --timeout 600 -L 'unit|window'
+    juce8_plugins="$repo_root/build-juce8/PelnRumo_artefacts/Release"
+    PELN_VST3_BUNDLE="$juce8_plugins/VST3/PELN RUMO.vst3" PELN_LV2_BUNDLE="$juce8_plugins/LV2/PELN RUMO.lv2" \
+        "$build_dir/tests/host/RumoHostTests_artefacts/Release/RumoHostTests" --gtest_brief=1
+    "$repo_root/scripts/validate.sh" "$juce8_plugins/VST3/PELN RUMO.vst3"
 fi
 
-# The unit tests again in a Debug build under AddressSanitizer and
-# UndefinedBehaviorSanitizer, with JUCE's leak detector switched on; the
-# concurrency test under ThreadSanitizer; and each fuzz target for a short while.
+# The unit tests again in a Debug build (clang) under AddressSanitizer and
+# UndefinedBehaviorSanitizer, with JUCE's leak detector switched on, and each fuzz
+# target for a short while from the same tree; then the concurrency test under
+# ThreadSanitizer.
 if [ "${PELN_SKIP_SANITIZERS:-0}" != 1 ]; then
+    install_fuzz_packages
     echo "Building the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
     configure asan
     cmake --build "$repo_root/build-asan" --parallel "$jobs" --target RumoTests
     ctest --test-dir "$repo_root/build-asan" --output-on-failure --timeout 600 -L unit "$@"
 
+    "$repo_root/scripts/fuzz.sh" "${PELN_FUZZ_SECONDS:-20}"
+
     echo "Building the concurrency test under ThreadSanitizer"
     configure tsan
     cmake --build "$repo_root/build-tsan" --parallel "$jobs" --target RumoTests
     TSAN_OPTIONS="halt_on_error=1" ctest --test-dir "$repo_root/build-tsan" --output-on-failure --timeout 600 -R '^Concurrency\.'
-
-    "$repo_root/scripts/fuzz.sh" "${PELN_FUZZ_SECONDS:-20}"
 fi

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace testing_helpers;
 
 namespace
@@ -16,6 +18,18 @@ std::vector<float> allValues (RumoProcessor& processor)
     for (const auto& spec : Params::specs())
         values.push_back (plainValue (processor, spec.id));
     return values;
+}
+
+// A case's value for a failure message: the framework's own text of a non-finite
+// double converts it to an int, which is undefined.
+juce::String describe (const juce::var& value)
+{
+    const auto number = static_cast<double> (value);
+    if (value.isDouble() && std::isnan (number))
+        return "NaN";
+    if (value.isDouble() && std::isinf (number))
+        return number > 0 ? "inf" : "-inf";
+    return value.toString();
 }
 } // namespace
 
@@ -284,7 +298,7 @@ TEST (State, BadSavedSelectionsReadAsTheDefaults)
         processor.setCurrentProgram (4);
         restore (processor, bytesOf (tree));
 
-        const auto what = c.program.toString() + " / " + c.userPreset.toString().substring (0, 20);
+        const auto what = describe (c.program) + " / " + describe (c.userPreset).substring (0, 20);
         EXPECT_EQ (processor.getCurrentProgram(), c.expectedProgram) << what;
         EXPECT_EQ (processor.getSelectedUserPreset(), c.expectedUserPreset) << what;
         EXPECT_FLOAT_EQ (plainValue (processor, Params::sweep), 0.6f) << what;
@@ -373,7 +387,7 @@ TEST (Settings, StatesWithoutThemOrWithBadValuesGiveTheDefaults)
         processor->setSettings ({ Settings::VoiceMode::mono, 3 }, juce::dontSendNotification);
         restore (*processor, bytesOf (tree));
 
-        const auto what = c.voiceMode.toString() + " / " + c.bendRange.toString();
+        const auto what = describe (c.voiceMode) + " / " + describe (c.bendRange);
         EXPECT_EQ (processor->getSettings().voiceMode, c.expectedMode) << what;
         EXPECT_EQ (processor->getSettings().bendRange, c.expectedRange) << what;
         EXPECT_FLOAT_EQ (plainValue (*processor, Params::sweep), 0.6f) << what;

@@ -38,7 +38,7 @@ TEST_F (WindowScaleFixture, EveryScaleSizesTheWindowKeepsTheLayoutAndIsRemembere
     for (const auto percent : UserSettings::windowScales)
     {
         editor->setWindowScale (percent);
-        const auto scale = percent / 100.0f;
+        const auto scale = static_cast<float> (percent) / 100.0f;
         EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 720 * percent / 100, 400 * percent / 100));
         EXPECT_EQ (editor->getPresetBox().getBounds(), juce::Rectangle<int> (546, 32, 152, 28)) << percent;
         const auto onScreen = editor->getPresetBox().getBoundsInParent();
