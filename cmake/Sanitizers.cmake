@@ -2,7 +2,9 @@
 # points at the real fault wherever it is.
 set(PELN_SANITIZERS "" CACHE STRING "Sanitizers for every target, as for -fsanitize= (address,undefined or thread)")
 
+# Line tables are all a report's stack needs (-g1); full debug information makes
+# the framework's units compile about a third slower.
 if(PELN_SANITIZERS)
-    add_compile_options(-fsanitize=${PELN_SANITIZERS} -fno-omit-frame-pointer -fno-sanitize-recover=undefined -O1)
+    add_compile_options(-fsanitize=${PELN_SANITIZERS} -fno-omit-frame-pointer -fno-sanitize-recover=undefined -O1 -g1)
     add_link_options(-fsanitize=${PELN_SANITIZERS})
 endif()
