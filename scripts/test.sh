@@ -22,15 +22,16 @@ cmake --build "$repo_root/build-vst3-midi" --parallel "$jobs" --target PelnRumo_
 PELN_VST3_MIDI_CONTROLLERS=1 PELN_VST3_BUNDLE="$repo_root/build-vst3-midi/PelnRumo_artefacts/Release/VST3/PELN RUMO.vst3" \
     "$build_dir/tests/host/RumoHostTests_artefacts/Release/RumoHostTests" --gtest_filter='*/VST3' --gtest_brief=1
 
-# The same code built against JUCE 8.0.4: its unit and window tests, the host
-# tests above loading its VST3 and LV2 (a host's own framework is not the
-# plug-in's), and the validators on its VST3.
+# The same code built against JUCE 8.0.4: its unit tests, the Standalone app
+# started and played through JACK, the host tests above loading its VST3 and LV2
+# (a host's own framework is not the plug-in's), and the validators on its VST3.
 if unpack_shared juce-8.0.4.tar.xz "$repo_root/build-juce8/source" > /dev/null; then
     echo "Building against JUCE 8.0.4 in $repo_root/build-juce8"
     configure juce8
     cmake --build "$repo_root/build-juce8" --parallel "$jobs" \
-        --target RumoTests RumoWindowTests RumoJackOutputProbe PelnRumo_Standalone PelnRumo_VST3 PelnRumo_LV2
-    ctest --test-dir "$repo_root/build-juce8" --output-on-failure --timeout 600 -L 'unit|window'
+        --target RumoTests RumoJackOutputProbe PelnRumo_Standalone PelnRumo_VST3 PelnRumo_LV2
+    ctest --test-dir "$repo_root/build-juce8" --output-on-failure --timeout 600 -L unit
+    ctest --test-dir "$repo_root/build-juce8" --output-on-failure --timeout 600 -R '^Standalone'
     juce8_plugins="$repo_root/build-juce8/PelnRumo_artefacts/Release"
     PELN_VST3_BUNDLE="$juce8_plugins/VST3/PELN RUMO.vst3" PELN_LV2_BUNDLE="$juce8_plugins/LV2/PELN RUMO.lv2" \
         "$build_dir/tests/host/RumoHostTests_artefacts/Release/RumoHostTests" --gtest_brief=1
