@@ -43,8 +43,10 @@ void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return
 void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }
 // clang declares the sized forms only with -fsized-deallocation.
+#if defined(__clang__)
 void operator delete (void* p, std::size_t) noexcept;
 void operator delete[] (void* p, std::size_t) noexcept;
+#endif
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 #if defined(__GNUC__) && ! defined(__clang__)
