@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -326,5 +327,64 @@ TEST_F (SynthFixture, WheelAtCentreOrWithNoRangeLeavesEverySample)
         SynthRig fresh;
         fresh.bendRange = range;
         EXPECT_EQ (fresh.render (withWheel, 4096), plain) << "range " << range << ", wheel " << wheel;
+    }
+}
+
+namespace
+{
+// A voice that sounds until it is cut, whatever it is asked to render: where a
+// voice is stolen then depends only on the notes, the pedal and the choice.
+struct HeldVoice final : juce::SynthesiserVoice
+{
+    bool canPlaySound (juce::SynthesiserSound*) override { return true; }
+    void startNote (int, float, juce::SynthesiserSound*, int) override {}
+    void stopNote (float, bool allowTailOff) override
+    {
+        if (! allowTailOff)
+            clearCurrentNote();
+    }
+    void pitchWheelMoved (int) override {}
+    void controllerMoved (int, int) override {}
+    using juce::SynthesiserVoice::renderNextBlock;
+    void renderNextBlock (juce::AudioBuffer<float>&, int, int) override {}
+};
+
+std::vector<int> notesPlaying (const juce::Synthesiser& synth)
+{
+    std::vector<int> notes;
+    for (int i = 0; i < synth.getNumVoices(); ++i)
+        notes.push_back (synth.getVoice (i)->getCurrentlyPlayingNote());
+    std::sort (notes.begin(), notes.end());
+    return notes;
+}
+} // namespace
+
+TEST_F (SynthFixture, StealsTheVoiceTheFrameworksSynthesiserWould)
+{
+    juce::Synthesiser framework;
+    framework.addSound (new RumoSound());
+    for (int i = 0; i < 4; ++i)
+        framework.addVoice (new HeldVoice());
+    framework.setNoteStealingEnabled (true);
+    framework.setCurrentPlaybackSampleRate (rate);
+
+    // Notes held, released (still sounding) and repeated, with the pedal, five
+    // thousand events; nothing renders, so a released note sounds until stolen.
+    juce::Random random (24);
+    for (int event = 0; event < 5000; ++event)
+    {
+        const auto note = 30 + random.nextInt (12);
+        const auto kind = random.nextInt (10);
+        for (auto* each : { static_cast<juce::Synthesiser*> (&synth), &framework })
+        {
+            if (kind < 6)
+                each->noteOn (1, note, 0.8f);
+            else if (kind < 9)
+                each->noteOff (1, note, 0.0f, true);
+            else
+                each->handleSustainPedal (1, note % 2 == 0);
+        }
+
+        ASSERT_EQ (notesPlaying (synth), notesPlaying (framework)) << "after event " << event;
     }
 }

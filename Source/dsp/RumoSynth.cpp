@@ -39,12 +39,9 @@ void RumoSynth::prepare (double newSampleRate)
 
 void RumoSynth::setMode (Mode newMode)
 {
-    // Called every block from the audio thread, the only one that changes the
-    // mode: most blocks return here without taking the lock.
     if (newMode == mode)
         return;
 
-    const juce::ScopedLock sl (lock);
     mode = newMode;
     heldKeys.clear();
     monoNote = -1;
@@ -69,7 +66,6 @@ void RumoSynth::noteOn (int midiChannel, int midiNoteNumber, float velocity)
         return;
     }
 
-    const juce::ScopedLock sl (lock);
     auto* voice = monoVoice();
     auto* sound = getSound (0).get();
 
@@ -95,7 +91,6 @@ void RumoSynth::noteOff (int midiChannel, int midiNoteNumber, float velocity, bo
         return;
     }
 
-    const juce::ScopedLock sl (lock);
     heldKeys.release (midiNoteNumber);
 
     if (midiNoteNumber != monoNote)
@@ -120,10 +115,63 @@ void RumoSynth::noteOff (int midiChannel, int midiNoteNumber, float velocity, bo
 
 void RumoSynth::allNotesOff (int midiChannel, bool allowTailOff)
 {
-    const juce::ScopedLock sl (lock);
     heldKeys.clear();
     monoNote = -1;
     juce::Synthesiser::allNotesOff (midiChannel, allowTailOff);
+}
+
+juce::SynthesiserVoice* RumoSynth::findVoiceToSteal (juce::SynthesiserSound* soundToPlay, int, int midiNoteNumber) const
+{
+    // Oldest first; the lowest and the highest note still held are protected
+    // while anything else can go. The same heuristics, in the same order, as the
+    // framework's.
+    std::array<juce::SynthesiserVoice*, VoiceBank::capacity> byAge{};
+    size_t count = 0;
+    juce::SynthesiserVoice* low = nullptr;
+    juce::SynthesiserVoice* top = nullptr;
+
+    for (auto* voice : voices)
+    {
+        if (count == byAge.size() || ! voice->canPlaySound (soundToPlay))
+            continue;
+
+        auto at = count++;
+        for (; at > 0 && voice->wasStartedBefore (*byAge[at - 1]); --at)
+            byAge[at] = byAge[at - 1];
+        byAge[at] = voice;
+
+        if (! voice->isPlayingButReleased())
+        {
+            const auto note = voice->getCurrentlyPlayingNote();
+            if (low == nullptr || note < low->getCurrentlyPlayingNote())
+                low = voice;
+            if (top == nullptr || note > top->getCurrentlyPlayingNote())
+                top = voice;
+        }
+    }
+
+    if (top == low)
+        top = nullptr; // one note held: the lowest keeps its priority
+
+    const auto oldest = [&] (auto&& suits) -> juce::SynthesiserVoice*
+    {
+        for (size_t i = 0; i < count; ++i)
+            if (suits (*byAge[i]))
+                return byAge[i];
+        return nullptr;
+    };
+    const auto unprotected = [&] (const juce::SynthesiserVoice& v) { return &v != low && &v != top; };
+
+    if (auto* samePitch = oldest ([&] (const auto& v) { return v.getCurrentlyPlayingNote() == midiNoteNumber; }))
+        return samePitch;
+    if (auto* released = oldest ([&] (const auto& v) { return unprotected (v) && v.isPlayingButReleased(); }))
+        return released;
+    if (auto* keyUp = oldest ([&] (const auto& v) { return unprotected (v) && ! v.isKeyDown(); }))
+        return keyUp;
+    if (auto* any = oldest (unprotected))
+        return any;
+
+    return top != nullptr ? top : low;
 }
 
 void RumoSynth::renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)

@@ -33,6 +33,10 @@ private:
 // mode in which one voice plays the most recent held key, and a key pressed or
 // released while others are held slides the pitch there without a new attack.
 // Voice allocation and MIDI handling in poly mode stay the framework's.
+//
+// Only the thread that renders plays it: the mode and the notes change there,
+// between blocks or from the block's own events, which the framework handles
+// under its lock. Nothing of ours takes a lock on the audio thread.
 class RumoSynth final : public juce::Synthesiser
 {
 public:
@@ -56,8 +60,7 @@ public:
     void prepare (double newSampleRate);
 
     // Changing the mode releases whatever sounds with its tail-off, so nothing
-    // clicks and nothing is left hanging. Call it from the thread that renders,
-    // between blocks.
+    // clicks and nothing is left hanging. Between blocks.
     void setMode (Mode newMode);
     Mode getMode() const noexcept { return mode; }
 
@@ -71,6 +74,12 @@ public:
 
 protected:
     using juce::Synthesiser::renderVoices;
+
+    // The framework's choice of voice to steal, made without its scratch array
+    // (which frees and grows its storage on every steal) and without its lock:
+    // only the rendering thread steals, under the synthesiser's lock.
+    juce::SynthesiserVoice*
+    findVoiceToSteal (juce::SynthesiserSound* soundToPlay, int midiChannel, int midiNoteNumber) const override;
 
     // The bank's voices side by side; voices of other kinds (a synthesiser holds
     // one kind or the other) one after another, as the framework renders them.
