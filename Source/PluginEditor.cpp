@@ -168,7 +168,7 @@ void RumoEditor::dragHitOut()
     const HitExport wav (processorRef, hit.note, hit.velocity);
 
     juce::File file;
-    if (const auto result = wav.writeToTemporaryFile (file); result.failed())
+    if (const auto result = wav.writeInto (processorRef.tempFolder.newSubfolder(), file); result.failed())
     {
         openDialog ("Export WAV", result.getErrorMessage(), { "OK" }, std::nullopt, nullptr);
         return;

@@ -9,6 +9,7 @@
 #include "state/Preset.h"
 #include "state/PresetSelection.h"
 #include "state/Settings.h"
+#include "userfiles/InstanceTempFolder.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -84,6 +85,7 @@ public:
     MeterLevels meterLevels;
     LastHit lastHit; // the latest note's first moments, for the window
     EditHistory history;
+    InstanceTempFolder tempFolder; // files the window hands to other programs, gone with the instance
 
 private:
     // Sets the values and settings a preset holds.

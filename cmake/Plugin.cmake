@@ -83,6 +83,7 @@ add_library(peln_rumo OBJECT
     Source/state/Settings.cpp
     Source/state/StateDecoder.cpp
     Source/presets/UserPresets.cpp
+    Source/userfiles/InstanceTempFolder.cpp
     Source/userfiles/UserSettings.cpp
     Source/dsp/VoiceBank.cpp
     Source/offline/OfflineRender.cpp

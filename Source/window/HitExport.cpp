@@ -34,12 +34,10 @@ juce::Result HitExport::writeTo (const juce::File& target) const
     return offline::writeWav (audio, spec.sampleRate, bitDepth, target);
 }
 
-juce::Result HitExport::writeToTemporaryFile (juce::File& written) const
+juce::Result HitExport::writeInto (const juce::File& folder, juce::File& written) const
 {
-    // One folder per export: a file the desktop still reads is never overwritten.
-    const auto folder = juce::File::createTempFile ("rumo-hit");
-    if (! folder.createDirectory())
-        return juce::Result::fail ("cannot create a temporary folder at " + folder.getFullPathName());
+    if (! folder.isDirectory())
+        return juce::Result::fail ("cannot create a temporary folder for the file");
 
     written = folder.getChildFile (fileName());
     return writeTo (written);

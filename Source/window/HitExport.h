@@ -23,9 +23,9 @@ public:
     // Renders the hit into the file, replacing it; a failure says why.
     juce::Result writeTo (const juce::File& target) const;
 
-    // Renders the hit into a file of that name in a temporary folder of its own,
-    // for a drag out of the window.
-    juce::Result writeToTemporaryFile (juce::File& written) const;
+    // Renders the hit into a file of that name in the folder, for a drag out of
+    // the window.
+    juce::Result writeInto (const juce::File& folder, juce::File& written) const;
 
 private:
     juce::MemoryBlock state;

@@ -1,7 +1,7 @@
 #include "Renderer.h"
 #include "helpers/TestHelpers.h"
-#include "window/HitExport.h"
 #include "state/Params.h"
+#include "window/HitExport.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -250,8 +250,18 @@ TEST_F (RenderFixture, TheWindowsHitExportIsWhatRumoRenderWritesForTheSameSound)
     ASSERT_TRUE (hit.writeTo (exported).wasOk());
 
     const auto rendered = folder.getChildFile ("rendered.wav");
-    ASSERT_EQ (runRender ({ "--preset", "3", "--mode", "mono", "--bend-range", "12", "--note", "E1,0,0.5,90", "--rate",
-                            "44100", "-o", rendered.getFullPathName() })
+    ASSERT_EQ (runRender ({ "--preset",
+                            "3",
+                            "--mode",
+                            "mono",
+                            "--bend-range",
+                            "12",
+                            "--note",
+                            "E1,0,0.5,90",
+                            "--rate",
+                            "44100",
+                            "-o",
+                            rendered.getFullPathName() })
                    .exitCode,
                0);
 
@@ -259,11 +269,14 @@ TEST_F (RenderFixture, TheWindowsHitExportIsWhatRumoRenderWritesForTheSameSound)
     EXPECT_GT (a.getNumSamples(), 44100 / 2);
     EXPECT_TRUE (identical (a, b));
 
+    // Dragged out, into a folder of the instance's own that goes with it.
     juce::File dragged;
-    ASSERT_TRUE (hit.writeToTemporaryFile (dragged).wasOk());
+    ASSERT_TRUE (hit.writeInto (processor->tempFolder.newSubfolder(), dragged).wasOk());
     EXPECT_EQ (dragged.getFileName(), "Smooth Slide E1.wav");
+    EXPECT_TRUE (dragged.isAChildOf (processor->tempFolder.getFolder()));
     EXPECT_TRUE (identical (readWav (dragged), b));
-    dragged.getParentDirectory().deleteRecursively();
+    processor.reset();
+    EXPECT_FALSE (dragged.exists());
 }
 
 TEST_F (RenderFixture, AllPresetsWritesOneFilePerPreset)

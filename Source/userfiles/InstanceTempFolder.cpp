@@ -1,0 +1,53 @@
+#include "userfiles/InstanceTempFolder.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
+
+namespace
+{
+// A folder's name starts with the process it belongs to: "1234-2".
+int processOf (const juce::File& instanceFolder)
+{
+    const auto name = instanceFolder.getFileName();
+    const auto digits = name.upToFirstOccurrenceOf ("-", false, false);
+    return digits.isNotEmpty() && digits.containsOnly ("0123456789") ? digits.getIntValue() : 0;
+}
+
+bool isRunning (int process) { return process > 0 && (::kill (process, 0) == 0 || errno == EPERM); }
+
+std::atomic<int> instancesMade{ 0 };
+} // namespace
+
+juce::File InstanceTempFolder::defaultRoot()
+{
+    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (JucePlugin_Name " temporary files");
+}
+
+InstanceTempFolder::InstanceTempFolder (const juce::File& rootFolder)
+    : root (rootFolder)
+    , folder (
+          rootFolder.getChildFile (juce::String (static_cast<int> (::getpid())) + "-" + juce::String (++instancesMade)))
+{
+    clearLeftBehind();
+}
+
+InstanceTempFolder::~InstanceTempFolder()
+{
+    folder.deleteRecursively();
+    root.deleteFile(); // only when no other instance's folder is left in it
+}
+
+juce::File InstanceTempFolder::newSubfolder()
+{
+    const auto subfolder = folder.getChildFile (juce::String (++subfolders));
+    return subfolder.createDirectory() ? subfolder : juce::File();
+}
+
+void InstanceTempFolder::clearLeftBehind() const
+{
+    for (const auto& other : root.findChildFiles (juce::File::findDirectories, false))
+        if (! isRunning (processOf (other)))
+            other.deleteRecursively();
+}
