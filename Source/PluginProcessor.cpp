@@ -82,7 +82,6 @@ bool RumoProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 void RumoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const DenormalsFlushed denormalsFlushed;
-    hostRefresh.beforeBlock();
 
     const auto numOutputChannels = getTotalNumOutputChannels();
     const auto numSamples = buffer.getNumSamples();
@@ -313,9 +312,8 @@ void RumoProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto selection = PresetSelection::fromState (state, getNumPrograms());
     PresetSelection::writeToState ({}, state);
 
-    parameters.replaceState (state);
+    hostRefresh.restoreState ([&] { parameters.replaceState (state); });
     setSettings (settings, juce::dontSendNotification);
-    hostRefresh.stateRestored();
 
     // The restored values are the sound: the program is shown as chosen, not applied.
     showSelection (selection);

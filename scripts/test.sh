@@ -19,8 +19,10 @@ ctest --test-dir "$build_dir" --output-on-failure --timeout 600 "$@"
 echo "Building the VST3 with MIDI-mapped parameters in $repo_root/build-vst3-midi"
 configure vst3-midi-controllers
 cmake --build "$repo_root/build-vst3-midi" --parallel "$jobs" --target PelnRumo_VST3
+# The host tests open the plug-in's window on a display of their own.
+host_tests=("$repo_root/tests/window/run-with-window-manager.sh" "$build_dir/tests/host/RumoHostTests_artefacts/Release/RumoHostTests")
 PELN_VST3_MIDI_CONTROLLERS=1 PELN_VST3_BUNDLE="$repo_root/build-vst3-midi/PelnRumo_artefacts/Release/VST3/PELN RUMO.vst3" \
-    "$build_dir/tests/host/RumoHostTests_artefacts/Release/RumoHostTests" --gtest_filter='*/VST3' --gtest_brief=1
+    "${host_tests[@]}" --gtest_filter='*/VST3' --gtest_brief=1
 
 # The same code built against JUCE 8.0.4: its unit tests, the Standalone app
 # started and played through JACK, the host tests above loading its VST3 and LV2
@@ -34,7 +36,7 @@ if unpack_shared juce-8.0.4.tar.xz "$repo_root/build-juce8/source" > /dev/null; 
     ctest --test-dir "$repo_root/build-juce8" --output-on-failure --timeout 600 -R '^Standalone'
     juce8_plugins="$repo_root/build-juce8/PelnRumo_artefacts/Release"
     PELN_VST3_BUNDLE="$juce8_plugins/VST3/PELN RUMO.vst3" PELN_LV2_BUNDLE="$juce8_plugins/LV2/PELN RUMO.lv2" \
-        "$build_dir/tests/host/RumoHostTests_artefacts/Release/RumoHostTests" --gtest_brief=1
+        "${host_tests[@]}" --gtest_brief=1
     "$repo_root/scripts/validate.sh" "$juce8_plugins/VST3/PELN RUMO.vst3"
 fi
 

@@ -1,4 +1,5 @@
 #include "PluginEditor.h"
+#include "helpers/FakeHost.h"
 #include "helpers/TestHelpers.h"
 #include "ui/LabeledKnob.h"
 
@@ -77,4 +78,37 @@ TEST (Concurrency, AudioHostAndMessageThreadsShareTheProcessorSafely)
 
     EXPECT_GT (blocks.load(), 10);
     EXPECT_TRUE (audioWasSane);
+}
+
+// The host's values told on the message thread while a host's thread applies
+// programs and another restores states: under ThreadSanitizer this shows the
+// counts and the lock they share race on nothing.
+TEST (Concurrency, TellingTheHostMeetsProgramsAndRestoresSafely)
+{
+    fake_host::ThreeValues processor;
+    HostValueRefresh refresh (processor);
+    std::atomic<bool> running{ true };
+
+    std::thread programs (
+        [&]
+        {
+            for (int i = 0; running; ++i)
+            {
+                processor.set ({ 0.1f, 0.2f, static_cast<float> (i % 10) / 10.0f });
+                refresh.valuesChanged();
+            }
+        });
+    std::thread restores (
+        [&]
+        {
+            for (int i = 0; running; ++i)
+                refresh.restoreState ([&] { processor.set ({ 0.7f, 0.8f, static_cast<float> (i % 10) / 10.0f }); });
+        });
+
+    for (int turn = 0; turn < 20000; ++turn)
+        refresh.tellIfDue();
+
+    running = false;
+    programs.join();
+    restores.join();
 }

@@ -5,20 +5,30 @@
 
 #include <cstdlib>
 #include <new>
+#include <thread>
 
 // Every allocation in this test program goes through these, so a test can
-// count the ones made on its own thread while it watches.
+// count the ones made on its own thread while it watches: operator new, and the
+// C library's functions, which the framework's arrays call and which the link
+// wraps (--wrap) for every object of this program.
 namespace
 {
 thread_local bool watching = false;
 thread_local int allocationsSeen = 0;
 
-void* allocate (std::size_t size)
+void countIfWatching() noexcept
 {
     if (watching)
         ++allocationsSeen;
+}
 
-    if (auto* p = std::malloc (size == 0 ? 1 : size))
+extern "C" void* __real_malloc (std::size_t);
+
+void* allocate (std::size_t size)
+{
+    countIfWatching();
+
+    if (auto* p = __real_malloc (size == 0 ? 1 : size))
         return p;
 
     throw std::bad_alloc();
@@ -30,6 +40,35 @@ struct AllocationWatch
     ~AllocationWatch() { watching = false; }
 };
 } // namespace
+
+extern "C"
+{
+    void* __real_calloc (std::size_t, std::size_t);
+    void* __real_realloc (void*, std::size_t);
+    void __real_free (void*);
+
+    void* __wrap_malloc (std::size_t size)
+    {
+        countIfWatching();
+        return __real_malloc (size);
+    }
+    void* __wrap_calloc (std::size_t n, std::size_t size)
+    {
+        countIfWatching();
+        return __real_calloc (n, size);
+    }
+    void* __wrap_realloc (void* p, std::size_t size)
+    {
+        countIfWatching();
+        return __real_realloc (p, size);
+    }
+    void __wrap_free (void* p)
+    {
+        if (p != nullptr)
+            countIfWatching();
+        __real_free (p);
+    }
+}
 
 // These replace the global operators, so malloc and free pair up by design.
 #if defined(__GNUC__) && ! defined(__clang__)
@@ -58,11 +97,21 @@ using namespace testing_helpers;
 namespace
 {
 
-// Blocks with notes, automation and program changes between them, with the
-// window open or closed; the allocations made inside processBlock are counted.
+// Blocks on a thread of their own with notes (more at once than there are
+// voices), automation, program changes and restored states between them, with
+// the window open or closed; the allocations and frees made inside processBlock
+// are counted.
 int allocationsInProcessBlock (bool windowOpen)
 {
     auto processor = makePreparedProcessor (48000.0, 512);
+    std::vector<juce::MemoryBlock> states;
+    for (const auto mode : { Settings::VoiceMode::mono, Settings::VoiceMode::poly })
+    {
+        processor->setSettings ({ mode, 12 }, juce::dontSendNotification);
+        processor->setCurrentProgram (static_cast<int> (states.size()) + 1);
+        states.push_back (stateOf (*processor));
+    }
+
     std::unique_ptr<RumoEditor> editor (windowOpen ? dynamic_cast<RumoEditor*> (processor->createEditor()) : nullptr);
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
@@ -88,12 +137,20 @@ int allocationsInProcessBlock (bool windowOpen)
                 param->setValueNotifyingHost (random.nextFloat());
         if (block % 50 == 0)
             processor->setCurrentProgram (block / 50 % 6);
+        if (block % 23 == 0)
+            for (int i = 0; i < 6; ++i)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 30 + 5 * i, 1.0f), 10 * i);
+        if (block % 40 == 20)
+            restore (*processor, states[static_cast<size_t> (block / 40 % 2)]);
 
-        {
-            const AllocationWatch watch;
-            processor->processBlock (buffer, midi);
-            allocations += allocationsSeen;
-        }
+        std::thread (
+            [&]
+            {
+                const AllocationWatch watch;
+                processor->processBlock (buffer, midi);
+                allocations += allocationsSeen;
+            })
+            .join();
 
         // The window takes the last hit from the audio thread between blocks.
         if (editor != nullptr)
@@ -112,7 +169,9 @@ TEST (Realtime, ProcessBlockNeverAllocates)
     {
         const AllocationWatch selfCheck;
         delete new int (1);
-        ASSERT_EQ (allocationsSeen, 1) << "the counting hook is in place";
+        void* volatile allocated = std::malloc (8); // volatile: the pair is not optimised away
+        std::free (allocated);
+        ASSERT_EQ (allocationsSeen, 4) << "the counting hooks are in place";
     }
 
     EXPECT_EQ (allocationsInProcessBlock (false), 0);

@@ -5,62 +5,64 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <condition_variable>
-#include <mutex>
+#include <atomic>
 
 // Tells the host every parameter's value again, from the message thread, after a
 // program has set them.
 //
-// The format's client tells the host of a change as it happens, except in two
-// cases this covers. While it applies the host's own changes it drops the
-// notifications of any others, so the host would go on showing and automating
-// the values from before the program. And on a thread that is not its message
-// thread (a JUCE 7 build on Linux with no window open runs a message thread of
-// its own) it keeps them for the next processed block, so a host that reads them
-// before it processes again sees the old ones.
+// A program sets the values with the host told of each change, but the format's
+// client passes that on at once only on its message thread. On any other thread
+// (a host's own thread, when a JUCE build on Linux runs a message thread of its
+// own) it keeps the values for the next processed block, and a host that reads
+// its parameters before then, or keeps its own copy of them, shows the values
+// from before the program.
 //
-// A program chosen on another thread is told a moment later, so that a state
-// restored right after it (a host applies its pending program change first)
-// drops the telling rather than leave the host the program's values to send
-// back; a host that reads the state first gets them told, and waited for. The
-// values the client kept for the next block are replaced there by the restored
-// ones, which it does not tell while it restores a state.
-class HostValueRefresh final : private juce::AsyncUpdater, private juce::Timer
+// Threads only count what happened: each program that set the values and each
+// restored state. The message thread compares the counts and tells the values
+// of a program that no restored state has replaced since, reading them as they
+// are then. Nothing here runs on the audio thread, waits for another thread or
+// rests on a delay: the message thread's timer only decides how soon the host
+// is told, never whether.
+class HostValueRefresh final : private juce::Timer
 {
 public:
     explicit HostValueRefresh (juce::AudioProcessor& processorToRefresh);
     ~HostValueRefresh() override;
 
-    // After a program set the values.
-    void valuesChanged();
+    // After a program set the values; any thread, the audio thread included.
+    void valuesChanged() noexcept { programs.fetch_add (1, std::memory_order_release); }
 
-    // Before the host reads the instance's state: a telling still to come is done
-    // now, and, off the message thread, waited for.
+    // Replaces the values from a saved state, which the host learns from the
+    // state itself: the programs set before it need no telling.
+    template <typename ReplaceValues>
+    void restoreState (ReplaceValues&& replaceValues)
+    {
+        // Excludes a telling on the message thread while the values change under it:
+        // told half before and half after, the host would keep the old half and send
+        // it back, undoing the restore. Both sides hold it for a few microseconds
+        // and neither is the audio thread; it is re-entrant, for a host that
+        // restores a state from inside a telling.
+        const juce::ScopedLock lock (tellingOrRestoring);
+        replaceValues();
+        restoredUpTo.store (programs.load (std::memory_order_acquire), std::memory_order_release);
+    }
+
+    // Before the host reads the instance's state: on the message thread, a telling
+    // still due is done now. Off it, nothing waits; the timer tells soon after.
     void tellBeforeReading();
 
-    // A restored state replaced the values: a telling still to come is dropped,
-    // and the next block tells the restored values.
-    void stateRestored();
+    // The message thread's turn: tells the values if a program set them since the
+    // last telling and no restored state replaced them since.
+    void tellIfDue();
 
-    // At the start of each block, on the audio thread, which never waits.
-    void beforeBlock() noexcept;
-
-    static constexpr int settleMs = 20;   // how long a telling from another thread waits for a restore
-    static constexpr int maxWaitMs = 100; // how long a reader off the message thread waits for the telling
+    static constexpr int checksPerSecond = 30;
 
 private:
-    void handleAsyncUpdate() override;
-    void timerCallback() override;
-    void tell();
+    void timerCallback() override { tellIfDue(); }
 
     juce::AudioProcessor& processor;
-    std::atomic<juce::Thread::ThreadID> audioThread{ nullptr };
-    std::atomic<bool> restoredSinceLastBlock{ false };
-
-    std::mutex mutex;
-    std::condition_variable told;
-    bool pending = false; // a telling is still to come
-    bool urgent = false;  // ... as soon as the message thread gets to it
-    juce::uint64 requested = 0, completed = 0;
-    bool messageThreadAnswers = true; // one that did not answer in time is not waited for again until it has
+    std::atomic<juce::uint64> programs{ 0 };     // programs that set the values, ever
+    std::atomic<juce::uint64> restoredUpTo{ 0 }; // of those, the ones a restored state replaced
+    juce::uint64 toldUpTo = 0;                   // ... and the ones told; the message thread's own
+    juce::CriticalSection tellingOrRestoring;
 };

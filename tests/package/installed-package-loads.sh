@@ -36,5 +36,6 @@ fi
 
 "$root/usr/bin/rumo-render" --help | grep -q "usage: rumo-render"
 
+# The host tests open the plug-in's window on a display of their own.
 PELN_VST3_BUNDLE="$root/usr/lib/vst3/PELN RUMO.vst3" PELN_LV2_BUNDLE="$root/usr/lib/lv2/PELN RUMO.lv2" \
-    "$host_tests"
+    "$(dirname "${BASH_SOURCE[0]}")/../window/run-with-window-manager.sh" "$host_tests"

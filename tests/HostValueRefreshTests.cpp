@@ -1,0 +1,69 @@
+#include "helpers/FakeHost.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace fake_host;
+
+namespace
+{
+struct Refresh : ::testing::Test
+{
+    ThreeValues processor;
+    FakeHost host{ processor };
+    HostValueRefresh refresh{ processor };
+};
+} // namespace
+
+TEST_F (Refresh, TheHostSeesAProgramsValuesWhicheverThreadChoseIt)
+{
+    for (const auto where : { Thread::message, Thread::other, Thread::audio })
+    {
+        const auto n = static_cast<float> (where) * 0.1f;
+        chooseProgram (processor, refresh, where, { 0.1f + n, 0.2f + n, 0.3f + n });
+        refresh.tellIfDue();
+        EXPECT_EQ (host.shown, processor.values()) << static_cast<int> (where);
+
+        const auto told = host.toldOnMessageThread;
+        refresh.tellIfDue();
+        EXPECT_EQ (host.toldOnMessageThread, told) << "a program is told once";
+    }
+}
+
+TEST_F (Refresh, ARestoredStateSupersedesAProgramNotYetTold)
+{
+    chooseProgram (processor, refresh, Thread::other, { 0.9f, 0.9f, 0.9f });
+    host.restore (refresh, { 0.2f, 0.3f, 0.4f });
+
+    refresh.tellIfDue();
+    EXPECT_EQ (host.toldOnMessageThread, 0) << "nothing of the program left for the host to send back";
+    EXPECT_EQ (host.shown, processor.values());
+
+    // A program after the restore is told again.
+    chooseProgram (processor, refresh, Thread::other, { 0.7f, 0.7f, 0.7f });
+    refresh.tellIfDue();
+    EXPECT_EQ (host.shown, processor.values());
+}
+
+TEST_F (Refresh, ARestoreAfterTheTellingLeavesTheRestoredValues)
+{
+    chooseProgram (processor, refresh, Thread::other, { 0.9f, 0.9f, 0.9f });
+    refresh.tellIfDue();
+    host.restore (refresh, { 0.2f, 0.3f, 0.4f });
+    const auto told = host.toldOnMessageThread;
+
+    refresh.tellIfDue();
+    EXPECT_EQ (host.toldOnMessageThread, told);
+    EXPECT_EQ (host.shown, processor.values());
+}
+
+TEST_F (Refresh, AStateReadOnTheMessageThreadTellsFirstAndWaitsForNothingElsewhere)
+{
+    chooseProgram (processor, refresh, Thread::other, { 0.9f, 0.8f, 0.7f });
+    std::thread ([&] { refresh.tellBeforeReading(); }).join(); // returns at once, telling nothing
+    EXPECT_EQ (host.toldOnMessageThread, 0);
+
+    refresh.tellBeforeReading();
+    EXPECT_EQ (host.shown, processor.values());
+}
