@@ -434,11 +434,11 @@ TEST_P (RealtimeInHost, StatesRestoredBetweenBlocksWithTheWindowOpenCallNothingF
     ASSERT_TRUE (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
         << "the window needs a display: run under tests/window/run-with-window-manager.sh";
 
-    // The window on screen shows the meter and the last hit, which the audio thread feeds.
+    // The window shows the meter and the last hit, which the audio thread feeds,
+    // and its knobs follow the parameters. The host's frame around it is never
+    // put on screen: the plug-in's window and its timers run all the same.
     std::unique_ptr<juce::AudioProcessorEditor> window (plugin->createEditorIfNeeded());
     ASSERT_NE (window, nullptr);
-    window->addToDesktop (0);
-    window->setVisible (true);
 
     juce::Random random (6);
     restoreWhilePlaying (random, hostState ({}, 0.9f), hostState ({ Settings::VoiceMode::mono, 7 }, 0.2f));
