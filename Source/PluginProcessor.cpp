@@ -82,6 +82,7 @@ bool RumoProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 void RumoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const DenormalsFlushed denormalsFlushed;
+    hostRefresh.beforeBlock();
 
     const auto numOutputChannels = getTotalNumOutputChannels();
     const auto numSamples = buffer.getNumSamples();

@@ -11,7 +11,11 @@ validators="$(unpack_shared plugin-validators.tar.xz "$repo_root/build-validator
 bin="$validators/plugin-validators/bin"
 
 # Orders that once failed, and more; each run takes about a second.
+# PELN_VALIDATE_SEEDS replaces them ("0x1 0x2 ...").
 seeds=(0x777 0x2a 0x333b4f0 0xbeef 0x5eed 0x1234 0x1 0x2 0x3 0x10 0x99 0xabc 0xdead 0xf00d 0x7777 0x31337 0x4242)
+if [ -n "${PELN_VALIDATE_SEEDS:-}" ]; then
+    read -r -a seeds <<< "$PELN_VALIDATE_SEEDS"
+fi
 
 log="$(mktemp)"
 trap 'rm -f "$log"' EXIT

@@ -1,6 +1,15 @@
 #include "host/HostValueRefresh.h"
 
-#include <algorithm>
+#include <chrono>
+
+namespace
+{
+bool onMessageThread() noexcept
+{
+    const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    return messageManager != nullptr && messageManager->isThisTheMessageThread();
+}
+} // namespace
 
 HostValueRefresh::HostValueRefresh (juce::AudioProcessor& processorToRefresh)
     : processor (processorToRefresh)
@@ -8,27 +17,67 @@ HostValueRefresh::HostValueRefresh (juce::AudioProcessor& processorToRefresh)
     startTimerHz (checksPerSecond);
 }
 
-HostValueRefresh::~HostValueRefresh() { stopTimer(); }
+HostValueRefresh::~HostValueRefresh()
+{
+    stopTimer();
+    cancelPendingUpdate();
+}
 
 void HostValueRefresh::tellBeforeReading()
 {
-    const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    if (messageManager != nullptr && messageManager->isThisTheMessageThread())
+    if (onMessageThread())
+    {
         tellIfDue();
+        return;
+    }
+
+    // A host that chose a program on its own thread and now reads the state on it
+    // (the framework's VST3 host flushes its parameter changes into the plug-in
+    // there) reads its parameters next, expecting the program's values. Only the
+    // message thread can tell the host of them at once, so this thread waits for
+    // it. The wait cannot be lost: the reader waits for counts, which a telling
+    // or a restore moves under the same mutex before it wakes every reader. It is
+    // bounded, for a host that holds something the message thread needs while it
+    // reads; a message thread that did not answer in time is not waited for again
+    // until it has told.
+    const auto target = programs.load (std::memory_order_acquire);
+    if (settled (target) || juce::MessageManager::getInstanceWithoutCreating() == nullptr ||
+        ! messageThreadAnswers.load (std::memory_order_acquire) ||
+        juce::Thread::getCurrentThreadId() == audioThread.load (std::memory_order_relaxed))
+        return;
+
+    triggerAsyncUpdate();
+
+    std::unique_lock<std::mutex> lock (readersMutex);
+    if (! readersWoken.wait_for (lock, std::chrono::milliseconds (maxReaderWaitMs), [&] { return settled (target); }))
+        messageThreadAnswers.store (false, std::memory_order_release);
 }
 
 void HostValueRefresh::tellIfDue()
 {
     // A cheap look first: most checks find nothing to tell.
-    const auto set = programs.load (std::memory_order_acquire);
-    if (set <= std::max (toldUpTo, restoredUpTo.load (std::memory_order_acquire)))
+    if (settled (programs.load (std::memory_order_acquire)))
         return;
 
-    const juce::ScopedLock lock (tellingOrRestoring);
-    toldUpTo = programs.load (std::memory_order_acquire);
-    if (toldUpTo <= restoredUpTo.load (std::memory_order_acquire))
-        return;
+    {
+        const juce::ScopedLock lock (tellingOrRestoring);
+        const auto upTo = programs.load (std::memory_order_acquire);
+        if (! settled (upTo))
+            for (auto* param : processor.getParameters())
+                param->sendValueChangedMessageToListeners (param->getValue());
 
-    for (auto* param : processor.getParameters())
-        param->sendValueChangedMessageToListeners (param->getValue());
+        toldUpTo.store (upTo, std::memory_order_release);
+    }
+    messageThreadAnswers.store (true, std::memory_order_release);
+    wakeReaders();
+}
+
+void HostValueRefresh::wakeReaders()
+{
+    // Taking the mutex orders this after a reader's check of the counts: a reader
+    // either saw them moved or is already waiting to be woken.
+    {
+        const std::lock_guard<std::mutex> lock (readersMutex);
+    }
+    readersWoken.notify_all();
 }

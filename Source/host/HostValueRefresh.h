@@ -6,6 +6,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 // Tells the host every parameter's value again, from the message thread, after a
 // program has set them.
@@ -20,10 +22,9 @@
 // Threads only count what happened: each program that set the values and each
 // restored state. The message thread compares the counts and tells the values
 // of a program that no restored state has replaced since, reading them as they
-// are then. Nothing here runs on the audio thread, waits for another thread or
-// rests on a delay: the message thread's timer only decides how soon the host
-// is told, never whether.
-class HostValueRefresh final : private juce::Timer
+// are then. The audio thread only counts. The message thread's timer decides
+// how soon the host is told, never whether.
+class HostValueRefresh final : private juce::Timer, private juce::AsyncUpdater
 {
 public:
     explicit HostValueRefresh (juce::AudioProcessor& processorToRefresh);
@@ -32,23 +33,30 @@ public:
     // After a program set the values; any thread, the audio thread included.
     void valuesChanged() noexcept { programs.fetch_add (1, std::memory_order_release); }
 
+    // At the start of each block: which thread is the audio thread, which never waits.
+    void beforeBlock() noexcept { audioThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed); }
+
     // Replaces the values from a saved state, which the host learns from the
     // state itself: the programs set before it need no telling.
     template <typename ReplaceValues>
     void restoreState (ReplaceValues&& replaceValues)
     {
-        // Excludes a telling on the message thread while the values change under it:
-        // told half before and half after, the host would keep the old half and send
-        // it back, undoing the restore. Both sides hold it for a few microseconds
-        // and neither is the audio thread; it is re-entrant, for a host that
-        // restores a state from inside a telling.
-        const juce::ScopedLock lock (tellingOrRestoring);
-        replaceValues();
-        restoredUpTo.store (programs.load (std::memory_order_acquire), std::memory_order_release);
+        {
+            // Excludes a telling on the message thread while the values change under
+            // it: told half before and half after, the host would keep the old half
+            // and send it back, undoing the restore. Both sides hold it for a few
+            // microseconds and neither is the audio thread; it is re-entrant, for a
+            // host that restores a state from inside a telling.
+            const juce::ScopedLock lock (tellingOrRestoring);
+            replaceValues();
+            restoredUpTo.store (programs.load (std::memory_order_acquire), std::memory_order_release);
+        }
+        wakeReaders();
     }
 
-    // Before the host reads the instance's state: on the message thread, a telling
-    // still due is done now. Off it, nothing waits; the timer tells soon after.
+    // Before the host reads the instance's state. On the message thread a telling
+    // still due is done at once. Elsewhere (never the audio thread) the reader
+    // waits for the message thread to tell, as briefly as that takes: see the .cpp.
     void tellBeforeReading();
 
     // The message thread's turn: tells the values if a program set them since the
@@ -57,12 +65,30 @@ public:
 
     static constexpr int checksPerSecond = 30;
 
+    // How long a reader off the message thread waits at most for the telling.
+    static constexpr int maxReaderWaitMs = 2000;
+
 private:
     void timerCallback() override { tellIfDue(); }
+    void handleAsyncUpdate() override { tellIfDue(); }
+
+    // True when the programs up to this count need no more telling.
+    bool settled (juce::uint64 upTo) const noexcept
+    {
+        return upTo <= toldUpTo.load (std::memory_order_acquire) ||
+               upTo <= restoredUpTo.load (std::memory_order_acquire);
+    }
+
+    void wakeReaders();
 
     juce::AudioProcessor& processor;
     std::atomic<juce::uint64> programs{ 0 };     // programs that set the values, ever
     std::atomic<juce::uint64> restoredUpTo{ 0 }; // of those, the ones a restored state replaced
-    juce::uint64 toldUpTo = 0;                   // ... and the ones told; the message thread's own
+    std::atomic<juce::uint64> toldUpTo{ 0 };     // ... and the ones told
     juce::CriticalSection tellingOrRestoring;
+
+    std::mutex readersMutex;
+    std::condition_variable readersWoken;
+    std::atomic<bool> messageThreadAnswers{ true };
+    std::atomic<juce::Thread::ThreadID> audioThread{ nullptr };
 };

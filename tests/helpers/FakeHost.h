@@ -5,6 +5,7 @@
 
 #include "host/HostValueRefresh.h"
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -86,7 +87,7 @@ struct FakeHost final : juce::AudioProcessorListener
 
     ThreeValues& processor;
     std::vector<float> shown;
-    int toldOnMessageThread = 0;
+    std::atomic<int> toldOnMessageThread{ 0 };
     bool restoring = false;
 };
 

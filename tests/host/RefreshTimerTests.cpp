@@ -23,7 +23,7 @@ TEST (HostValueRefreshTimer, TellsWithoutBeingAskedAndNotAfterTheInstanceIsGone)
     }
 
     // Gone with a telling due: its timer never comes round again.
-    const auto told = host.toldOnMessageThread;
+    const auto told = host.toldOnMessageThread.load();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (4 * 1000 / HostValueRefresh::checksPerSecond);
     EXPECT_EQ (host.toldOnMessageThread, told);
 }
