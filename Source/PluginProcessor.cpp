@@ -55,6 +55,20 @@ RumoProcessor::RumoProcessor()
     synth.addVoices (numVoices);
 
     synth.setNoteStealingEnabled (true);
+
+    // The framework's listener list (JUCE 8) allocates its bookkeeping the first
+    // time it calls its listeners. Here, before any audio thread runs, rather than
+    // in the first block that plays a note after the window has opened.
+    struct NobodyListening final : juce::MidiKeyboardState::Listener
+    {
+        void handleNoteOn (juce::MidiKeyboardState*, int, int, float) override {}
+        void handleNoteOff (juce::MidiKeyboardState*, int, int, float) override {}
+    } nobody;
+    keyboardState.addListener (&nobody);
+    keyboardState.noteOn (1, 60, 1.0f);
+    keyboardState.noteOff (1, 60, 0.0f);
+    keyboardState.reset(); // the note never reaches a block
+    keyboardState.removeListener (&nobody);
 }
 
 RumoProcessor::~RumoProcessor() = default;
