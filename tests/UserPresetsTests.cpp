@@ -49,6 +49,12 @@ TEST_F (PresetFolder, SavedPresetsListAndReadBackEveryValueAndSetting)
     EXPECT_TRUE (entries[0].problem.isEmpty() && entries[1].problem.isEmpty());
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2) << "no temporary file is left";
 
+    // Each value as a person would write it: the shortest text that reads back the same.
+    const auto text = entries[1].file.loadFileAsString();
+    for (const auto* written :
+         { "\"0.123457\"", "\"0.9\"", "\"3.333333\"", "\"777.7\"", "\"0.61\"", "\"0\"", "\"-17.25\"" })
+        EXPECT_TRUE (text.contains (juce::String ("value=") + written)) << written << " in\n" << text;
+
     UserPresets::Preset read;
     ASSERT_TRUE (UserPresets::read (entries[1].file, read).wasOk());
     EXPECT_EQ (read.name, "Sub Slide");

@@ -5,7 +5,6 @@
 #include "state/Params.h"
 #include "userfiles/XdgFolders.h"
 
-
 namespace UserPresets
 {
 namespace
@@ -166,7 +165,7 @@ juce::Result write (const Preset& preset, const juce::File& presetFolder)
         {
             auto* param = root.createNewChildElement (paramTag);
             param->setAttribute ("id", spec.id);
-            param->setAttribute ("value", juce::String (found->second, 9)); // enough digits to read back every float
+            param->setAttribute ("value", NumberText::shortest (found->second));
         }
     }
 

@@ -1,5 +1,6 @@
 #include "state/NumberText.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -36,5 +37,12 @@ std::optional<double> exactNumber (const juce::String& text)
     if (error != std::errc() || end != utf8.data() + utf8.size() || ! std::isfinite (value))
         return std::nullopt;
     return value;
+}
+juce::String shortest (float value)
+{
+    std::array<char, 32> text{};
+    const auto [end, error] = std::to_chars (text.data(), text.data() + text.size(), value);
+    return error == std::errc() ? juce::String (text.data(), static_cast<size_t> (end - text.data()))
+                                : juce::String (value, 9);
 }
 } // namespace NumberText

@@ -16,4 +16,8 @@ double leadingNumber (const juce::String& text);
 // The whole text, but for surrounding white space, as a finite number in the C
 // locale's form; nothing when anything else is there.
 std::optional<double> exactNumber (const juce::String& text);
+
+// The shortest text in the C locale's form that reads back as exactly this float:
+// "0.4" for the float nearest 0.4, not "0.399999976".
+juce::String shortest (float value);
 } // namespace NumberText

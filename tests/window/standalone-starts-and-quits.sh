@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the Standalone app, waits for its window, closes it the way a user
 # does, and expects a clean exit that leaves the app's settings file beside the
-# shared one ($PELN_RUMO_SETTINGS_FILE) and nothing in the home folder.
+# shared one ($PELN_RUMO_SETTINGS_FILE), nothing in the home folder, and nothing
+# from libjack on standard error when no JACK server runs.
 set -u
 app="$1"
 
@@ -9,7 +10,7 @@ home="$(mktemp -d)"
 app_settings="$(dirname "$PELN_RUMO_SETTINGS_FILE")/PELN RUMO Standalone.settings"
 rm -f "$app_settings"
 
-HOME="$home" "$app" &
+HOME="$home" "$app" 2> "$home/stderr" &
 pid=$!
 
 if ! timeout 30 xdotool search --sync --onlyvisible --name "PELN RUMO" >/dev/null; then
@@ -48,6 +49,11 @@ if [ ! -f "$app_settings" ]; then
 fi
 if [ -n "$(find "$home" -name '*.settings')" ]; then
     echo "the Standalone app wrote settings into the home folder: $(find "$home" -name '*.settings')"
+    status=1
+fi
+if ! pgrep -x jackd > /dev/null && grep -qi "jack" "$home/stderr"; then
+    echo "with no JACK server running, the Standalone app printed:"
+    cat "$home/stderr"
     status=1
 fi
 rm -rf "$home"
