@@ -13,9 +13,7 @@ AudioOutputNotice::AudioOutputNotice (std::function<void()> openAudioSettings)
     setLookAndFeel (&lookAndFeel);
     const auto& theme = peln::ui::mutableTheme();
 
-    message.setText ("No audio output is open, so nothing plays: choose one in Options > Audio/MIDI Settings" +
-                         ellipsis,
-                     juce::dontSendNotification);
+    setJackChosen (false);
     message.setColour (juce::Label::textColourId, theme.text);
     message.setFont (peln::ui::sansFont (theme.fontM, false));
     message.setMinimumHorizontalScale (0.8f);
@@ -26,6 +24,16 @@ AudioOutputNotice::AudioOutputNotice (std::function<void()> openAudioSettings)
     addAndMakeVisible (settingsButton);
 
     setTitle ("No audio output");
+}
+
+void AudioOutputNotice::setJackChosen (bool jackChosen)
+{
+    const auto settings = "Options > Audio/MIDI Settings" + ellipsis;
+    message.setText (jackChosen ? "No JACK server is running, so nothing plays: start one (jackd, or Start in "
+                                  "QjackCtl), or choose ALSA in " +
+                                      settings
+                                : "No audio output is open, so nothing plays: choose one in " + settings,
+                     juce::dontSendNotification);
     setDescription (message.getText());
 }
 

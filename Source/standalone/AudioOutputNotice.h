@@ -19,6 +19,10 @@ public:
 
     juce::String getText() const { return message.getText(); }
 
+    // With JACK chosen, nothing opens while no JACK server runs: the notice says
+    // so and how to start one, rather than leave the user with an empty list.
+    void setJackChosen (bool jackChosen);
+
     void paint (juce::Graphics& g) override;
     void resized() override;
 

@@ -49,6 +49,7 @@ void StandaloneWindow::changeListenerCallback (juce::ChangeBroadcaster*) { showN
 void StandaloneWindow::showNoticeIfNothingPlays()
 {
     const auto show = ! hasOpenOutput (getDeviceManager());
+    notice.setJackChosen (getDeviceManager().getCurrentAudioDeviceType() == "JACK");
     if (show == notice.isVisible())
         return;
 

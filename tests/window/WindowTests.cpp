@@ -483,6 +483,24 @@ TEST (StandaloneWindow, SaysWhenNoAudioOutputIsOpenAndOffersTheSettings)
     runOnMessageThread ([] { juce::ModalComponentManager::getInstance()->cancelAllModalComponents(); });
     EXPECT_TRUE (waitFor ([] { return ! audioSettingsAreOpen(); }));
 
+    // JACK chosen with no server running: the notice says how to start one.
+    bool jackWithoutServer = false;
+    runOnMessageThread (
+        [&]
+        {
+            auto& devices = window->getDeviceManager();
+            devices.setCurrentAudioDeviceType ("JACK", true);
+            EXPECT_EQ (devices.getCurrentAudioDeviceType(), "JACK") << "the app offers JACK";
+            jackWithoutServer =
+                devices.getCurrentAudioDeviceType() == "JACK" && devices.getCurrentAudioDevice() == nullptr;
+        });
+    if (jackWithoutServer)
+    {
+        EXPECT_TRUE (
+            waitFor ([&] { return window->getAudioOutputNotice().getText().startsWith ("No JACK server is running"); }))
+            << window->getAudioOutputNotice().getText();
+    }
+
     // An output opens: the notice goes and the window gives its height back.
     runOnMessageThread (
         [&]
