@@ -80,7 +80,7 @@ RumoEditor::RumoEditor (RumoProcessor& p)
 
     presetBar.chooser.setTitle ("Preset");
     presetBar.chooser.setTooltip ("The preset: choose one, or save the sound as your own, or delete yours. "
-                                  "The arrows beside it step through them.");
+                                  "The arrows below it step through them.");
     scaleButton.setTitle ("Window size");
     keyboard.setTitle ("Keyboard");
     keyboard.setDescription (ComputerKeys::help);

@@ -296,16 +296,33 @@ TEST_F (EditorFixture, ZAndXMoveTheComputerKeysByOctavesFromNote72)
     auto& keyboard = editor->getKeyboard();
     EXPECT_EQ (keys.getOctave(), 6) << "the computer keys start at note 72";
 
+    // Wherever they go, the keyboard shows every key they play, clear of its scroll arrows.
+    const auto keysShown = [&]
+    {
+        const auto first = keyboard.getRectangleForKey (keys.getOctave() * 12);
+        const auto last = keyboard.getRectangleForKey (keys.getOctave() * 12 + ComputerKeys::span - 1);
+        const auto arrow = static_cast<float> (keyboard.getScrollButtonWidth());
+        const auto left = keyboard.getLowestVisibleKey() > keyboard.getRangeStart() ? arrow : 0.0f;
+        return first.getX() >= left && last.getRight() <= static_cast<float> (keyboard.getWidth()) - arrow;
+    };
+
     const juce::KeyPress z ('z'), x ('x');
     EXPECT_TRUE (keys.keyPressed (x, &keyboard));
     EXPECT_EQ (keys.getOctave(), 7);
+    EXPECT_TRUE (keysShown());
 
     for (int i = 0; i < 12; ++i)
+    {
         keys.keyPressed (z, &keyboard);
+        EXPECT_TRUE (keysShown()) << "octave " << keys.getOctave();
+    }
     EXPECT_EQ (keys.getOctave(), 0) << "note 0 at the lowest";
 
     for (int i = 0; i < 12; ++i)
+    {
         keys.keyPressed (x, &keyboard);
+        EXPECT_TRUE (keysShown()) << "octave " << keys.getOctave();
+    }
     EXPECT_EQ (keys.getOctave(), 9) << "its last key, note 124, at the highest";
 
     // With a modifier the letters are not the octave keys (Cmd+Z is undo).

@@ -25,7 +25,7 @@ const std::vector<Spec>& specs()
           "BEND",
           "--bend-range",
           "N",
-          "pitch-bend range in semitones; 0 ignores the wheel",
+          "pitch-bend range in semitones; 0 (Off) ignores the wheel",
           true,
           { { 0, "0", "Off" },
             { 1,

@@ -5,6 +5,9 @@
 ComputerKeys::ComputerKeys (juce::MidiKeyboardComponent& keyboardToPlay)
     : keyboard (keyboardToPlay)
 {
+    keyboard.clearKeyMappings();
+    for (int i = 0; i < span; ++i)
+        keyboard.setKeyPressForNote (juce::KeyPress (letters[i]), i);
     keyboard.setKeyPressBaseOctave (octave);
 
     // The framework adds the lower scroll arrow first.
@@ -49,7 +52,20 @@ void ComputerKeys::setOctave (int newOctave)
 
     octave = newOctave;
     keyboard.setKeyPressBaseOctave (octave);
+    scrollToShowKeys();
     bar.repaint();
+}
+
+void ComputerKeys::scrollToShowKeys()
+{
+    const auto first = keyboard.getRectangleForKey (octave * 12);
+    const auto last = keyboard.getRectangleForKey (octave * 12 + span - 1);
+    const auto arrow = static_cast<float> (keyboard.getScrollButtonWidth());
+    if (first.getX() >= arrow && last.getRight() <= static_cast<float> (keyboard.getWidth()) - arrow)
+        return;
+
+    // From the white key below their C, so the scroll arrow covers none of them.
+    keyboard.setLowestVisibleKey (std::max (keyboard.getRangeStart(), octave * 12 - 1));
 }
 
 bool ComputerKeys::keyPressed (const juce::KeyPress& key, juce::Component*)
@@ -101,6 +117,26 @@ void ComputerKeys::Bar::paint (juce::Graphics& g)
 
         g.drawText (juce::MidiMessage::getMidiNoteName (note, true, true, 3),
                     key.withLeft (std::max (key.getX(), clearFrom)).withTrimmedLeft (1.0f).withTrimmedBottom (2.0f),
+                    juce::Justification::centredBottom,
+                    false);
+    }
+
+    // The computer's letter on each key it plays: on a white key where the C's
+    // label goes (above it on the C itself), on a black key near its tip, in the
+    // white keys' colour.
+    const auto labelHeight = g.getCurrentFont().getHeight() + 3.0f;
+    for (int i = 0; i < span; ++i)
+    {
+        const auto note = keys.octave * 12 + i;
+        const auto key = board.getRectangleForKey (note);
+        if (key.getRight() <= clearFrom || key.getX() >= static_cast<float> (getWidth()))
+            continue;
+
+        const auto black = juce::MidiMessage::isMidiNoteBlack (note);
+        const auto belowLetter = black ? 2.0f : (note % 12 == 0 ? labelHeight : 2.0f);
+        g.setColour (black ? board.findColour (juce::MidiKeyboardComponent::whiteNoteColourId) : keys.labelColour);
+        g.drawText (juce::String::charToString (letters[i]).toUpperCase(),
+                    key.withTrimmedBottom (belowLetter),
                     juce::Justification::centredBottom,
                     false);
     }

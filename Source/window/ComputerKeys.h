@@ -22,18 +22,26 @@ public:
     void setOctave (int newOctave);
 
     // What the keyboard does, for its tooltip and for assistive technology.
-    static constexpr const char* help = "Click or drag to play. Once clicked, the computer plays it: the keys A to ; "
-                                        "as the labels show, W E T Y U O P the black keys, Z and X an octave "
-                                        "down and up.";
+    static constexpr const char* help =
+        "Click or drag to play. Once clicked, the computer plays it: the keys A to ; "
+        "as the letters on the keys show, W E T Y U O P the black keys, Z and X an octave "
+        "down and up.";
+
+    // The keys that play, from the octave's C up: white keys on the middle row,
+    // black keys above, as on a piano. The keyboard plays them and shows them.
+    static constexpr const char* letters = "awsedftgyhujkolp;";
 
     static constexpr int defaultOctave = 6;
     static constexpr int highestOctave = 9; // its last key, 16 above its C, is still a MIDI note
-    static constexpr int span = 17;         // the notes the computer's keys play
+    static constexpr int span = 17;         // the notes the computer's keys play: one per letter
 
     // Z and X, bare: with a modifier they are other commands (Cmd+Z undoes).
     bool keyPressed (const juce::KeyPress& key, juce::Component*) override;
 
 private:
+    // Scrolls the keyboard when the keys the computer plays are not all on screen.
+    void scrollToShowKeys();
+
     // Drawn over the keys, taking no clicks: the bar and the labels.
     struct Bar : juce::Component
     {
