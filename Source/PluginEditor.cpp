@@ -184,22 +184,38 @@ void RumoEditor::exportHit()
 
     exportChooser = std::make_unique<juce::FileChooser> (
         "Export the last hit",
-        juce::File::getSpecialLocation (juce::File::userMusicDirectory).getChildFile (wav.fileName()),
+        UserSettings::exportStartFolder (UserSettings::read (UserSettings::file())).getChildFile (wav.fileName()),
         "*.wav");
 
     const auto chooserFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                               juce::FileBrowserComponent::warnAboutOverwriting;
-    exportChooser->launchAsync (
-        chooserFlags,
-        [safeThis = juce::Component::SafePointer<RumoEditor> (this), wav] (const auto& chooser)
-        {
-            const auto target = chooser.getResult();
-            if (safeThis == nullptr || target == juce::File())
-                return;
+    exportChooser->launchAsync (chooserFlags,
+                                [safeThis = juce::Component::SafePointer<RumoEditor> (this), wav] (const auto& chooser)
+                                {
+                                    const auto target = chooser.getResult();
+                                    if (safeThis == nullptr || target == juce::File())
+                                        return;
 
-            if (const auto result = wav.writeTo (target.withFileExtension ("wav")); result.failed())
-                safeThis->openDialog ("Export WAV", result.getErrorMessage(), { "OK" }, std::nullopt, nullptr);
-        });
+                                    if (const auto result = wav.writeTo (target.withFileExtension ("wav"));
+                                        result.failed())
+                                    {
+                                        // The reason, and the chooser again for another place.
+                                        safeThis->openDialog ("Export WAV",
+                                                              result.getErrorMessage(),
+                                                              { "Choose Another Place", "Cancel" },
+                                                              std::nullopt,
+                                                              [safeThis] (int button, const juce::String&)
+                                                              {
+                                                                  if (safeThis != nullptr && button == 0)
+                                                                      safeThis->exportHit();
+                                                              });
+                                        return;
+                                    }
+
+                                    auto saved = UserSettings::read (UserSettings::file());
+                                    saved.exportFolder = target.getParentDirectory();
+                                    UserSettings::write (saved, UserSettings::file());
+                                });
 }
 
 void RumoEditor::openDialog (const juce::String& title,

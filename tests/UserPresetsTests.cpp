@@ -275,7 +275,7 @@ TEST (UserSettingsFile, KeepsTheWindowScaleAndGivesTheDefaultForAnythingElse)
 
     for (const auto percent : UserSettings::windowScales)
     {
-        ASSERT_TRUE (UserSettings::write ({ percent }, file).wasOk());
+        ASSERT_TRUE (UserSettings::write ({ percent, {} }, file).wasOk());
         EXPECT_EQ (UserSettings::read (file).windowScale, percent);
     }
     EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1)
@@ -309,5 +309,34 @@ TEST (UserSettingsFile, KeepsTheWindowScaleAndGivesTheDefaultForAnythingElse)
     file.deleteFile();
     file.getChildFile ("inside").create();
     EXPECT_EQ (UserSettings::read (file).windowScale, 100);
-    EXPECT_TRUE (UserSettings::write ({ 150 }, file).failed());
+    EXPECT_TRUE (UserSettings::write ({ 150, {} }, file).failed());
+}
+
+// The export chooser opens where the last export went while that folder exists,
+// else in ~/Music when there is one, else in the home folder; a fresh home has no
+// Music folder.
+TEST (UserSettingsFile, TheExportChooserOpensWhereTheLastExportWentElseMusicElseHome)
+{
+    const ScratchFolder scratch;
+    const auto home = scratch.folder.getChildFile ("home"), file = scratch.folder.getChildFile ("PELN RUMO.settings");
+    home.createDirectory();
+    const ScopedEnvironment homeVariable ("HOME", home.getFullPathName());
+    const ScopedEnvironment musicVariable ("XDG_MUSIC_DIR", {});
+
+    EXPECT_EQ (UserSettings::exportStartFolder (UserSettings::read (file)), home) << "no Music folder";
+    home.getChildFile ("Music").createDirectory();
+    EXPECT_EQ (UserSettings::exportStartFolder (UserSettings::read (file)), home.getChildFile ("Music"));
+
+    const auto exports = scratch.folder.getChildFile ("my kicks");
+    exports.createDirectory();
+    ASSERT_TRUE (UserSettings::write ({ 125, exports }, file).wasOk());
+    const auto read = UserSettings::read (file);
+    EXPECT_EQ (read.windowScale, 125) << "the scale kept beside it";
+    EXPECT_EQ (UserSettings::exportStartFolder (read), exports);
+
+    exports.deleteRecursively();
+    EXPECT_EQ (UserSettings::exportStartFolder (UserSettings::read (file)), home.getChildFile ("Music")) << "gone";
+
+    file.replaceWithText ("windowScale=100\nexportFolder=relative/path\n");
+    EXPECT_EQ (UserSettings::read (file).exportFolder, juce::File()) << "only an absolute path";
 }

@@ -9,6 +9,7 @@ namespace UserSettings
 namespace
 {
 constexpr const char* windowScaleKey = "windowScale";
+constexpr const char* exportFolderKey = "exportFolder";
 
 bool isWindowScale (int percent)
 {
@@ -80,6 +81,9 @@ Values read (const juce::File& settingsFile)
         if (key == windowScaleKey)
             if (const auto percent = smallNumber (value); percent && isWindowScale (*percent))
                 values.windowScale = *percent;
+
+        if (key == exportFolderKey && juce::File::isAbsolutePath (value))
+            values.exportFolder = juce::File (value);
     }
 
     return values;
@@ -91,13 +95,23 @@ juce::Result write (const Values& values, const juce::File& settingsFile)
     if (! folder.isDirectory() && ! folder.createDirectory())
         return juce::Result::fail ("cannot create " + folder.getFullPathName());
 
-    const auto text = "# " JucePlugin_Name " settings, for every instance of this user\n" +
-                      juce::String (windowScaleKey) + "=" + juce::String (values.windowScale) + "\n";
+    auto text = "# " JucePlugin_Name " settings, for every instance of this user\n" + juce::String (windowScaleKey) +
+                "=" + juce::String (values.windowScale) + "\n";
+    if (values.exportFolder != juce::File())
+        text << exportFolderKey << "=" << values.exportFolder.getFullPathName() << "\n";
 
     juce::TemporaryFile temporary (settingsFile);
     if (! temporary.getFile().replaceWithText (text) || ! temporary.overwriteTargetFileWithTemporary())
         return juce::Result::fail ("cannot write " + settingsFile.getFullPathName());
 
     return juce::Result::ok();
+}
+juce::File exportStartFolder (const Values& values)
+{
+    if (values.exportFolder.isDirectory())
+        return values.exportFolder;
+
+    const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    return music.isDirectory() ? music : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 }
 } // namespace UserSettings

@@ -8,8 +8,9 @@
 #include <array>
 
 // What a user chooses once for every instance, kept in a small text file of the
-// user's configuration rather than in any instance's state: today the window's
-// scale. A missing or damaged file gives the defaults.
+// user's configuration rather than in any instance's state: the window's scale
+// and the folder the last hit was last exported to. A missing or damaged file
+// gives the defaults.
 namespace UserSettings
 {
 // Overrides the file, for tests and for users who keep their settings elsewhere.
@@ -23,7 +24,12 @@ inline constexpr int defaultWindowScale = 100;
 struct Values
 {
     int windowScale = defaultWindowScale;
+    juce::File exportFolder; // none until a hit was exported
 };
+
+// Where the export chooser opens: the folder last exported to while it exists,
+// else ~/Music when there is one, else the home folder.
+juce::File exportStartFolder (const Values& values);
 
 // $PELN_RUMO_SETTINGS_FILE, else $XDG_CONFIG_HOME/PELN Audio/PELN RUMO.settings,
 // else ~/.config/PELN Audio/PELN RUMO.settings.
