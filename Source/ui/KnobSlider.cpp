@@ -13,6 +13,14 @@ bool KnobSlider::keyPressed (const juce::KeyPress& key)
     if (modifiers.isCommandDown() || modifiers.isCtrlDown() || modifiers.isAltDown())
         return false;
 
+    // Return or Space opens the value box for typing, as a double-click would.
+    if ((key.getKeyCode() == juce::KeyPress::returnKey || key.getKeyCode() == juce::KeyPress::spaceKey) &&
+        ! modifiers.isShiftDown() && getTextBoxPosition() != juce::Slider::NoTextBox && isTextBoxEditable())
+    {
+        showTextBox();
+        return true;
+    }
+
     const auto position = valueToProportionOfLength (getValue());
     const auto stepBy = modifiers.isShiftDown() ? fineStep : step;
     const auto code = key.getKeyCode();
