@@ -79,8 +79,6 @@ RumoEditor::RumoEditor (RumoProcessor& p)
             knob->slider.setDescription (Params::specs()[i].help);
 
     presetBar.chooser.setTitle ("Preset");
-    presetBar.chooser.setTooltip ("The preset: choose one, or save the sound as your own, or delete yours. "
-                                  "The arrows below it step through them.");
     scaleButton.setTitle ("Window size");
     keyboard.setTitle ("Keyboard");
     keyboard.setDescription (ComputerKeys::help);

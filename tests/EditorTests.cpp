@@ -146,8 +146,37 @@ TEST_F (EditorFixture, ChooserShowsTheCurrentProgramWithoutApplyingIt)
         EXPECT_EQ (box.getItemId (i), i + 1);
     }
     EXPECT_EQ (box.getItemId (6), PresetBar::savePresetId);
-    EXPECT_EQ (box.getSelectedId(), 4);
+    EXPECT_EQ (box.getText(), "Smooth Slide (edited)") << "named, and marked: Sweep is not what it set";
     EXPECT_FLOAT_EQ (plainValue (*processor, Params::sweep), 0.11f);
+}
+
+// The chooser marks the preset as edited while a value or setting it set differs,
+// and only those: a value it leaves alone is not its own. Undoing back to what it
+// set clears the mark. Its tooltip says which values it sets.
+TEST_F (EditorFixture, TheChooserMarksAPresetEditedUntilItsValuesAreBack)
+{
+    open();
+    auto& box = editor->getPresetBox();
+    editor->getPresetBox().setSelectedId (3, juce::sendNotificationSync); // "Hard Knock": no Glide, no Volume
+    editor->tick();
+    EXPECT_EQ (box.getText(), "Hard Knock");
+    EXPECT_EQ (box.getSelectedId(), 3);
+    EXPECT_TRUE (box.getTooltip().contains ("\"Hard Knock\" sets Sweep, Punch, Decay, Tone and Drive; the others stay"))
+        << box.getTooltip();
+
+    setPlainValue (*processor, Params::glide, 0.9f);
+    editor->tick();
+    EXPECT_EQ (box.getText(), "Hard Knock") << "Glide is not the preset's";
+
+    auto& decay = dynamic_cast<peln::ui::LabeledKnob&> (*editor->getControls()[2]).slider;
+    decay.keyPressed (juce::KeyPress (juce::KeyPress::upKey));
+    editor->tick();
+    EXPECT_EQ (box.getText(), "Hard Knock (edited)");
+
+    EXPECT_TRUE (processor->history.undo());
+    editor->tick();
+    EXPECT_EQ (box.getText(), "Hard Knock");
+    EXPECT_EQ (box.getSelectedId(), 3);
 }
 
 TEST_F (EditorFixture, PickingAPresetMovesItsKnobsOnly)

@@ -1,7 +1,11 @@
 #include "window/PresetBar.h"
 
+#include "Presets.h"
 #include "presets/UserPresets.h"
+#include "state/Params.h"
 #include "ui/Theme.h"
+
+#include <cmath>
 
 PresetBar::PresetBar (RumoProcessor& processor, OpenDialog opener)
     : previousButton ("Previous preset", 0.5f, peln::ui::mutableTheme().textMuted)
@@ -26,6 +30,7 @@ PresetBar::PresetBar (RumoProcessor& processor, OpenDialog opener)
 void PresetBar::refresh()
 {
     list.refresh (UserPresets::folder());
+    userPresetReadName = {}; // a file may have changed
 
     chooser.clear (juce::dontSendNotification);
     const auto& items = list.getItems();
@@ -61,11 +66,87 @@ int PresetBar::selectedIndex() const
 void PresetBar::showSelection()
 {
     const auto userPreset = processorRef.getSelectedUserPreset();
+    const auto* preset = namedPreset();
+    showWhatItSets (preset);
 
     if (const auto index = selectedIndex(); index >= 0)
-        chooser.setSelectedId (index + 1, juce::dontSendNotification);
+    {
+        if (preset != nullptr && soundDiffersFrom (*preset))
+        {
+            const auto marked = list.getItems()[static_cast<size_t> (index)].name + editedMark;
+            if (chooser.getText() != marked)
+                chooser.setText (marked, juce::dontSendNotification);
+        }
+        else
+        {
+            chooser.setSelectedId (index + 1, juce::dontSendNotification);
+        }
+    }
     else if (userPreset.isNotEmpty() && chooser.getText() != userPreset)
+    {
         chooser.setText (userPreset, juce::dontSendNotification); // its file has gone since
+    }
+}
+
+const Preset* PresetBar::namedPreset()
+{
+    const auto userPreset = processorRef.getSelectedUserPreset();
+    if (userPreset.isEmpty())
+    {
+        const auto program = processorRef.getCurrentProgram();
+        const auto& factory = Presets::getFactoryPresets();
+        return program >= 0 && program < static_cast<int> (factory.size()) ? &factory[static_cast<size_t> (program)]
+                                                                           : nullptr;
+    }
+
+    if (userPreset != userPresetReadName)
+    {
+        userPresetReadName = userPreset;
+        userPresetRead.reset();
+        if (const auto index = list.indexOfUserPreset (userPreset); index >= 0)
+            if (Preset read; UserPresets::read (list.getItems()[static_cast<size_t> (index)].file, read).wasOk())
+                userPresetRead = std::move (read);
+    }
+    return userPresetRead ? &*userPresetRead : nullptr;
+}
+
+bool PresetBar::soundDiffersFrom (const Preset& preset) const
+{
+    // Compared as the host sees them, where a value set from the preset lands exactly.
+    for (const auto& [id, value] : preset.values)
+        if (const auto* param = processorRef.parameters.getParameter (id))
+            if (std::abs (param->getValue() - param->convertTo0to1 (value)) > 1.0e-6f)
+                return true;
+
+    return preset.settings.has_value() && *preset.settings != processorRef.getSettings();
+}
+
+void PresetBar::showWhatItSets (const Preset* preset)
+{
+    const auto name = preset != nullptr ? preset->name : juce::String();
+    if (name == tipShownFor && ! chooser.getTooltip().isEmpty())
+        return;
+    tipShownFor = name;
+
+    juce::StringArray sets;
+    if (preset != nullptr)
+    {
+        for (const auto& spec : Params::specs())
+            if (preset->values.count (spec.id) != 0)
+                sets.add (spec.name);
+        if (preset->settings)
+            sets.add ("the voice mode and bend range");
+    }
+
+    auto tip = juce::String (chooserHelp);
+    if (! sets.isEmpty())
+    {
+        const auto last = sets[sets.size() - 1];
+        sets.remove (sets.size() - 1);
+        tip << "\n\"" << name << "\" sets " << (sets.isEmpty() ? last : sets.joinIntoString (", ") + " and " + last)
+            << "; the others stay as they are.";
+    }
+    chooser.setTooltip (tip);
 }
 
 void PresetBar::choose()

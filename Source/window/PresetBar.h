@@ -61,8 +61,14 @@ public:
     // Reads the user's preset folder again and rebuilds the chooser's list.
     void refresh();
 
-    // Shows the preset the processor has chosen, without loading anything.
+    // Shows the preset the processor has chosen, without loading anything, marked
+    // as edited while a value or setting it holds differs from what it set; its
+    // tooltip says which values it sets.
     void showSelection();
+
+    static constexpr const char* editedMark = " (edited)";
+    static constexpr const char* chooserHelp = "The preset: choose one, or save the sound as your own, or delete "
+                                               "yours. The arrows below it step through them.";
 
     const PresetList& getList() const noexcept { return list; }
 
@@ -70,7 +76,17 @@ private:
     void choose();
     int selectedIndex() const;
 
+    // The preset the chooser names, as it set the sound; nothing when it names
+    // none or its file cannot be read.
+    const Preset* namedPreset();
+    bool soundDiffersFrom (const Preset& preset) const;
+    void showWhatItSets (const Preset* preset);
+
     RumoProcessor& processorRef;
     OpenDialog openDialog;
     PresetList list;
+
+    std::optional<Preset> userPresetRead; // the chosen user preset's file, read once
+    juce::String userPresetReadName;
+    juce::String tipShownFor;
 };
