@@ -22,7 +22,9 @@ std::atomic<int> instancesMade{ 0 };
 
 juce::File InstanceTempFolder::defaultRoot()
 {
-    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (JucePlugin_Name " temporary files");
+    // One per user: another user's folder in the shared temporary folder is not ours to write in.
+    return juce::File::getSpecialLocation (juce::File::tempDirectory)
+        .getChildFile (JucePlugin_Name " temporary files (" + juce::SystemStats::getLogonName() + ")");
 }
 
 InstanceTempFolder::InstanceTempFolder (const juce::File& rootFolder)
