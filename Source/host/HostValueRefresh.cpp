@@ -12,15 +12,25 @@ bool onMessageThread() noexcept
 } // namespace
 
 HostValueRefresh::HostValueRefresh (juce::AudioProcessor& processorToRefresh)
-    : processor (processorToRefresh)
+    : shared (std::make_shared<Shared> (processorToRefresh))
+    , checker (std::make_unique<Checker> (shared))
 {
-    startTimerHz (checksPerSecond);
 }
 
 HostValueRefresh::~HostValueRefresh()
 {
-    stopTimer();
-    cancelPendingUpdate();
+    // Waits for a telling under way, after which none reaches the instance.
+    {
+        const juce::ScopedLock lock (shared->tellingOrRestoring);
+        shared->processor = nullptr;
+    }
+    shared->wakeReaders();
+
+    // A timer stops for certain only on the message thread: it goes there.
+    if (onMessageThread() || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        checker.reset();
+    else
+        juce::MessageManager::callAsync ([toDelete = std::shared_ptr<Checker> (std::move (checker))] {});
 }
 
 void HostValueRefresh::tellBeforeReading()
@@ -36,24 +46,25 @@ void HostValueRefresh::tellBeforeReading()
     // there) reads its parameters next, expecting the program's values. Only the
     // message thread can tell the host of them at once, so this thread waits for
     // it. The wait cannot be lost: the reader waits for counts, which a telling
-    // or a restore moves under the same mutex before it wakes every reader. It is
+    // or a restore moves before it wakes every reader under the same mutex. It is
     // bounded, for a host that holds something the message thread needs while it
     // reads; a message thread that did not answer in time is not waited for again
     // until it has told.
-    const auto target = programs.load (std::memory_order_acquire);
-    if (settled (target) || juce::MessageManager::getInstanceWithoutCreating() == nullptr ||
-        ! messageThreadAnswers.load (std::memory_order_acquire) ||
-        juce::Thread::getCurrentThreadId() == audioThread.load (std::memory_order_relaxed))
+    const auto target = shared->programs.load (std::memory_order_acquire);
+    if (shared->settled (target) || juce::MessageManager::getInstanceWithoutCreating() == nullptr ||
+        ! shared->messageThreadAnswers.load (std::memory_order_acquire) ||
+        juce::Thread::getCurrentThreadId() == shared->audioThread.load (std::memory_order_relaxed))
         return;
 
-    triggerAsyncUpdate();
+    juce::MessageManager::callAsync ([s = shared] { s->tellIfDue(); });
 
-    std::unique_lock<std::mutex> lock (readersMutex);
-    if (! readersWoken.wait_for (lock, std::chrono::milliseconds (maxReaderWaitMs), [&] { return settled (target); }))
-        messageThreadAnswers.store (false, std::memory_order_release);
+    std::unique_lock<std::mutex> lock (shared->readersMutex);
+    if (! shared->readersWoken.wait_for (
+            lock, std::chrono::milliseconds (maxReaderWaitMs), [&] { return shared->settled (target); }))
+        shared->messageThreadAnswers.store (false, std::memory_order_release);
 }
 
-void HostValueRefresh::tellIfDue()
+void HostValueRefresh::Shared::tellIfDue()
 {
     // A cheap look first: most checks find nothing to tell.
     if (settled (programs.load (std::memory_order_acquire)))
@@ -61,9 +72,12 @@ void HostValueRefresh::tellIfDue()
 
     {
         const juce::ScopedLock lock (tellingOrRestoring);
+        if (processor == nullptr)
+            return;
+
         const auto upTo = programs.load (std::memory_order_acquire);
         if (! settled (upTo))
-            for (auto* param : processor.getParameters())
+            for (auto* param : processor->getParameters())
                 param->sendValueChangedMessageToListeners (param->getValue());
 
         toldUpTo.store (upTo, std::memory_order_release);
@@ -72,7 +86,7 @@ void HostValueRefresh::tellIfDue()
     wakeReaders();
 }
 
-void HostValueRefresh::wakeReaders()
+void HostValueRefresh::Shared::wakeReaders()
 {
     // Taking the mutex orders this after a reader's check of the counts: a reader
     // either saw them moved or is already waiting to be woken.

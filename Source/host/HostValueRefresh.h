@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
 // Tells the host every parameter's value again, from the message thread, after a
@@ -24,17 +25,25 @@
 // of a program that no restored state has replaced since, reading them as they
 // are then. The audio thread only counts. The message thread's timer decides
 // how soon the host is told, never whether.
-class HostValueRefresh final : private juce::Timer, private juce::AsyncUpdater
+//
+// A host may destroy the instance on a thread that is not the message thread,
+// while the message thread is telling: what the message thread uses lives in a
+// shared part that the instance lets go of only once no telling runs, and the
+// timer goes with the message thread's last reference to it.
+class HostValueRefresh final
 {
 public:
     explicit HostValueRefresh (juce::AudioProcessor& processorToRefresh);
-    ~HostValueRefresh() override;
+    ~HostValueRefresh();
 
     // After a program set the values; any thread, the audio thread included.
-    void valuesChanged() noexcept { programs.fetch_add (1, std::memory_order_release); }
+    void valuesChanged() noexcept { shared->programs.fetch_add (1, std::memory_order_release); }
 
     // At the start of each block: which thread is the audio thread, which never waits.
-    void beforeBlock() noexcept { audioThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed); }
+    void beforeBlock() noexcept
+    {
+        shared->audioThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+    }
 
     // Replaces the values from a saved state, which the host learns from the
     // state itself: the programs set before it need no telling.
@@ -47,11 +56,11 @@ public:
             // and send it back, undoing the restore. Both sides hold it for a few
             // microseconds and neither is the audio thread; it is re-entrant, for a
             // host that restores a state from inside a telling.
-            const juce::ScopedLock lock (tellingOrRestoring);
+            const juce::ScopedLock lock (shared->tellingOrRestoring);
             replaceValues();
-            restoredUpTo.store (programs.load (std::memory_order_acquire), std::memory_order_release);
+            shared->restoredUpTo.store (shared->programs.load (std::memory_order_acquire), std::memory_order_release);
         }
-        wakeReaders();
+        shared->wakeReaders();
     }
 
     // Before the host reads the instance's state. On the message thread a telling
@@ -61,7 +70,7 @@ public:
 
     // The message thread's turn: tells the values if a program set them since the
     // last telling and no restored state replaced them since.
-    void tellIfDue();
+    void tellIfDue() { shared->tellIfDue(); }
 
     static constexpr int checksPerSecond = 30;
 
@@ -69,26 +78,49 @@ public:
     static constexpr int maxReaderWaitMs = 2000;
 
 private:
-    void timerCallback() override { tellIfDue(); }
-    void handleAsyncUpdate() override { tellIfDue(); }
-
-    // True when the programs up to this count need no more telling.
-    bool settled (juce::uint64 upTo) const noexcept
+    struct Shared
     {
-        return upTo <= toldUpTo.load (std::memory_order_acquire) ||
-               upTo <= restoredUpTo.load (std::memory_order_acquire);
-    }
+        explicit Shared (juce::AudioProcessor& p)
+            : processor (&p)
+        {
+        }
 
-    void wakeReaders();
+        void tellIfDue();
+        void wakeReaders();
 
-    juce::AudioProcessor& processor;
-    std::atomic<juce::uint64> programs{ 0 };     // programs that set the values, ever
-    std::atomic<juce::uint64> restoredUpTo{ 0 }; // of those, the ones a restored state replaced
-    std::atomic<juce::uint64> toldUpTo{ 0 };     // ... and the ones told
-    juce::CriticalSection tellingOrRestoring;
+        // True when the programs up to this count need no more telling.
+        bool settled (juce::uint64 upTo) const noexcept
+        {
+            return upTo <= toldUpTo.load (std::memory_order_acquire) ||
+                   upTo <= restoredUpTo.load (std::memory_order_acquire);
+        }
 
-    std::mutex readersMutex;
-    std::condition_variable readersWoken;
-    std::atomic<bool> messageThreadAnswers{ true };
-    std::atomic<juce::Thread::ThreadID> audioThread{ nullptr };
+        juce::AudioProcessor* processor;             // null once the instance has gone; under the lock
+        std::atomic<juce::uint64> programs{ 0 };     // programs that set the values, ever
+        std::atomic<juce::uint64> restoredUpTo{ 0 }; // of those, the ones a restored state replaced
+        std::atomic<juce::uint64> toldUpTo{ 0 };     // ... and the ones told
+        juce::CriticalSection tellingOrRestoring;
+
+        std::mutex readersMutex;
+        std::condition_variable readersWoken;
+        std::atomic<bool> messageThreadAnswers{ true };
+        std::atomic<juce::Thread::ThreadID> audioThread{ nullptr };
+    };
+
+    // The message thread's timer, which holds the shared part.
+    struct Checker final : juce::Timer
+    {
+        explicit Checker (std::shared_ptr<Shared> s)
+            : shared (std::move (s))
+        {
+            startTimerHz (checksPerSecond);
+        }
+        ~Checker() override { stopTimer(); }
+        void timerCallback() override { shared->tellIfDue(); }
+
+        std::shared_ptr<Shared> shared;
+    };
+
+    std::shared_ptr<Shared> shared;
+    std::unique_ptr<Checker> checker;
 };
