@@ -96,7 +96,7 @@ bool RumoProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 void RumoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const DenormalsFlushed denormalsFlushed;
-    hostRefresh.beforeBlock();
+    const HostValueRefresh::InsideBlock insideBlock (hostRefresh);
 
     const auto numOutputChannels = getTotalNumOutputChannels();
     const auto numSamples = buffer.getNumSamples();

@@ -13,24 +13,38 @@ bool onMessageThread() noexcept
 
 HostValueRefresh::HostValueRefresh (juce::AudioProcessor& processorToRefresh)
     : shared (std::make_shared<Shared> (processorToRefresh))
-    , checker (std::make_unique<Checker> (shared))
 {
 }
 
 HostValueRefresh::~HostValueRefresh()
 {
-    // Waits for a telling under way, after which none reaches the instance.
+    // Waits for a telling under way, after which no turn reaches the instance.
     {
         const juce::ScopedLock lock (shared->tellingOrRestoring);
         shared->processor = nullptr;
     }
     shared->wakeReaders();
+}
 
-    // A timer stops for certain only on the message thread: it goes there.
-    if (onMessageThread() || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
-        checker.reset();
-    else
-        juce::MessageManager::callAsync ([toDelete = std::shared_ptr<Checker> (std::move (checker))] {});
+void HostValueRefresh::valuesChanged()
+{
+    shared->programs.fetch_add (1, std::memory_order_release);
+    if (! insideBlock())
+        askForATurn();
+}
+
+bool HostValueRefresh::insideBlock() const noexcept
+{
+    return juce::Thread::getCurrentThreadId() == shared->blockThread.load (std::memory_order_relaxed);
+}
+
+void HostValueRefresh::askForATurn()
+{
+    // A turn, even on the message thread, comes after the current call returns:
+    // the host may be applying its own changes there, whose telling the format's
+    // client would drop. A turn that comes after the instance has gone finds it gone.
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        juce::MessageManager::callAsync ([s = shared] { s->tellIfDue(); });
 }
 
 void HostValueRefresh::tellBeforeReading()
@@ -52,11 +66,10 @@ void HostValueRefresh::tellBeforeReading()
     // until it has told.
     const auto target = shared->programs.load (std::memory_order_acquire);
     if (shared->settled (target) || juce::MessageManager::getInstanceWithoutCreating() == nullptr ||
-        ! shared->messageThreadAnswers.load (std::memory_order_acquire) ||
-        juce::Thread::getCurrentThreadId() == shared->audioThread.load (std::memory_order_relaxed))
+        ! shared->messageThreadAnswers.load (std::memory_order_acquire) || insideBlock())
         return;
 
-    juce::MessageManager::callAsync ([s = shared] { s->tellIfDue(); });
+    askForATurn();
 
     std::unique_lock<std::mutex> lock (shared->readersMutex);
     if (! shared->readersWoken.wait_for (

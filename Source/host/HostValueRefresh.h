@@ -23,13 +23,14 @@
 // Threads only count what happened: each program that set the values and each
 // restored state. The message thread compares the counts and tells the values
 // of a program that no restored state has replaced since, reading them as they
-// are then. The audio thread only counts. The message thread's timer decides
-// how soon the host is told, never whether.
+// are then. A program applied outside a block asks the message thread for its
+// turn; inside a block, where nothing posts, it only counts, and is told at the
+// message thread's next turn.
 //
 // A host may destroy the instance on a thread that is not the message thread,
-// while the message thread is telling: what the message thread uses lives in a
-// shared part that the instance lets go of only once no telling runs, and the
-// timer goes with the message thread's last reference to it.
+// while the message thread is telling, and a turn asked for may come after the
+// instance has gone: what a turn uses lives in a shared part that the instance
+// lets go of only once no telling runs.
 class HostValueRefresh final
 {
 public:
@@ -37,13 +38,21 @@ public:
     ~HostValueRefresh();
 
     // After a program set the values; any thread, the audio thread included.
-    void valuesChanged() noexcept { shared->programs.fetch_add (1, std::memory_order_release); }
+    void valuesChanged();
 
-    // At the start of each block: which thread is the audio thread, which never waits.
-    void beforeBlock() noexcept
+    // Marks the calling thread as inside a block for the scope's life: a program
+    // applied there only counts, and a state read there never waits.
+    struct InsideBlock
     {
-        shared->audioThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
-    }
+        explicit InsideBlock (HostValueRefresh& r) noexcept
+            : refresh (r)
+        {
+            refresh.shared->blockThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+        }
+        ~InsideBlock() { refresh.shared->blockThread.store (nullptr, std::memory_order_relaxed); }
+
+        HostValueRefresh& refresh;
+    };
 
     // Replaces the values from a saved state, which the host learns from the
     // state itself: the programs set before it need no telling.
@@ -71,8 +80,6 @@ public:
     // The message thread's turn: tells the values if a program set them since the
     // last telling and no restored state replaced them since.
     void tellIfDue() { shared->tellIfDue(); }
-
-    static constexpr int checksPerSecond = 30;
 
     // How long a reader off the message thread waits at most for the telling.
     static constexpr int maxReaderWaitMs = 2000;
@@ -104,23 +111,12 @@ private:
         std::mutex readersMutex;
         std::condition_variable readersWoken;
         std::atomic<bool> messageThreadAnswers{ true };
-        std::atomic<juce::Thread::ThreadID> audioThread{ nullptr };
+        std::atomic<juce::Thread::ThreadID> blockThread{ nullptr }; // the thread inside a block, if any
     };
 
-    // The message thread's timer, which holds the shared part.
-    struct Checker final : juce::Timer
-    {
-        explicit Checker (std::shared_ptr<Shared> s)
-            : shared (std::move (s))
-        {
-            startTimerHz (checksPerSecond);
-        }
-        ~Checker() override { stopTimer(); }
-        void timerCallback() override { shared->tellIfDue(); }
-
-        std::shared_ptr<Shared> shared;
-    };
+    // Asks the message thread for a turn; never from inside a block.
+    void askForATurn();
+    bool insideBlock() const noexcept;
 
     std::shared_ptr<Shared> shared;
-    std::unique_ptr<Checker> checker;
 };

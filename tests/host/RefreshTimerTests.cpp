@@ -1,4 +1,4 @@
-// The refresh's timer on a running message loop, which only this program runs.
+// The refresh's turns on a running message loop, which only this program runs.
 
 #include "helpers/FakeHost.h"
 
@@ -6,7 +6,7 @@
 
 using namespace fake_host;
 
-TEST (HostValueRefreshTimer, TellsWithoutBeingAskedAndNotAfterTheInstanceIsGone)
+TEST (HostValueRefreshTurns, TellWithoutBeingAskedAndNotAfterTheInstanceIsGone)
 {
     ThreeValues processor;
     FakeHost host (processor);
@@ -22,8 +22,8 @@ TEST (HostValueRefreshTimer, TellsWithoutBeingAskedAndNotAfterTheInstanceIsGone)
         chooseProgram (processor, refresh, Thread::other, { 0.1f, 0.2f, 0.3f });
     }
 
-    // Gone with a telling due: its timer never comes round again.
+    // Gone with a telling due: the turn it asked for finds it gone.
     const auto told = host.toldOnMessageThread.load();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (4 * 1000 / HostValueRefresh::checksPerSecond);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
     EXPECT_EQ (host.toldOnMessageThread, told);
 }
