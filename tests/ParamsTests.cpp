@@ -162,3 +162,85 @@ TEST (Parameters, TextWithoutANumberNeverGivesNaN)
                 << param->getName (100) << " \"" << text << "\" gave " << value;
         }
 }
+
+// Numbers from outside (rumo-render's --set, preset files, saved states, the
+// window's value box) go through one reader: the whole text is a number and at
+// most one of the parameter's own units, and a bare number has one meaning.
+TEST (Parameters, OutsideTextIsOneNumberAndAtMostOneOfItsOwnUnits)
+{
+    using Problem = Params::Reading::Problem;
+    using Bare = Params::BareNumber;
+    const auto ok = Problem::none;
+
+    const struct
+    {
+        const char* id;
+        const char* text;
+        Problem problem;
+        float value = 0.0f;
+        Bare bare = Bare::plainValue;
+    } cases[] = {
+        // Bare numbers are the values presets store; units and their multiples in any case.
+        { Params::drive, "0.5", ok, 0.5f },
+        { Params::drive, "50 %", ok, 0.5f },
+        { Params::sweep, " 7% ", ok, 0.07f },
+        { Params::decay, "1.2", ok, 1.2f },
+        { Params::decay, "250ms", ok, 0.25f },
+        { Params::decay, "250 MS", ok, 0.25f },
+        { Params::decay, "0.1", ok, 0.1f },
+        { Params::decay, "4 s", ok, 4.0f },
+        { Params::tone, "900", ok, 900.0f },
+        { Params::tone, "2.5 kHz", ok, 2500.0f },
+        { Params::tone, "8khz", ok, 8000.0f },
+        { Params::volume, "+3", ok, 3.0f },
+        { Params::volume, "-12 dB", ok, -12.0f },
+        { Params::volume, "-1.2e1", ok, -12.0f },
+        // Another parameter's unit, words after the number, two units.
+        { Params::decay, "2kHz", Problem::notItsUnit },
+        { Params::tone, "900ms", Problem::notItsUnit },
+        { Params::tone, "3 s", Problem::notItsUnit },
+        { Params::tone, "2k", Problem::notItsUnit },
+        { Params::glide, "0.3s", Problem::notItsUnit },
+        { Params::decay, "1.2 banana", Problem::notItsUnit },
+        { Params::decay, "1.2 s s", Problem::notItsUnit },
+        { Params::decay, "1.2.3", Problem::notItsUnit },
+        // No number at all.
+        { Params::decay, "", Problem::notANumber },
+        { Params::decay, "s", Problem::notANumber },
+        { Params::decay, "banana 1.2", Problem::notANumber },
+        { Params::volume, "+-3", Problem::notANumber },
+        { Params::tone, "nan", Problem::notANumber },
+        { Params::tone, "inf Hz", Problem::notANumber },
+        { Params::tone, "1e999", Problem::notANumber },
+        // Outside the range: refused, and clamped for those who clamp.
+        { Params::drive, "50", Problem::outsideRange, 1.0f },
+        { Params::decay, "4.01", Problem::outsideRange, 4.0f },
+        { Params::volume, "-1e300 dB", Problem::outsideRange, -60.0f },
+        // In the window, a bare number is in the unit its box shows.
+        { Params::drive, "50", ok, 0.5f, Bare::asShown },
+        { Params::drive, "0.5 %", ok, 0.005f, Bare::asShown },
+        { Params::tone, "3 s", Problem::notItsUnit, 0.0f, Bare::asShown },
+        { Params::volume, "40 dB", Problem::outsideRange, 6.0f, Bare::asShown },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto& spec = *Params::find (c.id);
+        const auto reading = Params::read (spec, c.text, c.bare);
+        const auto label = juce::String (c.id) + " \"" + c.text + "\": " + reading.message;
+
+        EXPECT_EQ (reading.problem, c.problem) << label;
+        if (c.problem == ok || c.problem == Problem::outsideRange)
+        {
+            EXPECT_FLOAT_EQ (reading.value, c.value) << label;
+        }
+        EXPECT_EQ (reading.message.isEmpty(), c.problem == ok) << label;
+    }
+
+    // A refusal says what the parameter takes, and what a bare number means there.
+    const auto& tone = *Params::find (Params::tone);
+    EXPECT_EQ (Params::read (tone, "3 s").message,
+               "\"s\" is not a unit of Tone: Tone takes 200 Hz to 8.00 kHz, in Hz or kHz (a bare number is in Hz)");
+    EXPECT_EQ (Params::read (*Params::find (Params::drive), "50").message,
+               "\"50\" is outside 0 % to 100 % (a bare number is a fraction: 0.45 is 45 %)");
+}

@@ -179,19 +179,26 @@ TEST (State, NonFiniteValuesKeepTheirParametersAndOthersApply)
     EXPECT_TRUE (allFinite (render (*output, noteOn (36), 4096)));
 }
 
-TEST (State, TextValuesReadAsTheirLeadingNumberWhateverTheirExponent)
+TEST (State, TextValuesReadAsPresetFilesReadThemAndOthersKeepTheValue)
 {
     RumoProcessor processor;
+    setPlainValue (processor, Params::punch, 0.75f);
+    setPlainValue (processor, Params::tone, 500.0f);
+    setPlainValue (processor, Params::glide, 0.6f);
     restore (processor,
              bytesOf (stateTree ({ { Params::sweep, "0.25" },
+                                   { Params::decay, "250 ms" },
+                                   { Params::volume, "-1e30" },
                                    { Params::tone, "1e99999999999" },
-                                   { Params::decay, "-1e99999999999" },
-                                   { Params::punch, "abc" } })));
+                                   { Params::punch, "abc" },
+                                   { Params::glide, "0.3s" } })));
 
     EXPECT_FLOAT_EQ (plainValue (processor, Params::sweep), 0.25f);
-    EXPECT_FLOAT_EQ (plainValue (processor, Params::tone), 8000.0f);
-    EXPECT_FLOAT_EQ (plainValue (processor, Params::decay), 0.1f);
-    EXPECT_FLOAT_EQ (plainValue (processor, Params::punch), 0.0f) << "no number reads as 0, as the framework reads it";
+    EXPECT_FLOAT_EQ (plainValue (processor, Params::decay), 0.25f);
+    EXPECT_FLOAT_EQ (plainValue (processor, Params::volume), -60.0f) << "clamped to the range";
+    EXPECT_FLOAT_EQ (plainValue (processor, Params::tone), 500.0f) << "not a finite number";
+    EXPECT_FLOAT_EQ (plainValue (processor, Params::punch), 0.75f) << "no number";
+    EXPECT_FLOAT_EQ (plainValue (processor, Params::glide), 0.6f) << "not its unit";
 }
 
 TEST (State, ChildrenWhoseIdIsNotTextAreDropped)

@@ -64,15 +64,11 @@ juce::Result readXml (const juce::XmlElement& root, Preset& preset)
         if (read.values.count (id) != 0)
             return fail ("\"" + id + "\" is given twice");
 
-        const auto text = element->getStringAttribute ("value");
-        const auto value = NumberText::exactNumber (text);
-        if (! value)
-            return fail ("\"" + id + "\" is not a finite number: \"" + text + "\"");
-        if (*value < spec->min || *value > spec->max)
-            return fail ("\"" + id + "\" is outside " + Params::valueToText (spec->unit, spec->min) + " to " +
-                         Params::valueToText (spec->unit, spec->max));
+        const auto reading = Params::read (*spec, element->getStringAttribute ("value"));
+        if (! reading.ok())
+            return fail ("\"" + id + "\": " + reading.message);
 
-        read.values[id] = static_cast<float> (*value);
+        read.values[id] = reading.value;
     }
 
     preset = std::move (read);

@@ -29,15 +29,30 @@ double leadingNumber (const juce::String& text)
     return error == std::errc() ? value : 0.0;
 }
 
-std::optional<double> exactNumber (const juce::String& text)
+std::optional<NumberAndUnit> numberAndUnit (const juce::String& text)
 {
     const auto utf8 = text.trim().toStdString();
+    const auto* begin = utf8.data();
+    const auto* end = begin + utf8.size();
+
+    // A sign of its own would let "+-1" through.
+    if (begin != end && *begin == '+' && end - begin > 1 && begin[1] != '-')
+        ++begin;
+
     double value = 0.0;
-    const auto [end, error] = std::from_chars (utf8.data(), utf8.data() + utf8.size(), value);
-    if (error != std::errc() || end != utf8.data() + utf8.size() || ! std::isfinite (value))
+    const auto [next, error] = std::from_chars (begin, end, value);
+    if (error != std::errc() || ! std::isfinite (value))
         return std::nullopt;
-    return value;
+
+    return NumberAndUnit{ value, juce::String::fromUTF8 (next, static_cast<int> (end - next)).trim() };
 }
+
+std::optional<double> exactNumber (const juce::String& text)
+{
+    const auto read = numberAndUnit (text);
+    return read && read->unit.isEmpty() ? std::optional<double> (read->number) : std::nullopt;
+}
+
 juce::String shortest (float value)
 {
     std::array<char, 32> text{};

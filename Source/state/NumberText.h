@@ -13,6 +13,19 @@ namespace NumberText
 // "inf" and "nan" read as themselves.
 double leadingNumber (const juce::String& text);
 
+// A number and the unit written after it: "2.5 kHz" is 2.5 and "kHz".
+struct NumberAndUnit
+{
+    double number = 0.0;
+    juce::String unit; // what follows the number, trimmed; empty when nothing does
+};
+
+// The whole text, but for surrounding white space: a finite number in the C
+// locale's form (a leading '+' allowed), then, after optional white space,
+// whatever follows as its unit. Nothing when the text does not begin with a
+// number, or the number is not finite in double precision.
+std::optional<NumberAndUnit> numberAndUnit (const juce::String& text);
+
 // The whole text, but for surrounding white space, as a finite number in the C
 // locale's form; nothing when anything else is there.
 std::optional<double> exactNumber (const juce::String& text);

@@ -2,7 +2,9 @@
 
 #include "state/NumberText.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace Params
 {
@@ -140,12 +142,106 @@ const Spec* find (const juce::String& id)
 
 juce::String caption (const Spec& spec) { return juce::String (spec.name).toUpperCase(); }
 
-std::optional<float> textToPlainValue (const juce::String& id, const juce::String& text)
+namespace
 {
-    if (const auto* spec = find (id))
-        return textToValue (spec->unit, text);
+struct UnitName
+{
+    const char* name;
+    double scale; // to the plain value
+};
 
-    return std::nullopt;
+// A unit's own names: the one its value text shows first.
+std::vector<UnitName> namesOf (Unit unit)
+{
+    switch (unit)
+    {
+        case Unit::percent:
+            return { { "%", 0.01 } };
+        case Unit::seconds:
+            return { { "s", 1.0 }, { "ms", 0.001 } };
+        case Unit::frequency:
+            return { { "Hz", 1.0 }, { "kHz", 1000.0 } };
+        case Unit::decibels:
+            return { { "dB", 1.0 } };
+    }
+
+    return {};
+}
+
+double bareScale (Unit unit, BareNumber bare)
+{
+    return unit == Unit::percent && bare == BareNumber::asShown ? 0.01 : 1.0;
+}
+
+juce::String bareMeaning (Unit unit, BareNumber bare)
+{
+    switch (unit)
+    {
+        case Unit::percent:
+            return bare == BareNumber::asShown ? "in %" : "a fraction: 0.45 is 45 %";
+        case Unit::seconds:
+            return "in seconds";
+        case Unit::frequency:
+            return "in Hz";
+        case Unit::decibels:
+            return "in dB";
+    }
+
+    return {};
+}
+} // namespace
+
+juce::String whatItTakes (const Spec& spec, BareNumber bare)
+{
+    juce::StringArray names;
+    for (const auto& unit : namesOf (spec.unit))
+        names.add (unit.name);
+
+    return valueToText (spec.unit, spec.min) + " to " + valueToText (spec.unit, spec.max) + ", in " +
+           names.joinIntoString (" or ") + " (a bare number is " + bareMeaning (spec.unit, bare) + ")";
+}
+
+Reading read (const Spec& spec, const juce::String& text, BareNumber bare)
+{
+    Reading reading;
+    const auto refuse = [&] (Reading::Problem problem, const juce::String& why)
+    {
+        reading.problem = problem;
+        reading.message = why + ": " + spec.name + " takes " + whatItTakes (spec, bare);
+        return reading;
+    };
+
+    const auto written = NumberText::numberAndUnit (text);
+    if (! written)
+        return refuse (Reading::Problem::notANumber, "\"" + text.trim() + "\" is not a finite number");
+
+    auto scale = bareScale (spec.unit, bare);
+    if (written->unit.isNotEmpty())
+    {
+        const auto names = namesOf (spec.unit);
+        const auto named =
+            std::find_if (names.begin(),
+                          names.end(),
+                          [&] (const UnitName& unit) { return written->unit.equalsIgnoreCase (unit.name); });
+        if (named == names.end())
+            return refuse (Reading::Problem::notItsUnit, "\"" + written->unit + "\" is not a unit of " + spec.name);
+        scale = named->scale;
+    }
+
+    // Compared in single precision, as the parameter holds it: "0.1" is Decay's least.
+    constexpr auto largest = static_cast<double> (std::numeric_limits<float>::max());
+    const auto value = static_cast<float> (juce::jlimit (-largest, largest, written->number * scale));
+    reading.value = juce::jlimit (spec.min, spec.max, value);
+
+    if (value < spec.min || value > spec.max)
+    {
+        reading.problem = Reading::Problem::outsideRange;
+        reading.message = "\"" + text.trim() + "\" is outside " + valueToText (spec.unit, spec.min) + " to " +
+                          valueToText (spec.unit, spec.max) + " (a bare number is " + bareMeaning (spec.unit, bare) +
+                          ")";
+    }
+
+    return reading;
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout()

@@ -62,8 +62,40 @@ const Spec* find (const juce::String& id);
 // The editor's caption of a parameter: its name in capitals ("SWEEP").
 juce::String caption (const Spec& spec);
 
-// The plain value typed text stands for, not yet clamped; nothing for an unknown ID.
-std::optional<float> textToPlainValue (const juce::String& id, const juce::String& text);
+// What a number written without a unit stands for. Outside the window it is the
+// value itself, as saved states and preset files hold it: seconds, hertz,
+// decibels, and for the four amounts a fraction (0.45 is 45 %). In the window's
+// value box, as in a host's own, it is in the unit the box shows (45 is 45 %).
+enum class BareNumber
+{
+    plainValue,
+    asShown
+};
+
+// Text from outside read as a parameter's value: the whole text is one number,
+// optionally followed by one of the parameter's own units or its multiples (s or
+// ms, Hz or kHz, %, dB, in any case), and nothing else.
+struct Reading
+{
+    enum class Problem
+    {
+        none,
+        notANumber,
+        notItsUnit,
+        outsideRange
+    };
+
+    Problem problem = Problem::none;
+    float value = 0.0f;   // the plain value, clamped to the range when it lies outside
+    juce::String message; // why it was refused, with what the parameter takes
+
+    bool ok() const { return problem == Problem::none; }
+};
+
+Reading read (const Spec& spec, const juce::String& text, BareNumber bare = BareNumber::plainValue);
+
+// What a parameter takes, for messages: "0.10 s to 4.00 s, in s or ms (a bare number is in seconds)".
+juce::String whatItTakes (const Spec& spec, BareNumber bare = BareNumber::plainValue);
 
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 } // namespace Params

@@ -21,12 +21,8 @@ juce::Result fail (const juce::String& reason) { return juce::Result::fail (reas
 // A whole-string decimal number within [min, max].
 std::optional<double> number (const juce::String& text, double min, double max)
 {
-    const auto trimmed = text.trim();
-    if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789.-+eE") || ! trimmed.containsAnyOf ("0123456789"))
-        return std::nullopt;
-
-    const auto value = NumberText::leadingNumber (trimmed);
-    if (! std::isfinite (value) || value < min || value > max)
+    const auto value = NumberText::exactNumber (text);
+    if (! value || *value < min || *value > max)
         return std::nullopt;
 
     return value;
@@ -43,12 +39,6 @@ std::optional<int> integer (const juce::String& text, int min, int max)
         return std::nullopt;
 
     return value;
-}
-
-// The range a parameter takes, in its own units: "20 Hz to 20.0 kHz".
-juce::String rangeOf (const Params::Spec& spec)
-{
-    return Params::valueToText (spec.unit, spec.min) + " to " + Params::valueToText (spec.unit, spec.max);
 }
 
 juce::Result parseNote (const juce::String& text, Note& note)
@@ -186,8 +176,9 @@ const std::vector<Flag>& flags()
             { "-s",
               "--set",
               "ID=VALUE",
-              "a parameter value in its own units, e.g. tone=900, \"tone=2.5 kHz\",\n"
-              "decay=250ms, volume=-12; IDs: " +
+              "a parameter value, bare or in its own units, e.g. tone=900, \"tone=2.5 kHz\",\n"
+              "decay=250ms, drive=60%, volume=-12; a bare number is the value as presets store\n"
+              "it: seconds, Hz, dB, and for the amounts a fraction (drive=0.6 is 60 %); IDs: " +
                   ids.joinIntoString (" "),
               [] (const juce::String& v, Options& o)
               {
@@ -196,13 +187,16 @@ const std::vector<Flag>& flags()
 
                   if (! v.contains ("="))
                       return fail ("bad --set \"" + v + "\": expected ID=VALUE");
-                  if (Params::find (id) == nullptr)
+                  const auto* spec = Params::find (id);
+                  if (spec == nullptr)
                       return fail ("unknown parameter \"" + id + "\"");
-                  if (! text.containsAnyOf ("0123456789"))
-                      return fail ("bad value \"" + text + "\" for " + id + ": expected " +
-                                   rangeOf (*Params::find (id)));
 
-                  o.overrides.set (id, text);
+                  // Values out of a parameter's range are a mistake worth saying, not clamping quietly.
+                  const auto reading = Params::read (*spec, text);
+                  if (! reading.ok())
+                      return fail ("bad value for " + id + ": " + reading.message);
+
+                  o.overrides[id] = reading.value;
                   return juce::Result::ok();
               } },
         };
@@ -375,15 +369,6 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
     if (options.midiFile == juce::File() && options.notes.empty())
         options.notes.push_back ({});
 
-    // Values out of a parameter's range are a mistake worth saying, not clamping quietly.
-    for (const auto& id : options.overrides.getAllKeys())
-    {
-        const auto& spec = *Params::find (id);
-        const auto plain = Params::textToValue (spec.unit, options.overrides[id]);
-        if (plain < spec.min || plain > spec.max)
-            return fail ("bad value \"" + options.overrides[id] + "\" for " + id + ": outside " + rangeOf (spec));
-    }
-
     return juce::Result::ok();
 }
 
@@ -461,13 +446,13 @@ juce::Result configure (RumoProcessor& processor, const Options& options)
 
     processor.setSettings (options.settings, juce::dontSendNotification);
 
-    for (const auto& id : options.overrides.getAllKeys())
+    for (const auto& [id, plain] : options.overrides)
     {
         auto* param = processor.parameters.getParameter (id);
         if (param == nullptr)
             return fail ("unknown parameter \"" + id + "\"");
 
-        param->setValueNotifyingHost (param->convertTo0to1 (*Params::textToPlainValue (id, options.overrides[id])));
+        param->setValueNotifyingHost (param->convertTo0to1 (plain));
     }
 
     return juce::Result::ok();

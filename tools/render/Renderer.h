@@ -5,6 +5,7 @@
 #include "state/Settings.h"
 
 #include <functional>
+#include <map>
 #include <optional>
 
 // Offline rendering of MIDI through the instrument: what rumo-render runs.
@@ -15,13 +16,13 @@ using Note = offline::Note;
 // The command line's choices; the render's own (rate, block size, tail) are the base.
 struct Options : offline::Spec
 {
-    juce::File midiFile;             // used when set
-    std::vector<Note> notes;         // used when there is no MIDI file
-    std::optional<int> preset;       // factory program index
-    juce::StringPairArray overrides; // parameter ID -> value text
-    Settings::Values settings;       // voice mode and bend range
-    int bitDepth = 24;               // 16 or 24 (integer) or 32 (float)
-    juce::File output;               // a file, or a folder with allPresets
+    juce::File midiFile;                     // used when set
+    std::vector<Note> notes;                 // used when there is no MIDI file
+    std::optional<int> preset;               // factory program index
+    std::map<juce::String, float> overrides; // parameter ID -> plain value
+    Settings::Values settings;               // voice mode and bend range
+    int bitDepth = 24;                       // 16 or 24 (integer) or 32 (float)
+    juce::File output;                       // a file, or a folder with allPresets
     bool allPresets = false;
     bool showHelp = false;
 };

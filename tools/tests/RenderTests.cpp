@@ -162,8 +162,14 @@ TEST_F (RenderFixture, EveryErrorSaysWhyExitsNonZeroAndLeavesNoFile)
               juce::String::charToString (0x2013) + "5" },
         { { "--preset", "6" }, "unknown preset", "or 0" + juce::String::charToString (0x2013) + "5" },
         { { "--set", "swoop=0.5" }, "unknown parameter" },
-        { { "--set", "sweep=abc" }, "bad value", "expected 0 % to 100 %" },
-        { { "--set", "volume=20 dB" }, "bad value", "outside -60.0 dB to 6.0 dB" },
+        { { "--set", "sweep=abc" }, "bad value for sweep", "Sweep takes 0 % to 100 %, in %" },
+        { { "--set", "volume=20 dB" }, "bad value for volume", "outside -60.0 dB to 6.0 dB" },
+        { { "--set", "decay=2kHz" }, "bad value for decay", "\"kHz\" is not a unit of Decay" },
+        { { "--set", "tone=900ms" }, "bad value for tone", "Tone takes 200 Hz to 8.00 kHz, in Hz or kHz" },
+        { { "--set", "glide=0.3s" }, "bad value for glide", "\"s\" is not a unit of Glide" },
+        { { "--set", "decay=1.2 banana" }, "bad value for decay", "in s or ms (a bare number is in seconds)" },
+        { { "--set", "decay=" }, "bad value for decay", "\"\" is not a finite number" },
+        { { "--set", "drive=50" }, "bad value for drive", "outside 0 % to 100 % (a bare number is a fraction" },
         { { "--note", "C9" }, "bad note", "C-2 to G8" },
         { { "--rate", "1000" }, "bad sample rate" },
         { { "--bits", "12" }, "bad bit depth" },
@@ -342,6 +348,29 @@ TEST (Render, ANoteAtTheStartSoundsLikeTheSameNoteLaterInTheSong)
             ASSERT_EQ (atStart.getSample (c, i), later.getSample (c, offset + i)) << c << ":" << i;
 
     EXPECT_LT (atStart.getMagnitude (0, atStart.getNumSamples()), 1.0f) << "a full-velocity note does not clip";
+}
+
+// A bare number is the value a preset file stores, whatever the parameter; units say otherwise.
+TEST (Render, SetTakesBareValuesAsPresetsStoreThemOrItsOwnUnits)
+{
+    const struct
+    {
+        const char* set;
+        const char* id;
+        float plain;
+    } cases[] = {
+        { "drive=0.5", Params::drive, 0.5f },       { "drive=50%", Params::drive, 0.5f },
+        { "decay=800ms", Params::decay, 0.8f },     { "decay=0.8", Params::decay, 0.8f },
+        { "tone=2.5 kHz", Params::tone, 2500.0f },  { "tone=900", Params::tone, 900.0f },
+        { "volume=-12dB", Params::volume, -12.0f }, { " glide = 30 % ", Params::glide, 0.3f },
+    };
+
+    for (const auto& c : cases)
+    {
+        render::Options options;
+        ASSERT_TRUE (render::parseArguments ({ "--set", c.set, "-o", "x.wav" }, options).wasOk()) << c.set;
+        EXPECT_FLOAT_EQ (options.overrides.at (c.id), c.plain) << c.set;
+    }
 }
 
 TEST (Render, ModeAndBendRangeReachTheInstrumentAndTheWheelBendsFromTheFile)
