@@ -74,9 +74,22 @@ RumoEditor::RumoEditor (RumoProcessor& p)
 
     // Every control is named and described for assistive technology, tells what
     // it does in a tooltip, and takes the Tab key in reading order.
+    // A value typed into a knob's box is read by the same rule as every number from
+    // outside, bare numbers in the unit the box shows; a wrong unit keeps the value.
     for (size_t i = 0; i < controls.size(); ++i)
         if (auto* knob = dynamic_cast<peln::ui::LabeledKnob*> (controls[i].get()))
-            knob->slider.setDescription (Params::specs()[i].help);
+        {
+            const auto& spec = *Params::find (cells[i].paramId);
+            knob->slider.setDescription (spec.help);
+            knob->slider.refusalPlace = this;
+            knob->slider.readTyped = [&spec] (const juce::String& text) -> peln::ui::KnobSlider::Typed
+            {
+                const auto reading = Params::read (spec, text, Params::BareNumber::asShown);
+                if (reading.ok() || reading.problem == Params::Reading::Problem::outsideRange)
+                    return { reading.value, {} };
+                return { std::nullopt, reading.message };
+            };
+        }
 
     presetBar.chooser.setTitle ("Preset");
     scaleButton.setTitle ("Window size");
@@ -231,6 +244,8 @@ void RumoEditor::openDialog (const juce::String& title,
     dialog =
         std::make_unique<peln::ui::DialogPanel> (title, message, buttons, std::move (askForName), std::move (onClose));
     addAndMakeVisible (*dialog);
+    // The outline is drawn over the dialog too, around its focused field or button.
+    focusRing.toFront (false);
     resized();
     dialog->enterModalState (true);
 

@@ -130,6 +130,33 @@ TEST_F (EditorFixture, KnobsFollowTheParametersAndTheHost)
     EXPECT_NEAR (plainValue (*processor, Params::sweep), 0.75f, 1.0e-4f);
 }
 
+TEST_F (EditorFixture, TypedValuesInAWrongUnitKeepTheValueAndSayWhy)
+{
+    open();
+    auto& tone = knob (3).slider;
+    auto& drive = knob (5).slider;
+
+    // A bare number is in the unit the box shows; a right unit or a value past the end is taken.
+    typeInto (drive, "60");
+    EXPECT_NEAR (plainValue (*processor, Params::drive), 0.6f, 1.0e-4f);
+    typeInto (tone, "2.5 kHz");
+    EXPECT_NEAR (plainValue (*processor, Params::tone), 2500.0f, 0.01f);
+    typeInto (tone, "20 kHz");
+    EXPECT_NEAR (plainValue (*processor, Params::tone), 8000.0f, 0.01f);
+    EXPECT_TRUE (tone.getRefusalShown().isEmpty());
+
+    // Seconds typed into Tone: the value stays, and the knob says why.
+    typeInto (tone, "3 s");
+    EXPECT_NEAR (plainValue (*processor, Params::tone), 8000.0f, 0.01f);
+    EXPECT_EQ (tone.getTextFromValue (tone.getValue()), "8.00 kHz");
+    EXPECT_TRUE (tone.getRefusalShown().startsWith ("\"s\" is not a unit of Tone: Tone takes 200 Hz to 8.00 kHz"))
+        << tone.getRefusalShown();
+
+    typeInto (drive, "loud");
+    EXPECT_NEAR (plainValue (*processor, Params::drive), 0.6f, 1.0e-4f);
+    EXPECT_TRUE (drive.getRefusalShown().contains ("not a finite number")) << drive.getRefusalShown();
+}
+
 TEST_F (EditorFixture, ChooserShowsTheCurrentProgramWithoutApplyingIt)
 {
     const juce::StringArray names{ "Classic 808", "Long Boom", "Hard Knock", "Smooth Slide", "Distorted", "Soft Sub" };
@@ -326,14 +353,7 @@ TEST_F (EditorFixture, ZAndXMoveTheComputerKeysByOctavesFromNote72)
     EXPECT_EQ (keys.getOctave(), 6) << "the computer keys start at note 72";
 
     // Wherever they go, the keyboard shows every key they play, clear of its scroll arrows.
-    const auto keysShown = [&]
-    {
-        const auto first = keyboard.getRectangleForKey (keys.getOctave() * 12);
-        const auto last = keyboard.getRectangleForKey (keys.getOctave() * 12 + ComputerKeys::span - 1);
-        const auto arrow = static_cast<float> (keyboard.getScrollButtonWidth());
-        const auto left = keyboard.getLowestVisibleKey() > keyboard.getRangeStart() ? arrow : 0.0f;
-        return first.getX() >= left && last.getRight() <= static_cast<float> (keyboard.getWidth()) - arrow;
-    };
+    const auto keysShown = [this] { return computerKeysShown (*editor); };
 
     const juce::KeyPress z ('z'), x ('x');
     EXPECT_TRUE (keys.keyPressed (x, &keyboard));

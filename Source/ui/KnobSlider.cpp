@@ -1,10 +1,14 @@
 #include "ui/KnobSlider.h"
 
+#include "ui/Theme.h"
+
 #include <optional>
 
 namespace peln::ui
 {
 KnobSlider::KnobSlider() { setWantsKeyboardFocus (true); }
+
+KnobSlider::~KnobSlider() = default;
 
 bool KnobSlider::keyPressed (const juce::KeyPress& key)
 {
@@ -81,5 +85,52 @@ juce::String KnobSlider::getTooltip()
     return getDescription() + " Now " + getTextFromValue (getValue()) +
            ". Drag, or with the knob focused: the arrow keys (Shift: finer), Page Up and Down, Home and End, "
            "Delete for the default.";
+}
+} // namespace peln::ui
+
+namespace peln::ui
+{
+double KnobSlider::getValueFromText (const juce::String& text)
+{
+    if (! readTyped)
+        return juce::Slider::getValueFromText (text);
+
+    const auto typed = readTyped (text);
+    if (typed.value)
+        return *typed.value;
+
+    showRefusal (typed.refusal);
+    return getValue();
+}
+
+juce::String KnobSlider::getRefusalShown() const
+{
+    return refusalBubble != nullptr && refusalBubble->isVisible() ? refusalShown : juce::String();
+}
+
+void KnobSlider::showRefusal (const juce::String& refusal)
+{
+    auto* place = refusalPlace != nullptr ? refusalPlace : getTopLevelComponent();
+    if (place == this || ! place->isParentOf (this))
+        return;
+
+    const auto& theme = mutableTheme();
+    if (refusalBubble == nullptr)
+    {
+        refusalBubble = std::make_unique<juce::BubbleMessageComponent> (300);
+        refusalBubble->setColour (juce::BubbleComponent::backgroundColourId, theme.surface);
+        refusalBubble->setColour (juce::BubbleComponent::outlineColourId, theme.danger);
+    }
+
+    place->addChildComponent (*refusalBubble);
+    refusalShown = refusal;
+
+    juce::AttributedString text;
+    text.append (refusal, sansFont (theme.fontM, false), theme.text);
+    text.setWordWrap (juce::AttributedString::byWord);
+    refusalBubble->showAt (this, text, 5000, true, false);
+
+    if (auto* handler = getAccessibilityHandler())
+        handler->postAnnouncement (refusal, juce::AccessibilityHandler::AnnouncementPriority::high);
 }
 } // namespace peln::ui

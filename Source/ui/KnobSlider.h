@@ -1,6 +1,9 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <functional>
+#include <optional>
 
 namespace peln::ui
 {
@@ -16,9 +19,31 @@ public:
     static constexpr double step = 0.01, fineStep = 0.001, coarseStep = 0.1;
 
     KnobSlider();
+    ~KnobSlider() override;
+
+    // What typed text stands for: a value, or why it stands for none.
+    struct Typed
+    {
+        std::optional<double> value;
+        juce::String refusal;
+    };
+
+    // Reads what is typed into the value box. A refusal keeps the value as it was
+    // and shows why beside the knob; without a reader the framework's text
+    // conversion reads it.
+    std::function<Typed (const juce::String&)> readTyped;
+
+    // Where the refusal shows, beside the knob: a parent big enough for a few
+    // lines, such as the window, which moves and scales it with the knob. The
+    // knob's top-level component when none is given.
+    juce::Component* refusalPlace = nullptr;
 
     bool keyPressed (const juce::KeyPress& key) override;
     juce::String getTooltip() override;
+    double getValueFromText (const juce::String& text) override;
+
+    // The last refusal shown, while it shows; empty otherwise.
+    juce::String getRefusalShown() const;
 
 private:
     // The value box is typed into on a double-click; the Tab key goes from knob to
@@ -27,5 +52,9 @@ private:
     void lookAndFeelChanged() override;
     void enablementChanged() override;
     void keepValueBoxOutOfTabOrder();
+    void showRefusal (const juce::String& refusal);
+
+    std::unique_ptr<juce::BubbleMessageComponent> refusalBubble;
+    juce::String refusalShown;
 };
 } // namespace peln::ui

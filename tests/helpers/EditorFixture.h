@@ -8,6 +8,18 @@
 
 namespace testing_helpers
 {
+// Whether the keyboard shows every key the computer keys play, clear of its scroll arrows.
+inline bool computerKeysShown (RumoEditor& editor)
+{
+    auto& keys = editor.getComputerKeys();
+    auto& keyboard = editor.getKeyboard();
+    const auto first = keyboard.getRectangleForKey (keys.getOctave() * 12);
+    const auto last = keyboard.getRectangleForKey (keys.getOctave() * 12 + ComputerKeys::span - 1);
+    const auto arrow = static_cast<float> (keyboard.getScrollButtonWidth());
+    const auto left = keyboard.getLowestVisibleKey() > keyboard.getRangeStart() ? arrow : 0.0f;
+    return first.getX() >= left && last.getRight() <= static_cast<float> (keyboard.getWidth()) - arrow;
+}
+
 // An editor opened on a prepared processor, closed as a host closes it.
 struct EditorFixture : ::testing::Test
 {
