@@ -44,6 +44,32 @@ void StandaloneWindow::resized()
                           .removeFromTop (AudioOutputNotice::height));
 }
 
+void StandaloneWindow::focusGained (FocusChangeType)
+{
+    // An opened or activated window takes the focus itself, where Tab leads
+    // nowhere: it goes on to the instrument, whose first Tab reaches its chooser.
+    if (auto* processor = getAudioProcessor())
+        if (auto* editor = processor->getActiveEditor(); editor != nullptr && editor->isShowing())
+            editor->grabKeyboardFocus();
+}
+
+void StandaloneWindow::buttonClicked (juce::Button* options)
+{
+    // The framework's menu, placed under its button rather than at the mouse
+    // pointer, which is anywhere when the button was pressed from the keys.
+    juce::PopupMenu menu;
+    menu.addItem (1, TRANS ("Audio/MIDI Settings..."));
+    menu.addSeparator();
+    menu.addItem (2, TRANS ("Save current state..."));
+    menu.addItem (3, TRANS ("Load a saved state..."));
+    menu.addSeparator();
+    menu.addItem (4, TRANS ("Reset to default state"));
+
+    menu.showMenuAsync (
+        juce::PopupMenu::Options().withTargetComponent (options),
+        juce::ModalCallbackFunction::forComponent (menuCallback, static_cast<juce::StandaloneFilterWindow*> (this)));
+}
+
 void StandaloneWindow::changeListenerCallback (juce::ChangeBroadcaster*) { showNoticeIfNothingPlays(); }
 
 void StandaloneWindow::showNoticeIfNothingPlays()

@@ -5,7 +5,9 @@
 
 // The framework's Standalone window, with a notice between its title bar and the
 // instrument while no audio output is open. The window grows by the notice's
-// height rather than covering any of the instrument.
+// height rather than covering any of the instrument. The keys reach the
+// instrument from the moment the window opens, and the Options menu opens under
+// its button however it was pressed.
 class StandaloneWindow : public juce::StandaloneFilterWindow, private juce::ChangeListener
 {
 public:
@@ -22,8 +24,10 @@ public:
     juce::BorderSize<int> getContentComponentBorder() override;
 #endif
     void resized() override;
+    void focusGained (FocusChangeType cause) override;
 
 private:
+    void buttonClicked (juce::Button* options) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void showNoticeIfNothingPlays();
 

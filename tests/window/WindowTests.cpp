@@ -1,11 +1,14 @@
 #include "PluginEditor.h"
+#include "helpers/EditorFixture.h"
 #include "helpers/TestHelpers.h"
 #include "standalone/StandaloneWindow.h"
 #include "state/Params.h"
 #include "ui/LabeledKnob.h"
+#include "userfiles/UserSettings.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <thread>
 
 // The tests run on their own thread while the main thread runs the message
@@ -88,6 +91,20 @@ struct WindowFixture : ::testing::Test
             });
     }
 
+    // The window manager's focus events can arrive after the window is active and
+    // hand the focus back to the window: take it until it stays a moment.
+    bool keyboardHoldsFocus()
+    {
+        for (int attempt = 0; attempt < 20; ++attempt)
+        {
+            runOnMessageThread ([this] { editor->getKeyboard().grabKeyboardFocus(); });
+            if (waitFor ([this] { return editor->getKeyboard().hasKeyboardFocus (false); }) &&
+                ! waitFor ([this] { return ! editor->getKeyboard().hasKeyboardFocus (false); }, 300))
+                return true;
+        }
+        return false;
+    }
+
     juce::Point<int> onScreen (juce::Component& component, juce::Point<int> local)
     {
         juce::Point<int> global;
@@ -113,6 +130,20 @@ juce::String tooltipOf (const juce::Component& component)
     return client != nullptr ? const_cast<juce::TooltipClient*> (client)->getTooltip() : juce::String();
 }
 
+// The first component of a type in a component's tree, depth first.
+template <typename Type>
+Type* findChild (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* found = dynamic_cast<Type*> (child))
+            return found;
+        if (auto* found = findChild<Type> (*child))
+            return found;
+    }
+    return nullptr;
+}
+
 bool isInteractive (juce::AccessibilityRole role)
 {
     using Role = juce::AccessibilityRole;
@@ -123,19 +154,6 @@ bool isInteractive (juce::AccessibilityRole role)
 
 TEST_F (WindowFixture, ComputerKeysPlayTheFrameworksMapping)
 {
-    // The window manager's focus events can arrive after the window is active and
-    // hand the focus back to the window: take it until it stays a moment.
-    const auto keyboardHoldsFocus = [this]
-    {
-        for (int attempt = 0; attempt < 20; ++attempt)
-        {
-            runOnMessageThread ([this] { editor->getKeyboard().grabKeyboardFocus(); });
-            if (waitFor ([this] { return editor->getKeyboard().hasKeyboardFocus (false); }) &&
-                ! waitFor ([this] { return ! editor->getKeyboard().hasKeyboardFocus (false); }, 300))
-                return true;
-        }
-        return false;
-    };
     // X sends key presses to the window with the input focus; make sure it is ours.
     xdotool ("search --sync --name '" + windowTitle + "' windowactivate --sync windowfocus --sync");
     ASSERT_TRUE (keyboardHoldsFocus());
@@ -346,11 +364,157 @@ TEST_F (WindowFixture, WithTheKeysAloneAPresetIsSavedAndDecayChangedAndUndone)
                                                                             2.0 * peln::ui::KnobSlider::step));
         });
 
+    const auto chooserText = [this]
+    {
+        juce::String text;
+        runOnMessageThread ([&] { text = editor->getPresetBox().getText(); });
+        return text;
+    };
+    EXPECT_TRUE (waitFor ([&] { return chooserText() == juce::String ("Keys Only") + PresetBar::editedMark; }))
+        << chooserText();
+
     xdotool ("key ctrl+z");
     EXPECT_TRUE (waitFor (
         [&] { return std::abs (testing_helpers::plainValue (*processor, Params::decay) - afterTwo) < 1.0e-4f; }))
         << "one key, one undo step";
+
+    // Undone back to what the preset set, the chooser names it plainly again.
+    xdotool ("key ctrl+z ctrl+z");
+    EXPECT_TRUE (waitFor ([&] { return chooserText() == "Keys Only"; })) << chooserText();
     saved.deleteFile();
+}
+
+// The outline goes from button to button over the dialog: the row just above a
+// button changes as the focus comes to it.
+TEST_F (WindowFixture, TheDialogsButtonsShowTheFocusOutline)
+{
+    runOnMessageThread (
+        [this] { editor->getPresetBox().setSelectedId (PresetBar::savePresetId, juce::sendNotificationSync); });
+    ASSERT_TRUE (waitFor ([this] { return editor->getDialog() != nullptr; }));
+
+    const auto pictureWithFocusOn = [this] (int index)
+    {
+        runOnMessageThread ([&] { editor->getDialog()->getButton (index).grabKeyboardFocus(); });
+        EXPECT_TRUE (waitFor ([&] { return editor->getDialog()->getButton (index).hasKeyboardFocus (false); }));
+        juce::Image picture;
+        runOnMessageThread ([&] { picture = editor->createComponentSnapshot (editor->getLocalBounds()); });
+        return picture;
+    };
+    const auto focused = pictureWithFocusOn (0);
+    const auto elsewhere = pictureWithFocusOn (1);
+
+    int changed = 0, width = 0;
+    runOnMessageThread (
+        [&]
+        {
+            auto& button = editor->getDialog()->getButton (0);
+            const auto area = editor->getLocalArea (&button, button.getLocalBounds());
+            width = area.getWidth() - 12;
+            for (int x = area.getX() + 6; x < area.getRight() - 6; ++x)
+                for (int y = area.getY() - 3; y < area.getY(); ++y)
+                    changed += focused.getPixelAt (x, y) != elsewhere.getPixelAt (x, y) ? 1 : 0;
+            editor->getDialog()->choose (editor->getDialog()->getNumButtons() - 1);
+        });
+    EXPECT_GE (changed, width) << "an outline above the focused button";
+}
+
+TEST_F (WindowFixture, ZPressedUntilTheKeysLeaveTheScreenScrollsTheKeyboardToThem)
+{
+    xdotool ("search --sync --name '" + windowTitle + "' windowactivate --sync windowfocus --sync");
+    ASSERT_TRUE (keyboardHoldsFocus());
+
+    for (int octave = 5; octave >= 0; --octave)
+    {
+        xdotool ("key z");
+        ASSERT_TRUE (waitFor ([&] { return editor->getComputerKeys().getOctave() == octave; })) << octave;
+        bool shown = false;
+        runOnMessageThread ([&] { shown = testing_helpers::computerKeysShown (*editor); });
+        EXPECT_TRUE (shown) << "octave " << octave;
+    }
+}
+
+// On a home with no Music folder and nothing exported before: the chooser opens in
+// the home folder, Return saves there, and the next chooser opens where the last
+// file went.
+TEST_F (WindowFixture, ExportLandsOnAFreshHomeAndTheNextChooserOpensWhereTheLastWent)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "a desktop's own file dialog is installed; these keys drive the framework's";
+
+    const juce::TemporaryFile homeFolder;
+    const auto home = homeFolder.getFile();
+    ASSERT_TRUE (home.createDirectory());
+    const auto oldHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    UserSettings::write ({}, UserSettings::file());
+
+    // The framework's chooser: its folder, and its file name box, focused as a click would.
+    const auto openChooser = [this]
+    {
+        runOnMessageThread ([this] { editor->exportHit(); });
+        juce::FileBrowserComponent* browser = nullptr;
+        waitFor (
+            [&]
+            {
+                browser = nullptr;
+                for (int i = 0; i < juce::Desktop::getInstance().getNumComponents() && browser == nullptr; ++i)
+                    if (auto* shown = juce::Desktop::getInstance().getComponent (i); shown->isShowing())
+                        browser = findChild<juce::FileBrowserComponent> (*shown);
+                return browser != nullptr;
+            });
+        if (browser == nullptr)
+            return browser;
+
+        // X sends the keys to the window with the input focus: the chooser's. A search
+        // that meets the last chooser's window as it goes fails, and is tried again.
+        const juce::String activate ("xdotool search --sync --onlyvisible --name 'Export the last hit' "
+                                     "windowactivate --sync");
+        for (int attempt = 0; attempt < 5 && std::system (activate.toRawUTF8()) != 0; ++attempt)
+            juce::Thread::sleep (100);
+        runOnMessageThread (
+            [&]
+            {
+                auto* box = findChild<juce::TextEditor> (*browser);
+                box->grabKeyboardFocus();
+                box->moveCaretToEnd();
+            });
+        return browser;
+    };
+    const auto rootOf = [] (juce::FileBrowserComponent* browser)
+    {
+        juce::File root;
+        runOnMessageThread ([&] { root = browser->getRoot(); });
+        return root;
+    };
+
+    auto* browser = openChooser();
+    ASSERT_NE (browser, nullptr);
+    EXPECT_EQ (rootOf (browser), home);
+    xdotool ("key Return");
+    EXPECT_TRUE (waitFor ([&] { return home.getNumberOfChildFiles (juce::File::findFiles, "*.wav") == 1; }))
+        << "the first export lands";
+
+    // Into a folder of its own: a path typed in the name box, then Return to save.
+    const auto kicks = home.getChildFile ("Kicks");
+    ASSERT_TRUE (kicks.createDirectory());
+    browser = openChooser();
+    ASSERT_NE (browser, nullptr);
+    EXPECT_EQ (rootOf (browser), home) << "where the last file went";
+    runOnMessageThread ([&] { findChild<juce::TextEditor> (*browser)->clear(); });
+    xdotool ("type --delay 10 '" + kicks.getChildFile ("deep.wav").getFullPathName() + "'");
+    xdotool ("key Return");
+    EXPECT_TRUE (waitFor ([&] { return rootOf (browser) == kicks; }));
+    xdotool ("key Return");
+    EXPECT_TRUE (waitFor ([&] { return kicks.getChildFile ("deep.wav").existsAsFile(); }));
+
+    browser = openChooser();
+    ASSERT_NE (browser, nullptr);
+    EXPECT_EQ (rootOf (browser), kicks);
+    runOnMessageThread ([] { juce::ModalComponentManager::getInstance()->cancelAllModalComponents(); });
+    EXPECT_TRUE (waitFor ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }));
+
+    ::setenv ("HOME", oldHome.toRawUTF8(), 1);
+    UserSettings::write ({}, UserSettings::file());
 }
 
 namespace
@@ -515,6 +679,74 @@ TEST (StandaloneWindow, SaysWhenNoAudioOutputIsOpenAndOffersTheSettings)
         {
             EXPECT_EQ (window->getHeight(), heightWithoutNotice);
             EXPECT_EQ (window->getAudioProcessor()->getActiveEditor()->getLocalBounds(), editorSize);
+            window.reset();
+        });
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
+}
+
+// Opened and activated, with no click: Tab reaches the chooser, and the Options
+// menu, pressed from the keys, opens under its button.
+TEST (StandaloneWindow, TheKeysReachTheInstrumentFromTheMomentItOpens)
+{
+    const juce::String title ("PELN RUMO standalone keys test");
+    juce::PropertySet settings;
+    std::unique_ptr<StandaloneWindow> window;
+    RumoEditor* editor = nullptr;
+
+    runOnMessageThread (
+        [&]
+        {
+            window = std::make_unique<StandaloneWindow> (title, settings);
+            window->setUsingNativeTitleBar (false);
+            window->setTopLeftPosition (60, 60);
+            window->setVisible (true);
+            editor = dynamic_cast<RumoEditor*> (window->getAudioProcessor()->getActiveEditor());
+        });
+    ASSERT_NE (editor, nullptr);
+    ASSERT_TRUE (waitFor ([&] { return editor->isShowing(); }));
+    xdotool ("search --sync --name '" + title + "' windowactivate --sync");
+    ASSERT_TRUE (waitFor ([&] { return window->isActiveWindow(); }));
+
+    xdotool ("key Tab");
+    EXPECT_TRUE (waitFor ([&] { return editor->getPresetBox().hasKeyboardFocus (false); }))
+        << "the first Tab after opening reaches the chooser";
+
+    // The framework's Options button, pressed as the keys press it, with the mouse pointer far away.
+    xdotool ("mousemove 700 700");
+    juce::Rectangle<int> button;
+    std::set<juce::Component*> before;
+    runOnMessageThread (
+        [&]
+        {
+            for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+                before.insert (juce::Desktop::getInstance().getComponent (i));
+            for (auto* child : window->getChildren())
+                if (auto* options = dynamic_cast<juce::TextButton*> (child);
+                    options != nullptr && options->getButtonText() == "Options")
+                {
+                    button = options->getScreenBounds();
+                    options->triggerClick();
+                }
+        });
+    ASSERT_FALSE (button.isEmpty());
+
+    juce::Rectangle<int> menu;
+    EXPECT_TRUE (waitFor (
+        [&]
+        {
+            for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+                if (auto* shown = juce::Desktop::getInstance().getComponent (i);
+                    before.count (shown) == 0 && shown->isShowing())
+                    menu = shown->getScreenBounds();
+            return ! menu.isEmpty();
+        }));
+    EXPECT_NEAR (menu.getY(), button.getBottom(), 8) << "under the button";
+    EXPECT_NEAR (menu.getX(), button.getX(), 8);
+
+    runOnMessageThread (
+        [&]
+        {
+            juce::PopupMenu::dismissAllActiveMenus();
             window.reset();
         });
     juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
