@@ -1,8 +1,10 @@
 #include "userfiles/UserSettings.h"
 
+#include "state/NumberText.h"
 #include "userfiles/XdgFolders.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace UserSettings
 {
@@ -17,11 +19,13 @@ bool isWindowScale (int percent)
 }
 
 // Digits only, at most four of them: anything else is not a value this file writes.
+// A whole number below ten thousand, read by the same rule as every number from outside.
 std::optional<int> smallNumber (const juce::String& text)
 {
-    if (text.isEmpty() || text.length() > 4 || ! text.containsOnly ("0123456789"))
+    const auto number = NumberText::exactNumber (text);
+    if (! number || *number < 0.0 || *number >= 10000.0 || *number != std::floor (*number))
         return std::nullopt;
-    return text.getIntValue();
+    return static_cast<int> (*number);
 }
 } // namespace
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // userfiles/: where a user's own files live and the settings file every
-// instance shares. Depends on nothing of the instrument.
+// instance shares. Depends on nothing of the instrument but the reader of
+// numbers in outside text.
 
 #include <juce_core/juce_core.h>
 
