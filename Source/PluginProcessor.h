@@ -4,6 +4,7 @@
 #include "dsp/MeterLevels.h"
 #include "dsp/OutputStage.h"
 #include "dsp/RumoSynth.h"
+#include "host/ClapNoteEvents.h"
 #include "host/HostValueRefresh.h"
 #include "state/EditHistory.h"
 #include "state/Preset.h"
@@ -13,7 +14,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class RumoProcessor final : public juce::AudioProcessor
+class RumoProcessor final : public juce::AudioProcessor, public ClapNoteEvents
 {
 public:
     static constexpr int numVoices = 4;

@@ -145,3 +145,6 @@ target_include_directories(peln_shared_code INTERFACE $<TARGET_PROPERTY:PelnRumo
 target_compile_definitions(peln_shared_code INTERFACE $<TARGET_PROPERTY:PelnRumo,COMPILE_DEFINITIONS>)
 target_link_libraries(peln_shared_code INTERFACE PelnRumo)
 peln_quiet_juce_units()
+
+# The fourth format, where its sources are at hand.
+include(cmake/Clap.cmake)

@@ -10,10 +10,11 @@ build_packages=(build-essential cmake pkg-config ccache juce-modules-source libs
 # The tests: GoogleTest and Google Benchmark, a font and fontconfig so the editor's
 # text renders, a virtual display with a window manager and synthetic input for
 # the window tests, a JACK server for the Standalone app's, the LV2 validator, and
-# what the shared archives need: xz to unpack them, and the libraries pluginval loads.
+# what the shared archives need: xz to unpack them, and the libraries pluginval loads;
+# Python reads clap-info's JSON.
 test_packages=(libgtest-dev libbenchmark-dev fontconfig-config fonts-dejavu-core
     xvfb xauth openbox xdotool x11-utils jackd2 lv2-dev sordi
-    xz-utils libasound2 libfreetype6 libfontconfig1 libpng16-16)
+    xz-utils libasound2 libfreetype6 libfontconfig1 libpng16-16 python3)
 # The fuzzers: clang; its sanitizer runtime follows the installed clang's version.
 fuzz_packages=(clang)
 
@@ -61,10 +62,13 @@ export CCACHE_NOHASHDIR=1
 jobs="$(nproc 2>/dev/null || echo 2)"
 
 # Configures a build tree from one of CMakePresets.json's presets; PELN_BUILD_DIR
-# moves the release and tests trees elsewhere.
+# moves the release and tests trees elsewhere. The CLAP's sources come unpacked
+# from the shared folder's clap-kit where it is there (the presets look in
+# build-clap-kit/).
 configure() { # preset, extra cmake arguments...
     local preset="$1"
     shift
+    unpack_shared clap-kit.tar.xz "$repo_root/build-clap-kit" > /dev/null || true
     local where=()
     if [ -n "${PELN_BUILD_DIR:-}" ] && { [ "$preset" = release ] || [ "$preset" = tests ]; }; then
         where=(-B "$PELN_BUILD_DIR")
@@ -82,8 +86,8 @@ configure() { # preset, extra cmake arguments...
 
 build_dir="${PELN_BUILD_DIR:-$repo_root/build}"
 
-# Archives the project uses but never holds: JUCE 8.0.4's sources and the VST3
-# validators. They sit in a shared folder beside the repository (PELN_SHARED_DIR
+# Archives the project uses but never holds: JUCE 8.0.4's sources, the VST3
+# validators and the CLAP kit. They sit in a shared folder beside the repository (PELN_SHARED_DIR
 # moves it) and are unpacked into build folders.
 shared_dir="${PELN_SHARED_DIR:-$repo_root/../shared}"
 
@@ -105,10 +109,36 @@ unpack_shared() { # archive name, folder
     echo "$into"
 }
 
+# Whether a configured tree builds the CLAP (its sources were at hand).
+has_clap() { # build folder
+    grep -q "^PELN_CLAP_BUILT:INTERNAL=ON" "$1/CMakeCache.txt" 2> /dev/null
+}
+
+# The project's version, as CMakeLists.txt declares it.
+project_version() {
+    sed -n 's/^project(PelnRumo VERSION \([0-9.]*\).*/\1/p' "$repo_root/CMakeLists.txt"
+}
+
+# clap-info, built from the clap-kit into build-clap-info/ (once); prints its path.
+build_clap_info() {
+    local source="$repo_root/build-clap-kit/clap-kit/clap-info" into="$repo_root/build-clap-info" log
+    log="$(mktemp)"
+    if ! { cmake -S "$source" -B "$into" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+        -DCMAKE_C_COMPILER_LAUNCHER=ccache && cmake --build "$into" --parallel "$jobs"; } > "$log" 2>&1; then
+        cat "$log" >&2
+        rm -f "$log"
+        return 1
+    fi
+    rm -f "$log"
+    echo "$into/clap-info"
+}
+
 # The plug-in in every format and rumo-render, as installed and packaged.
 build_release() {
     install_packages "${build_packages[@]}"
     echo "Building the VST3, LV2 and Standalone formats and rumo-render in $build_dir"
     configure release
-    cmake --build "$build_dir" --parallel "$jobs" --target PelnRumo_VST3 PelnRumo_LV2 PelnRumo_Standalone RumoRender
+    local targets=(PelnRumo_VST3 PelnRumo_LV2 PelnRumo_Standalone RumoRender)
+    if has_clap "$build_dir"; then targets+=(PelnRumo_CLAP); fi
+    cmake --build "$build_dir" --parallel "$jobs" --target "${targets[@]}"
 }

@@ -11,8 +11,13 @@ configure tests
 cmake --build "$build_dir" --parallel "$jobs"
 ctest --test-dir "$build_dir" --output-on-failure --timeout 600 "$@"
 
-# The outside validators on the VST3 as it ships.
+# The outside validators on the VST3 as it ships, and clap-info on the CLAP.
 "$repo_root/scripts/validate.sh" "$build_dir/PelnRumo_artefacts/Release/VST3/PELN RUMO.vst3"
+if has_clap "$build_dir"; then
+    clap_info="$(build_clap_info)"
+    "$repo_root/tests/clap/clap-info-reads-the-plugin.sh" "$clap_info" \
+        "$build_dir/PelnRumo_artefacts/Release/CLAP/PELN RUMO.clap" "$(project_version)"
+fi
 
 # The VST3 built with MIDI-mapped parameters, through the same host tests: pitch
 # bend reaches it, and the host lists the mapped parameters after the others.
@@ -30,14 +35,19 @@ PELN_VST3_MIDI_CONTROLLERS=1 PELN_VST3_BUNDLE="$repo_root/build-vst3-midi/PelnRu
 if unpack_shared juce-8.0.4.tar.xz "$repo_root/build-juce8/source" > /dev/null; then
     echo "Building against JUCE 8.0.4 in $repo_root/build-juce8"
     configure juce8
-    cmake --build "$repo_root/build-juce8" --parallel "$jobs" \
-        --target RumoTests RumoJackOutputProbe PelnRumo_Standalone PelnRumo_VST3 PelnRumo_LV2
+    juce8_targets=(RumoTests RumoJackOutputProbe PelnRumo_Standalone PelnRumo_VST3 PelnRumo_LV2)
+    if has_clap "$repo_root/build-juce8"; then juce8_targets+=(PelnRumo_CLAP); fi
+    cmake --build "$repo_root/build-juce8" --parallel "$jobs" --target "${juce8_targets[@]}"
     ctest --test-dir "$repo_root/build-juce8" --output-on-failure --timeout 600 -L unit
     ctest --test-dir "$repo_root/build-juce8" --output-on-failure --timeout 600 -R '^Standalone'
     juce8_plugins="$repo_root/build-juce8/PelnRumo_artefacts/Release"
     PELN_VST3_BUNDLE="$juce8_plugins/VST3/PELN RUMO.vst3" PELN_LV2_BUNDLE="$juce8_plugins/LV2/PELN RUMO.lv2" \
-        "${host_tests[@]}" --gtest_brief=1
+        PELN_CLAP_BUNDLE="$juce8_plugins/CLAP/PELN RUMO.clap" "${host_tests[@]}" --gtest_brief=1
     "$repo_root/scripts/validate.sh" "$juce8_plugins/VST3/PELN RUMO.vst3"
+    if has_clap "$repo_root/build-juce8"; then
+        "$repo_root/tests/clap/clap-info-reads-the-plugin.sh" "$(build_clap_info)" \
+            "$juce8_plugins/CLAP/PELN RUMO.clap" "$(project_version)"
+    fi
 fi
 
 # The unit tests again in a Debug build (clang) under AddressSanitizer and

@@ -4,7 +4,6 @@
 #include "userfiles/XdgFolders.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace UserSettings
 {
@@ -23,9 +22,13 @@ bool isWindowScale (int percent)
 std::optional<int> smallNumber (const juce::String& text)
 {
     const auto number = NumberText::exactNumber (text);
-    if (! number || *number < 0.0 || *number >= 10000.0 || *number != std::floor (*number))
+    if (! number || *number < 0.0 || *number >= 10000.0)
         return std::nullopt;
-    return static_cast<int> (*number);
+
+    const auto whole = static_cast<int> (*number);
+    if (*number > static_cast<double> (whole))
+        return std::nullopt;
+    return whole;
 }
 } // namespace
 

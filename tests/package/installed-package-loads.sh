@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build tree, unpacks it into a scratch root
 # as dpkg would install it, checks what it holds and declares, and loads the
-# installed VST3 and LV2 through the host tests.
+# installed VST3, LV2 and CLAP through the host tests.
 #
 #   installed-package-loads.sh BUILD_DIR HOST_TESTS_BINARY
 set -euo pipefail
@@ -35,6 +35,12 @@ if readelf -d "$root/usr/bin/peln-rumo" | grep -q "NEEDED.*libjack"; then
 fi
 
 "$root/usr/bin/rumo-render" --help | grep -q "usage: rumo-render"
+
+# The CLAP, where the tree builds it, and the host tests on it too.
+if grep -q "^PELN_CLAP_BUILT:INTERNAL=ON" "$build_dir/CMakeCache.txt"; then
+    [ -e "$root/usr/lib/clap/PELN RUMO.clap" ] || { echo "missing from the package: /usr/lib/clap/PELN RUMO.clap"; exit 1; }
+    export PELN_CLAP_BUNDLE="$root/usr/lib/clap/PELN RUMO.clap"
+fi
 
 # The host tests open the plug-in's window on a display of their own.
 PELN_VST3_BUNDLE="$root/usr/lib/vst3/PELN RUMO.vst3" PELN_LV2_BUNDLE="$root/usr/lib/lv2/PELN RUMO.lv2" \
