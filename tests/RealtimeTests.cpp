@@ -47,6 +47,12 @@ extern "C"
     void* __real_realloc (void*, std::size_t);
     void __real_free (void*);
 
+    // What the linker's --wrap sends every call of the C allocator to.
+    void* __wrap_malloc (std::size_t size);
+    void* __wrap_calloc (std::size_t n, std::size_t size);
+    void* __wrap_realloc (void* p, std::size_t size);
+    void __wrap_free (void* p);
+
     void* __wrap_malloc (std::size_t size)
     {
         countIfWatching();
