@@ -4,6 +4,7 @@
 #include "dsp/DenormalsFlushed.h"
 #include "state/Params.h"
 #include "state/StateDecoder.h"
+#include "state/StateSanitiser.h"
 
 #include <cmath>
 #include <functional>
@@ -28,17 +29,6 @@ NoteOn lastNoteOn (const juce::MidiBuffer& midi, int numSamples) noexcept
                      event.data[2] & 0x7f };
 
     return last;
-}
-
-// A value a saved state holds as text, read as preset files are; NaN, which keeps
-// the current value, when it is not a number in the parameter's units.
-double textValue (const Params::Spec& spec, const juce::String& text)
-{
-    const auto reading = Params::read (spec, text);
-    if (reading.ok() || reading.problem == Params::Reading::Problem::outsideRange)
-        return reading.value;
-
-    return std::numeric_limits<double>::quiet_NaN();
 }
 } // namespace
 
@@ -296,41 +286,7 @@ void RumoProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (! state.isValid())
         return;
 
-    // The framework turns each value into a float itself. A text value would go
-    // through its number parser, which overflows on huge exponents and reads words
-    // as 0, and a value that is not a finite number would pass through the range
-    // into every sample: each value becomes a number within its parameter's range
-    // here, and one that is not a finite number keeps the parameter's current value.
-    // An ID that is not text names no parameter, and the framework would turn it
-    // into text to compare it, which a NaN does not survive: such children go.
-    static const juce::Identifier idProperty ("id"), valueProperty ("value");
-
-    for (int i = state.getNumChildren(); --i >= 0;)
-    {
-        auto child = state.getChild (i);
-
-        if (! child[idProperty].isString())
-        {
-            state.removeChild (i, nullptr);
-            continue;
-        }
-
-        auto* param = parameters.getParameter (child[idProperty].toString());
-        if (param == nullptr || ! child.hasProperty (valueProperty))
-            continue;
-
-        const auto& stored = child[valueProperty];
-        auto value = stored.isString() ? textValue (*Params::find (child[idProperty].toString()), stored.toString())
-                                       : static_cast<double> (stored);
-        const auto& range = param->getNormalisableRange();
-
-        if (std::isfinite (value))
-            value = juce::jlimit (static_cast<double> (range.start), static_cast<double> (range.end), value);
-        else
-            value = param->convertFrom0to1 (param->getValue());
-
-        child.setProperty (valueProperty, value, nullptr);
-    }
+    StateSanitiser::makeSafe (state, parameters);
 
     // The settings and the preset selection are the processor's, not the parameter tree's.
     const auto settings = Settings::fromState (state);

@@ -82,6 +82,7 @@ add_library(peln_rumo OBJECT
     Source/dsp/ToneFilter.cpp
     Source/state/Settings.cpp
     Source/state/StateDecoder.cpp
+    Source/state/StateSanitiser.cpp
     Source/presets/UserPresets.cpp
     Source/userfiles/InstanceTempFolder.cpp
     Source/userfiles/UserSettings.cpp
