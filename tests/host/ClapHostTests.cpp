@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <thread>
 
 namespace
@@ -125,6 +126,17 @@ std::vector<Happening> twoNotes (double sampleRate)
              { at (0.15), Happening::clapNote, juce::MidiMessage::noteOff (1, 43) } };
 }
 
+// Every CLAP library mapped into this process.
+juce::StringArray mappedClapLibraries()
+{
+    juce::StringArray libraries;
+    std::ifstream maps ("/proc/self/maps");
+    for (std::string line; std::getline (maps, line);)
+        if (const auto path = juce::String (line).fromFirstOccurrenceOf ("/", true, false); path.endsWith (".clap"))
+            libraries.addIfNotAlreadyThere (path);
+    return libraries;
+}
+
 struct ClapFixture : ::testing::Test
 {
     std::unique_ptr<ClapPlugin> clap = std::make_unique<ClapPlugin> (clap_testing::clapFile());
@@ -135,6 +147,10 @@ struct ClapFixture : ::testing::Test
 
 TEST_F (ClapFixture, DescribesItselfAndTakesNotesAsClapEventsAndMidi)
 {
+    EXPECT_EQ (mappedClapLibraries(),
+               juce::StringArray (juce::File (clap_testing::clapFile()).getLinkedTarget().getFullPathName()))
+        << "the named file and no other";
+
     const auto& d = *clap->descriptor;
     EXPECT_STREQ (d.id, "audio.peln.rumo");
     EXPECT_STREQ (d.name, "PELN RUMO");
