@@ -91,7 +91,7 @@ void BM_Floor (benchmark::State& state)
                 phases[v] += increments[v];
                 if (phases[v] >= 1.0)
                     phases[v] -= 1.0;
-                sum += static_cast<float> (std::sin (phases[v] * VoiceBank::oscillatorTwoPi));
+                sum += static_cast<float> (std::sin (phases[v] * VoiceConstants::oscillatorTwoPi));
             }
 
             for (int c = 0; c < 2; ++c)
@@ -125,7 +125,7 @@ void vectorFloor (benchmark::State& state, VectorMath::Path path)
                 phases[v] += increments[v];
                 if (phases[v] >= 1.0)
                     phases[v] -= 1.0;
-                angles[static_cast<size_t> (i * 4 + v)] = phases[v] * VoiceBank::oscillatorTwoPi;
+                angles[static_cast<size_t> (i * 4 + v)] = phases[v] * VoiceConstants::oscillatorTwoPi;
             }
 
         VectorMath::sin (angles.data(), angles.data(), blockSize * 4);

@@ -17,7 +17,7 @@ TEST (VectorMath, EveryPathComputesEveryElementAlikeAndCloseToTheLibrary)
     std::vector<double> angles, inputs;
     for (int i = 0; i < 997; ++i)
     {
-        angles.push_back (random.nextDouble() * VoiceBank::oscillatorTwoPi);
+        angles.push_back (random.nextDouble() * VoiceConstants::oscillatorTwoPi);
         inputs.push_back ((random.nextDouble() - 0.5) * 60.0);
     }
     for (const auto edge : { 0.0, -0.0, 1.0e-300, 1.0e-8, -1.0e-8, 0.3, 700.0, -709.0 })
@@ -26,7 +26,7 @@ TEST (VectorMath, EveryPathComputesEveryElementAlikeAndCloseToTheLibrary)
     // A phase runs past one cycle when a note's frequency passes the sample rate,
     // so the sines also see angles of many turns.
     for (const auto turns : { 0.0, 1.0, 17.25, 1234.5, 98765.4321 })
-        angles[static_cast<size_t> (turns) % 50] = turns * VoiceBank::oscillatorTwoPi;
+        angles[static_cast<size_t> (turns) % 50] = turns * VoiceConstants::oscillatorTwoPi;
 
     // Lengths that leave every kind of partial vector at the end.
     for (const auto length : { 1, 2, 3, 7, 8, 9, 17, 997 })

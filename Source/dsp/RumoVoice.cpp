@@ -13,11 +13,12 @@ void RumoVoice::startNote (int midiNoteNumber, float velocity, juce::Synthesiser
 
     s.wheel[l] = currentPitchWheelPosition; // a note started with the wheel bent starts bent
 
-    const auto gain = velocity * (1.0f - velocityFloor) + velocityFloor; // 1 - 0.4f rounds to exactly 0.6f
+    const auto gain = velocity * (1.0f - VoiceConstants::velocityFloor) +
+                      VoiceConstants::velocityFloor; // 1 - 0.4f rounds to exactly 0.6f
     const auto freq = juce::MidiMessage::getMidiNoteInHertz (midiNoteNumber);
 
     // A stolen or reused voice glides from the pitch it had.
-    if (s.freq[l] <= 0.0 || params.glide->load() < glideOffBelow)
+    if (s.freq[l] <= 0.0 || params.glide->load() < VoiceConstants::glideOffBelow)
         s.freq[l] = freq;
 
     s.target[l] = freq;
@@ -26,7 +27,7 @@ void RumoVoice::startNote (int midiNoteNumber, float velocity, juce::Synthesiser
     s.amp[l] = 1.0f;
     s.punch[l] = params.punch->load() * gain;
     s.ampCoef[l] = static_cast<float> (std::exp (-1.0 / (params.decay->load() * rate)));
-    s.pitchCoef[l] = static_cast<float> (std::exp (-1.0 / (rate * sweepSeconds)));
+    s.pitchCoef[l] = static_cast<float> (std::exp (-1.0 / (rate * VoiceConstants::sweepSeconds)));
     s.release[l] = 1.0f;
 }
 
@@ -37,7 +38,7 @@ void RumoVoice::stopNote (float, bool allowTailOff)
     if (allowTailOff)
     {
         s.release[static_cast<size_t> (lane)] =
-            static_cast<float> (std::exp (-1.0 / (getSampleRate() * releaseSeconds)));
+            static_cast<float> (std::exp (-1.0 / (getSampleRate() * VoiceConstants::releaseSeconds)));
         return;
     }
 
@@ -51,7 +52,7 @@ void RumoVoice::slideTo (int midiNoteNumber) noexcept
     const auto l = static_cast<size_t> (lane);
     s.target[l] = juce::MidiMessage::getMidiNoteInHertz (midiNoteNumber);
 
-    if (bank.getParams().glide->load() < glideOffBelow)
+    if (bank.getParams().glide->load() < VoiceConstants::glideOffBelow)
         s.freq[l] = s.target[l];
 }
 

@@ -46,11 +46,6 @@ public:
     // Its lane has fallen silent: the note is over.
     void fellSilent() noexcept { clearCurrentNote(); }
 
-    static constexpr float velocityFloor = 0.4f;    // the gain of the softest note
-    static constexpr double sweepSeconds = 0.03;    // time constant of the pitch sweep
-    static constexpr double releaseSeconds = 0.08;  // time constant added by a note-off
-    static constexpr float glideOffBelow = 0.0001f; // a glide this small starts notes at their own pitch
-
 private:
     VoiceBank& bank;
     const int lane;

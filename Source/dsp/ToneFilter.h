@@ -2,8 +2,8 @@
 
 #include <functional>
 
-// The coefficients of the voices' two-pole state-variable low-pass, in
-// trapezoidal (zero-delay-feedback) form; the voices' lanes hold its state.
+// The voices' two-pole state-variable low-pass, in trapezoidal (zero-delay
+// feedback) form: its coefficients and its step; the voices' lanes hold its state.
 class ToneFilter
 {
 public:
@@ -34,6 +34,20 @@ public:
     }
 
     Coefficients getCoefficients() const noexcept { return { g, k, a1, a2, a3 }; }
+
+    // One sample through the filter: moves its two integrator states and returns
+    // the low-pass output. The same step for one float and for lanes of them;
+    // the coefficients are a1, a2 and a3 of getCoefficients().
+    template <typename Value>
+    static Value step (Value in, Value& ic1, Value& ic2, Value a1, Value a2, Value a3) noexcept
+    {
+        const auto d = in - ic2;
+        const auto band = a1 * ic1 + a2 * d;
+        const auto low = a3 * d + (a2 * ic1 + ic2);
+        ic1 = (band + band) - ic1; // twice the band: x + x is 2x exactly
+        ic2 = (low + low) - ic2;
+        return low;
+    }
 
 private:
     void computeCoefficients (float hz) noexcept;

@@ -18,7 +18,7 @@ VoiceBank::render (unsigned lanesToRender, juce::AudioBuffer<float>& buffer, int
 {
     unsigned active = 0;
     for (int l = 0; l < count; ++l)
-        if (((lanesToRender >> l) & 1u) != 0 && lanes.amp[l] >= silenceThreshold)
+        if (((lanesToRender >> l) & 1u) != 0 && lanes.amp[l] >= VoiceConstants::silenceThreshold)
             active |= 1u << l;
 
     if (active == 0 || numSamples <= 0 || buffer.getNumChannels() == 0)
@@ -28,12 +28,12 @@ VoiceBank::render (unsigned lanesToRender, juce::AudioBuffer<float>& buffer, int
     filter.setCutoff (params.tone->load());
     const auto coefficients = filter.getCoefficients();
     VoiceBlock block;
-    block.depth = static_cast<double> (params.sweep->load()) * sweepDepth;
+    block.depth = static_cast<double> (params.sweep->load()) * VoiceConstants::sweepDepth;
     block.glide =
         glideCoefficient.get (params.glide->load(), [this] (float glide) { return glideFactor (glide, sampleRate); });
     block.secondsPerSample = 1.0 / sampleRate; // a multiply per sample instead of a divide
-    block.punchDecay = punchDecay;
-    block.twoPi = oscillatorTwoPi;
+    block.punchDecay = VoiceConstants::punchDecay;
+    block.twoPi = VoiceConstants::oscillatorTwoPi;
     block.a1 = coefficients.a1;
     block.a2 = coefficients.a2;
     block.a3 = coefficients.a3;
@@ -64,7 +64,7 @@ VoiceBank::render (unsigned lanesToRender, juce::AudioBuffer<float>& buffer, int
     unsigned silenced = 0;
     for (int l = 0; l < count; ++l)
     {
-        if (((active >> l) & 1u) != 0 && lanes.amp[l] < silenceThreshold)
+        if (((active >> l) & 1u) != 0 && lanes.amp[l] < VoiceConstants::silenceThreshold)
         {
             silenced |= 1u << l;
             lanes.ic1[l] = lanes.ic2[l] = 0.0f;
@@ -75,19 +75,20 @@ VoiceBank::render (unsigned lanesToRender, juce::AudioBuffer<float>& buffer, int
 
 double VoiceBank::bendFactor (int rangeSemitones, int wheelPosition) noexcept
 {
-    if (rangeSemitones == 0 || wheelPosition == wheelCentre)
+    if (rangeSemitones == 0 || wheelPosition == VoiceConstants::wheelCentre)
         return 1.0;
 
     const auto position = juce::jlimit (0, 16383, wheelPosition);
-    const auto semitones = rangeSemitones * static_cast<double> (position - wheelCentre) / wheelCentre;
+    const auto semitones =
+        rangeSemitones * static_cast<double> (position - VoiceConstants::wheelCentre) / VoiceConstants::wheelCentre;
     return std::exp2 (semitones / 12.0);
 }
 
 double VoiceBank::glideFactor (float glide, double sampleRate) noexcept
 {
-    const auto glideMs = glide * glide * glideMaxMs;
+    const auto glideMs = glide * glide * VoiceConstants::glideMaxMs;
 
-    if (glideMs < glideInstantMs)
+    if (glideMs < VoiceConstants::glideInstantMs)
         return 1.0;
 
     return 1.0 - std::exp (-1.0 / (glideMs * 0.001 * sampleRate));

@@ -2,6 +2,7 @@
 
 #include "dsp/Memo.h"
 #include "dsp/ToneFilter.h"
+#include "dsp/VoiceConstants.h"
 #include "dsp/VoiceLanes.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -53,20 +54,6 @@ public:
     // The frequency factor of a wheel position (0..16383, centre 8192) at a bend
     // range: range × (position - 8192) / 8192 semitones.
     static double bendFactor (int rangeSemitones, int wheelPosition) noexcept;
-
-    static constexpr int wheelCentre = 8192;
-
-    // Below this envelope level a voice is silent and frees itself.
-    static constexpr float silenceThreshold = 0.00001f;
-
-    static constexpr double sweepDepth = 5.0;     // a full sweep starts at (1 + 5) × the note's pitch
-    static constexpr float punchDecay = 0.4f;     // per-sample factor of the punch click
-    static constexpr float glideMaxMs = 250.0f;   // glide 1 takes this time constant
-    static constexpr float glideInstantMs = 0.1f; // glide times below this reach the target at once
-
-    // The oscillator's 2π to twelve digits. It is not juce::MathConstants<double>::twoPi:
-    // the last bits differ and would change every sample of the sound.
-    static constexpr double oscillatorTwoPi = 6.28318530718;
 
     const VoiceParams& getParams() const noexcept { return params; }
     VoiceLanes& getLanes() noexcept { return lanes; }

@@ -1,6 +1,7 @@
 // Compiled with AVX switched on; only called when the processor has it.
 #include "dsp/vector/Kernels.h"
 #include "dsp/vector/SseFloats.h"
+#include "dsp/vector/VoiceKernel.h"
 
 #include <immintrin.h>
 #include <sleef.h>

@@ -1,5 +1,6 @@
 #include "dsp/vector/Kernels.h"
 #include "dsp/vector/SseFloats.h"
+#include "dsp/vector/VoiceKernel.h"
 
 #include <emmintrin.h>
 #include <sleef.h>

@@ -1,6 +1,7 @@
 // The path for every processor: the same loops one element at a time, with
 // SLEEF's portable kernels, which give the bits its vector kernels give.
 #include "dsp/vector/Kernels.h"
+#include "dsp/vector/VoiceKernel.h"
 
 #include <cmath>
 #include <sleef.h>
