@@ -6,6 +6,7 @@
 #include "ui/LabeledKnob.h"
 #include "ui/Theme.h"
 #include "userfiles/UserSettings.h"
+#include "window/Layout.h"
 
 LabeledCombo::LabeledCombo (juce::AudioProcessorValueTreeState& state,
                             const juce::String& paramId,
@@ -36,17 +37,12 @@ juce::AudioProcessorEditor* RumoProcessor::createEditor() { return new RumoEdito
 RumoEditor::RumoEditor (RumoProcessor& p)
     : juce::AudioProcessorEditor (p)
     , processorRef (p)
-    , presetBar (p,
-                 [this] (const juce::String& title,
-                         const juce::String& message,
-                         const juce::StringArray& buttons,
-                         std::optional<juce::String> askForName,
-                         peln::ui::DialogPanel::Callback onClose)
-                 { openDialog (title, message, buttons, std::move (askForName), std::move (onClose)); })
+    , presetBar (p, dialogOpener())
     , meter (p.meterLevels, peln::ui::MeterComponent::peak, "OUT")
     , keyboard (p.keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard)
     , settingsBand (p)
-    , lastHitView (p.lastHit)
+    , lastHitView (p.getLastHit())
+    , hitActions (p, lastHitView, lnf, dialogOpener())
     , windowScale (UserSettings::read (UserSettings::file()).windowScale)
 {
     setLookAndFeel (&lnf);
@@ -57,54 +53,33 @@ RumoEditor::RumoEditor (RumoProcessor& p)
 
     for (const auto& cell : cells)
     {
-        std::unique_ptr<juce::Component> control;
-        if (cell.isCombo)
-            control = std::make_unique<LabeledCombo> (processorRef.parameters, cell.paramId, cell.caption);
-        else
-            control = std::make_unique<peln::ui::LabeledKnob> (processorRef.parameters, cell.paramId, cell.caption);
-
-        addAndMakeVisible (*control);
+        controls.push_back (makeControl (cell));
+        addAndMakeVisible (*controls.back());
 
         // The control was built before it had a parent, so its value box took the
         // default look's colours; rebuilding it under the editor's look gives it the
         // kit's transparent outline.
-        control->sendLookAndFeelChange();
-        controls.push_back (std::move (control));
+        controls.back()->sendLookAndFeelChange();
     }
 
-    // Every control is named and described for assistive technology, tells what
-    // it does in a tooltip, and takes the Tab key in reading order.
-    // A value typed into a knob's box is read by the same rule as every number from
-    // outside, bare numbers in the unit the box shows; a wrong unit keeps the value.
-    for (size_t i = 0; i < controls.size(); ++i)
-        if (auto* knob = dynamic_cast<peln::ui::LabeledKnob*> (controls[i].get()))
-        {
-            const auto& spec = *Params::find (cells[i].paramId);
-            knob->slider.setDescription (spec.help);
-            knob->slider.refusalPlace = this;
-            knob->slider.readTyped = [&spec] (const juce::String& text) -> peln::ui::KnobSlider::Typed
-            {
-                const auto reading = Params::read (spec, text, Params::BareNumber::asShown);
-                if (reading.ok() || reading.problem == Params::Reading::Problem::outsideRange)
-                    return { reading.value, {} };
-                return { std::nullopt, reading.message };
-            };
-        }
-
+    // Every control is named for assistive technology, tells what it does in a
+    // tooltip, and takes the Tab key in reading order.
     presetBar.chooser.setTitle ("Preset");
     scaleButton.setTitle ("Window size");
+    meter.setTitle ("Output level");
     keyboard.setTitle ("Keyboard");
     keyboard.setDescription (ComputerKeys::help);
 
-    auto focusOrder = 0;
-    for (auto* control : std::initializer_list<juce::Component*>{
-             &presetBar.chooser, &presetBar.previousButton, &presetBar.nextButton, &scaleButton })
-        control->setExplicitFocusOrder (++focusOrder);
+    std::vector<juce::Component*> focusOrder{
+        &presetBar.chooser, &presetBar.previousButton, &presetBar.nextButton, &scaleButton
+    };
     for (auto& control : controls)
-        control->setExplicitFocusOrder (++focusOrder);
-    for (auto* control :
-         std::initializer_list<juce::Component*>{ &settingsBand.voiceMode, &settingsBand.bendRange, &keyboard })
-        control->setExplicitFocusOrder (++focusOrder);
+        focusOrder.push_back (control.get());
+    for (auto& choice : settingsBand.getChoices())
+        focusOrder.push_back (choice.get());
+    focusOrder.push_back (&keyboard);
+    for (size_t i = 0; i < focusOrder.size(); ++i)
+        focusOrder[i]->setExplicitFocusOrder (static_cast<int> (i) + 1);
 
     addAndMakeVisible (presetBar.chooser);
     addAndMakeVisible (meter);
@@ -119,26 +94,15 @@ RumoEditor::RumoEditor (RumoProcessor& p)
     keyboard.setBufferedToImage (true);
     addAndMakeVisible (keyboard);
 
-    lastHitView.setTooltip ("The last note played. Drag it into a DAW track, a sampler or a folder as a WAV, "
-                            "or click to export it.");
-    lastHitView.onDragOut = [this] { dragHitOut(); };
-    lastHitView.onClick = [this]
-    {
-        juce::PopupMenu menu;
-        menu.setLookAndFeel (&lnf);
-        menu.addItem ("Export WAV" + juce::String::charToString (0x2026), [this] { exportHit(); });
-        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (lastHitView));
-    };
-
     // Everything else comes after the window's original ten children.
     scaleButton.onChoose = [this] (int percent) { setWindowScale (percent); };
-    for (auto* child : std::initializer_list<juce::Component*>{ &settingsBand.voiceMode,
-                                                                &settingsBand.bendRange,
-                                                                &presetBar.previousButton,
-                                                                &presetBar.nextButton,
-                                                                &scaleButton,
-                                                                &lastHitView,
-                                                                &focusRing })
+    std::vector<juce::Component*> added;
+    for (auto& choice : settingsBand.getChoices())
+        added.push_back (choice.get());
+    for (auto* child : std::initializer_list<juce::Component*>{
+             &presetBar.previousButton, &presetBar.nextButton, &scaleButton, &lastHitView, &focusRing })
+        added.push_back (child);
+    for (auto* child : added)
     {
         addAndMakeVisible (*child);
         child->sendLookAndFeelChange();
@@ -157,6 +121,39 @@ RumoEditor::RumoEditor (RumoProcessor& p)
     tooltipWindow->setTipFor (keyboard, ComputerKeys::help);
 }
 
+std::unique_ptr<juce::Component> RumoEditor::makeControl (const Cell& cell)
+{
+    if (cell.isCombo)
+        return std::make_unique<LabeledCombo> (processorRef.parameters, cell.paramId, cell.caption);
+
+    auto knob = std::make_unique<peln::ui::LabeledKnob> (processorRef.parameters, cell.paramId, cell.caption);
+
+    // A value typed into the knob's box is read by the same rule as every number
+    // from outside, bare numbers in the unit the box shows; a wrong unit keeps the
+    // value and says why beside the knob.
+    const auto& spec = *Params::find (cell.paramId);
+    knob->slider.setDescription (spec.help);
+    knob->slider.refusalPlace = this;
+    knob->slider.readTyped = [&spec] (const juce::String& text) -> peln::ui::KnobSlider::Typed
+    {
+        const auto reading = Params::read (spec, text, Params::BareNumber::asShown);
+        if (reading.ok() || reading.problem == Params::Reading::Problem::outsideRange)
+            return { reading.value, {} };
+        return { std::nullopt, reading.message };
+    };
+    return knob;
+}
+
+peln::ui::OpenDialog RumoEditor::dialogOpener()
+{
+    return [this] (const juce::String& title,
+                   const juce::String& message,
+                   const juce::StringArray& buttons,
+                   std::optional<juce::String> askForName,
+                   peln::ui::DialogPanel::Callback onClose)
+    { openDialog (title, message, buttons, std::move (askForName), std::move (onClose)); };
+}
+
 RumoEditor::~RumoEditor()
 {
     stopTimer();
@@ -171,62 +168,6 @@ void RumoEditor::tick()
     settingsBand.show();
     lastHitView.refresh();
     repaint();
-}
-
-void RumoEditor::dragHitOut()
-{
-    const auto& hit = lastHitView.getPicture();
-    const HitExport wav (processorRef, hit.note, hit.velocity);
-
-    juce::File file;
-    if (const auto result = wav.writeInto (processorRef.tempFolder.newSubfolder(), file); result.failed())
-    {
-        openDialog ("Export WAV", result.getErrorMessage(), { "OK" }, std::nullopt, nullptr);
-        return;
-    }
-
-    juce::DragAndDropContainer::performExternalDragDropOfFiles ({ file.getFullPathName() }, false, &lastHitView);
-}
-
-void RumoEditor::exportHit()
-{
-    const auto& hit = lastHitView.getPicture();
-    const HitExport wav (processorRef, hit.note, hit.velocity);
-
-    exportChooser = std::make_unique<juce::FileChooser> (
-        "Export the last hit",
-        UserSettings::exportStartFolder (UserSettings::read (UserSettings::file())).getChildFile (wav.fileName()),
-        "*.wav");
-
-    const auto chooserFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
-                              juce::FileBrowserComponent::warnAboutOverwriting;
-    exportChooser->launchAsync (chooserFlags,
-                                [safeThis = juce::Component::SafePointer<RumoEditor> (this), wav] (const auto& chooser)
-                                {
-                                    const auto target = chooser.getResult();
-                                    if (safeThis == nullptr || target == juce::File())
-                                        return;
-
-                                    if (const auto result = wav.writeTo (target.withFileExtension ("wav"));
-                                        result.failed())
-                                    {
-                                        // The reason, and the chooser again for another place.
-                                        safeThis->openDialog ("Export WAV",
-                                                              result.getErrorMessage(),
-                                                              { "Choose Another Place", "Cancel" },
-                                                              std::nullopt,
-                                                              [safeThis] (int button, const juce::String&)
-                                                              {
-                                                                  if (safeThis != nullptr && button == 0)
-                                                                      safeThis->exportHit();
-                                                              });
-                                        return;
-                                    }
-
-                                    auto saved = UserSettings::read (UserSettings::file());
-                                    saved.exportFolder = target.getParentDirectory();
-                                    UserSettings::write (saved, UserSettings::file());
-                                });
 }
 
 void RumoEditor::openDialog (const juce::String& title,
@@ -288,51 +229,13 @@ bool RumoEditor::keyPressed (const juce::KeyPress& key)
     const auto shift = juce::ModifierKeys::shiftModifier;
 
     if (key == juce::KeyPress ('z', command, 0))
-        return processorRef.history.undo() || true;
+        return processorRef.getHistory().undo() || true;
 
     if (key == juce::KeyPress ('z', command | shift, 0) || key == juce::KeyPress ('y', command, 0))
-        return processorRef.history.redo() || true;
+        return processorRef.getHistory().redo() || true;
 
     return false;
 }
-
-namespace layout
-{
-// The 720 x 400 window's pixels, in which everything is laid out before scaling.
-constexpr int margin = 18;
-constexpr int headerHeight = 56;
-constexpr int titleWidth = 250;
-constexpr int chooserWidth = 160;
-constexpr juce::Point<int> chooserInset{ 4, 14 };
-constexpr int meterWidth = 60;
-constexpr juce::Point<int> meterInset{ 4, 6 };
-constexpr int keyboardHeight = 74;
-constexpr int keyboardInset = 6;
-constexpr int gapBelowHeader = 6;
-
-// Under the chooser: the scale at the left, the arrows at the right.
-constexpr int toolsHeight = 16;
-constexpr int arrowWidth = 22;
-constexpr int arrowGap = 4;
-constexpr int scaleWidth = 54;
-
-// The settings at the bottom of the band between the knobs and the keyboard.
-constexpr int settingsHeight = 28;
-constexpr int settingWidth = 150;
-constexpr int settingGap = 14;
-
-// The last hit between the knobs and the settings.
-constexpr int lastHitTop = 4;
-constexpr int lastHitGap = 6;
-
-// The header's words, at the left, and the glow behind the knobs.
-constexpr float textLeft = 20.0f;
-constexpr float textWidth = 380.0f;
-constexpr float makerMarkTop = 16.0f, makerMarkWidth = 60.0f, makerMarkHeight = 14.0f;
-constexpr float productNameTop = 28.0f, productNameHeight = 30.0f;
-constexpr float descriptionTop = 58.0f, descriptionHeight = 16.0f;
-constexpr float glowCentreY = 110.0f, glowEdgeY = 380.0f;
-} // namespace layout
 
 juce::Rectangle<int> RumoEditor::layoutBounds() const
 {
@@ -435,9 +338,11 @@ void RumoEditor::resized()
 
     // Clear of the knobs and the keyboard at every width.
     auto settingsRow = area.withTop (area.getBottom() - settingsHeight).withTrimmedBottom (2);
-    settingsBand.voiceMode.setBounds (settingsRow.removeFromLeft (settingWidth));
-    settingsRow.removeFromLeft (settingGap);
-    settingsBand.bendRange.setBounds (settingsRow.removeFromLeft (settingWidth));
+    for (auto& choice : settingsBand.getChoices())
+    {
+        choice->setBounds (settingsRow.removeFromLeft (settingWidth));
+        settingsRow.removeFromLeft (settingGap);
+    }
 
     const auto columns = std::max (1, area.getWidth() / cellWidth);
     for (size_t i = 0; i < controls.size(); ++i)
@@ -451,10 +356,8 @@ void RumoEditor::resized()
 
     // The last hit fills what is left of the band above the settings, if enough is.
     const auto rows = (static_cast<int> (controls.size()) + columns - 1) / columns;
-    const auto band = juce::Rectangle<int>::leftTopRightBottom (area.getX(),
-                                                                area.getY() + rows * cellHeight + lastHitTop,
-                                                                area.getRight(),
-                                                                settingsBand.voiceMode.getY() - lastHitGap);
+    const auto band = juce::Rectangle<int>::leftTopRightBottom (
+        area.getX(), area.getY() + rows * cellHeight + lastHitTop, area.getRight(), settingsRow.getY() - lastHitGap);
     lastHitView.setBounds (band);
     lastHitView.setVisible (band.getHeight() >= minimumLastHitHeight);
 

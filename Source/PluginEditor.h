@@ -8,7 +8,7 @@
 #include "ui/PelnLookAndFeel.h"
 #include "ui/Tooltips.h"
 #include "window/ComputerKeys.h"
-#include "window/HitExport.h"
+#include "window/HitActions.h"
 #include "window/PresetBar.h"
 #include "window/ScaleButton.h"
 #include "window/SettingsBand.h"
@@ -75,23 +75,10 @@ public:
     // The editor's bounds in the pixels of the unscaled window, where the children live.
     juce::Rectangle<int> layoutBounds() const;
 
-    // For the tests, which drive the window through its children, and rumo-snapshot.
-    const std::vector<std::unique_ptr<juce::Component>>& getControls() const noexcept { return controls; }
-    juce::ComboBox& getPresetBox() noexcept { return presetBar.chooser; }
-    peln::ui::MeterComponent& getMeter() noexcept { return meter; }
-    juce::MidiKeyboardComponent& getKeyboard() noexcept { return keyboard; }
-    ComputerKeys& getComputerKeys() noexcept { return *computerKeys; }
-    SettingChoice& getVoiceModeChoice() noexcept { return settingsBand.voiceMode; }
-    SettingChoice& getBendRangeChoice() noexcept { return settingsBand.bendRange; }
-    juce::Button& getPreviousButton() noexcept { return presetBar.previousButton; }
-    juce::Button& getNextButton() noexcept { return presetBar.nextButton; }
-    juce::Button& getScaleButton() noexcept { return scaleButton; }
-    peln::ui::LastHitView& getLastHitView() noexcept { return lastHitView; }
+    // The preset bar's actions and the computer keys, which are not components a
+    // test can find by their titles.
     PresetBar& getPresetBar() noexcept { return presetBar; }
-    peln::ui::DialogPanel* getDialog() noexcept
-    {
-        return dialog != nullptr && dialog->isVisible() ? dialog.get() : nullptr;
-    }
+    ComputerKeys& getComputerKeys() noexcept { return *computerKeys; }
 
     // The window's scale in percent, one of UserSettings::windowScales; the size
     // follows, and the choice is kept for new windows.
@@ -101,10 +88,8 @@ public:
     // One tick of the editor's timer.
     void tick();
 
-    // The last hit as a WAV: dragged out of the window as a file, or written
-    // where the user chooses.
-    void dragHitOut();
-    void exportHit();
+    // The last hit as a WAV written where the user chooses.
+    void exportHit() { hitActions.exportHit(); }
 
 private:
     // A small modal dialog inside the window; a name field is shown when askForName is set.
@@ -113,6 +98,10 @@ private:
                      const juce::StringArray& buttons,
                      std::optional<juce::String> askForName,
                      peln::ui::DialogPanel::Callback onClose);
+    peln::ui::OpenDialog dialogOpener();
+
+    // The knob of a cell, set up as the parameter it controls is declared.
+    std::unique_ptr<juce::Component> makeControl (const Cell& cell);
 
     void timerCallback() override { tick(); }
 
@@ -126,13 +115,13 @@ private:
     SettingsBand settingsBand;
     ScaleButton scaleButton;
     peln::ui::LastHitView lastHitView;
+    HitActions hitActions;
     peln::ui::FocusRing focusRing{ *this };
     std::unique_ptr<ComputerKeys> computerKeys;
     std::unique_ptr<Tooltips> tooltipWindow;
 
     int windowScale;
     std::unique_ptr<peln::ui::DialogPanel> dialog, closedDialog;
-    std::unique_ptr<juce::FileChooser> exportChooser;
 
     juce::Image backgroundCache;
     int backgroundScale = 0;

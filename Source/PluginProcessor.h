@@ -81,14 +81,23 @@ public:
     EditHistory::Snapshot snapshot() const;
     void restore (const EditHistory::Snapshot& snapshot);
 
+    // What the window reaches beside the parameters, the keyboard and the meter:
+    // the latest note's first moments, the undo history of the values and
+    // settings, and folders for files it hands to other programs (gone with the
+    // instance).
+    LastHit& getLastHit() noexcept { return lastHit; }
+    EditHistory& getHistory() noexcept { return history; }
+    juce::File newTemporaryFolder() { return tempFolder.newSubfolder(); }
+
     juce::AudioProcessorValueTreeState parameters;
     juce::MidiKeyboardState keyboardState; // the editor's on-screen keyboard, merged into every block
     MeterLevels meterLevels;
-    LastHit lastHit; // the latest note's first moments, for the window
-    EditHistory history;
-    InstanceTempFolder tempFolder; // files the window hands to other programs, gone with the instance
 
 private:
+    LastHit lastHit;
+    EditHistory history;
+    InstanceTempFolder tempFolder;
+
     // Sets the values and settings a preset holds.
     void apply (const Preset& preset);
 

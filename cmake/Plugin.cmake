@@ -87,7 +87,10 @@ add_library(peln_rumo OBJECT
     Source/userfiles/InstanceTempFolder.cpp
     Source/userfiles/UserSettings.cpp
     Source/dsp/VoiceBank.cpp
+    Source/offline/MidiFile.cpp
+    Source/offline/NoteNames.cpp
     Source/offline/OfflineRender.cpp
+    Source/offline/RenderJob.cpp
     Source/ui/DialogPanel.cpp
     Source/ui/FocusRing.cpp
     Source/ui/KnobSlider.cpp
@@ -96,6 +99,7 @@ add_library(peln_rumo OBJECT
     Source/ui/PelnLookAndFeel.cpp
     Source/ui/Tooltips.cpp
     Source/window/ComputerKeys.cpp
+    Source/window/HitActions.cpp
     Source/window/HitExport.cpp
     Source/window/PresetBar.cpp
     Source/window/ScaleButton.cpp

@@ -3,7 +3,8 @@
 // sane audio.
 
 #include "FuzzCommon.h"
-#include "Renderer.h"
+#include "offline/MidiFile.h"
+#include "offline/OfflineRender.h"
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     juce::MemoryInputStream stream (data, size, false);
     juce::MidiMessageSequence events;
-    const auto result = render::readMidiFile (stream, events);
+    const auto result = offline::readMidiFile (stream, events);
 
     if (result.failed())
     {
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     for (const auto* event : events)
     {
         const auto time = event->message.getTimeStamp();
-        fuzz::require (std::isfinite (time) && time >= 0.0 && time <= 3600.0, "event times are playable");
+        fuzz::require (std::isfinite (time) && time >= 0.0 && time <= offline::longestSong, "event times are playable");
     }
 
     // Rendered briefly: the first quarter second of the song, short blocks, a short tail.
@@ -36,13 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         if (event->message.getTimeStamp() < 0.25)
             start.addEvent (event->message);
 
-    render::Options options;
-    options.sampleRate = 22050.0;
-    options.blockSize = 64;
-    options.tail = 0.05;
+    offline::Spec spec;
+    spec.sampleRate = 22050.0;
+    spec.blockSize = 64;
+    spec.tail = 0.05;
 
     RumoProcessor processor;
-    const auto audio = offline::render (processor, start, options);
+    const auto audio = offline::render (processor, start, spec);
     fuzz::requireSaneAudio (audio);
     return 0;
 }

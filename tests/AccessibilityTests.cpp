@@ -11,13 +11,13 @@ TEST_F (EditorFixture, TabGoesThroughTheControlsInReadingOrder)
 {
     open();
     std::vector<juce::Component*> expected{
-        &editor->getPresetBox(), &editor->getPreviousButton(), &editor->getNextButton(), &editor->getScaleButton()
+        &presetBoxOf (*editor), &previousButtonOf (*editor), &nextButtonOf (*editor), &scaleButtonOf (*editor)
     };
     for (size_t i = 0; i < Params::numParams; ++i)
-        expected.push_back (&knob (i).slider);
+        expected.push_back (&knob (Params::specs()[i].id).slider);
     expected.insert (
         expected.end(),
-        { &editor->getVoiceModeChoice().combo, &editor->getBendRangeChoice().combo, &editor->getKeyboard() });
+        { &choiceOf (*editor, "Voice mode").combo, &choiceOf (*editor, "Bend range").combo, &keyboardOf (*editor) });
 
     EXPECT_EQ (juce::KeyboardFocusTraverser().getAllComponents (editor.get()), expected);
 }
@@ -25,7 +25,7 @@ TEST_F (EditorFixture, TabGoesThroughTheControlsInReadingOrder)
 TEST_F (EditorFixture, AFocusedKnobMovesByKeysAndEachKeyIsOneUndoStep)
 {
     open();
-    auto& decay = knob (2).slider;
+    auto& decay = knob (Params::decay).slider;
     const auto* spec = Params::find (Params::decay);
     const auto at = [&] (double proportion)
     { return static_cast<float> (decay.proportionOfLengthToValue (proportion)); };
@@ -65,9 +65,9 @@ TEST_F (EditorFixture, AFocusedKnobMovesByKeysAndEachKeyIsOneUndoStep)
     decay.keyPressed (up);
     const auto afterOne = plainValue (*processor, Params::decay);
     decay.keyPressed (up);
-    EXPECT_TRUE (processor->history.undo());
+    EXPECT_TRUE (processor->getHistory().undo());
     EXPECT_FLOAT_EQ (plainValue (*processor, Params::decay), afterOne);
-    EXPECT_TRUE (processor->history.undo());
+    EXPECT_TRUE (processor->getHistory().undo());
     EXPECT_FLOAT_EQ (plainValue (*processor, Params::decay), start);
 
     // The undo keys pass through a focused knob to the window.
@@ -100,7 +100,7 @@ TEST_F (EditorFixture, TheKeyboardHasATipSayingHowTheComputerPlaysIt)
             tooltips = window;
     ASSERT_NE (tooltips, nullptr);
 
-    const auto tip = tooltips->getTipFor (editor->getKeyboard());
+    const auto tip = tooltips->getTipFor (keyboardOf (*editor));
     EXPECT_TRUE (tip.contains ("Z and X")) << tip;
-    EXPECT_EQ (editor->getKeyboard().getDescription(), tip);
+    EXPECT_EQ (keyboardOf (*editor).getDescription(), tip);
 }

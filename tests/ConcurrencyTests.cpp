@@ -1,6 +1,7 @@
 #include "PluginEditor.h"
 #include "helpers/FakeHost.h"
 #include "helpers/TestHelpers.h"
+#include "helpers/WindowParts.h"
 #include "ui/LabeledKnob.h"
 
 #include <gtest/gtest.h>
@@ -55,13 +56,13 @@ TEST (Concurrency, AudioHostAndMessageThreadsShareTheProcessorSafely)
 
         for (int drag = 0; drag < 20; ++drag)
         {
-            auto& knob = dynamic_cast<peln::ui::LabeledKnob&> (*editor->getControls()[(size_t) random.nextInt (7)]);
+            auto& knob = knobOf (*editor, Params::specs()[(size_t) random.nextInt (7)].id);
             knob.slider.startedDragging();
             knob.slider.setValue (knob.slider.proportionOfLengthToValue (random.nextDouble()),
                                   juce::sendNotificationSync);
             knob.slider.stoppedDragging();
             editor->tick();
-            editor->getMeter().tick();
+            meterOf (*editor).tick();
         }
 
         juce::Image image (juce::Image::RGB, 720, 400, true);

@@ -31,13 +31,13 @@ TEST_F (EditorFixture, EachThingDoneInTheWindowIsOneStepThatUndoesAndRedoes)
                   param->setValueNotifyingHost (value);
               param->endChangeGesture();
           } },
-        { "typed knob value", [] (EditorFixture& f) { f.typeInto (f.knob (3).slider, "600 Hz"); } },
+        { "typed knob value", [] (EditorFixture& f) { f.typeInto (f.knob (Params::tone).slider, "600 Hz"); } },
         { "preset load",
-          [] (EditorFixture& f) { f.editor->getPresetBox().setSelectedId (5, juce::sendNotificationSync); } },
-        { "preset step", [] (EditorFixture& f) { f.editor->getNextButton().onClick(); } },
+          [] (EditorFixture& f) { presetBoxOf (*f.editor).setSelectedId (5, juce::sendNotificationSync); } },
+        { "preset step", [] (EditorFixture& f) { nextButtonOf (*f.editor).onClick(); } },
         { "settings change",
           [] (EditorFixture& f)
-          { f.editor->getVoiceModeChoice().combo.setSelectedItemIndex (1, juce::sendNotificationSync); } },
+          { choiceOf (*f.editor, "Voice mode").combo.setSelectedItemIndex (1, juce::sendNotificationSync); } },
     };
 
     for (const auto& c : cases)
@@ -49,7 +49,7 @@ TEST_F (EditorFixture, EachThingDoneInTheWindowIsOneStepThatUndoesAndRedoes)
         c.act (*this);
         const auto after = processor->snapshot();
         ASSERT_TRUE (after != before) << c.name;
-        EXPECT_EQ (processor->history.getNumSteps(), 1) << c.name;
+        EXPECT_EQ (processor->getHistory().getNumSteps(), 1) << c.name;
 
         EXPECT_TRUE (editor->keyPressed (undoKey));
         EXPECT_TRUE (processor->snapshot() == before) << c.name;
@@ -62,8 +62,8 @@ TEST_F (EditorFixture, EachThingDoneInTheWindowIsOneStepThatUndoesAndRedoes)
         // What the window shows follows the history.
         editor->keyPressed (undoKey);
         editor->tick();
-        EXPECT_EQ (editor->getPresetBox().getSelectedId(), 1) << c.name;
-        EXPECT_EQ (editor->getVoiceModeChoice().combo.getSelectedItemIndex(), 0) << c.name;
+        EXPECT_EQ (presetBoxOf (*editor).getSelectedId(), 1) << c.name;
+        EXPECT_EQ (choiceOf (*editor, "Voice mode").combo.getSelectedItemIndex(), 0) << c.name;
         close();
     }
 }
@@ -81,20 +81,20 @@ TEST_F (EditorFixture, WhatTheHostDoesNeverEntersTheHistory)
     processSilence (*processor, 4);
     editor->tick();
 
-    EXPECT_FALSE (processor->history.canUndo());
+    EXPECT_FALSE (processor->getHistory().canUndo());
     EXPECT_FALSE (editor->keyPressed (juce::KeyPress ('z'))) << "plain z is the keyboard's, not undo";
 }
 
 TEST_F (EditorFixture, AnEditAfterUndoReplacesWhatCouldBeRedone)
 {
     open();
-    typeInto (knob (0).slider, "10 %");
-    typeInto (knob (0).slider, "20 %");
-    EXPECT_EQ (processor->history.getNumSteps(), 2);
+    typeInto (knob (Params::sweep).slider, "10 %");
+    typeInto (knob (Params::sweep).slider, "20 %");
+    EXPECT_EQ (processor->getHistory().getNumSteps(), 2);
 
     editor->keyPressed (undoKey);
-    typeInto (knob (1).slider, "90 %");
-    EXPECT_FALSE (processor->history.canRedo());
+    typeInto (knob (Params::punch).slider, "90 %");
+    EXPECT_FALSE (processor->getHistory().canRedo());
     EXPECT_NEAR (plainValue (*processor, Params::sweep), 0.1f, 1.0e-6f);
 
     editor->keyPressed (undoKey);

@@ -17,21 +17,21 @@ TEST_F (EditorFixture, LaysOutTheFixedSizeWindow)
     open();
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 720, 400));
     EXPECT_FALSE (editor->isResizable());
-    EXPECT_EQ (editor->getPresetBox().getBounds(), juce::Rectangle<int> (546, 32, 152, 28));
-    EXPECT_EQ (editor->getMeter().getBounds(), juce::Rectangle<int> (486, 24, 52, 44));
-    EXPECT_EQ (editor->getKeyboard().getBounds(), juce::Rectangle<int> (18, 314, 684, 62));
+    EXPECT_EQ (presetBoxOf (*editor).getBounds(), juce::Rectangle<int> (546, 32, 152, 28));
+    EXPECT_EQ (meterOf (*editor).getBounds(), juce::Rectangle<int> (486, 24, 52, 44));
+    EXPECT_EQ (keyboardOf (*editor).getBounds(), juce::Rectangle<int> (18, 314, 684, 62));
 
     const juce::StringArray captions{ "SWEEP", "PUNCH", "DECAY", "TONE", "GLIDE", "DRIVE", "VOLUME" };
-    ASSERT_EQ (editor->getControls().size(), 7u);
     for (size_t i = 0; i < 7; ++i)
     {
-        EXPECT_EQ (editor->getControls()[i]->getBounds(), juce::Rectangle<int> (18 + 86 * (int) i, 80, 86, 90));
-        EXPECT_EQ (knob (i).label.getText(), captions[(int) i]);
+        EXPECT_EQ (editor->getChildComponent ((int) i), &knob (Params::specs()[i].id)) << "in the table's order";
+        EXPECT_EQ (knob (Params::specs()[i].id).getBounds(), juce::Rectangle<int> (18 + 86 * (int) i, 80, 86, 90));
+        EXPECT_EQ (knob (Params::specs()[i].id).label.getText(), captions[(int) i]);
     }
 
-    EXPECT_EQ (editor->getKeyboard().getLowestVisibleKey(), 36);
-    EXPECT_EQ (editor->getKeyboard().getKeyWidth(), 20.0f);
-    EXPECT_EQ (editor->getIndexOfChildComponent (&editor->getKeyboard()), 9) << "knobs, chooser, meter, keyboard";
+    EXPECT_EQ (keyboardOf (*editor).getLowestVisibleKey(), 36);
+    EXPECT_EQ (keyboardOf (*editor).getKeyWidth(), 20.0f);
+    EXPECT_EQ (editor->getIndexOfChildComponent (&keyboardOf (*editor)), 9) << "knobs, chooser, meter, keyboard";
 }
 
 TEST_F (EditorFixture, NarrowWindowWrapsTheKnobs)
@@ -43,17 +43,17 @@ TEST_F (EditorFixture, NarrowWindowWrapsTheKnobs)
     {
         const auto expectedX = 18 + 86 * (int) (i % 5);
         const auto expectedY = i < 5 ? 80 : 170;
-        EXPECT_EQ (editor->getControls()[i]->getPosition(), juce::Point<int> (expectedX, expectedY)) << i;
+        EXPECT_EQ (knob (Params::specs()[i].id).getPosition(), juce::Point<int> (expectedX, expectedY)) << i;
     }
-    EXPECT_EQ (editor->getMeter().getWidth(), 32);
+    EXPECT_EQ (meterOf (*editor).getWidth(), 32);
 }
 
 TEST_F (EditorFixture, NewChildrenComeAfterTheOriginalTenClearOfThemAtBothWidths)
 {
     open();
-    const std::vector<juce::Component*> added{ &editor->getVoiceModeChoice(), &editor->getBendRangeChoice(),
-                                               &editor->getPreviousButton(),  &editor->getNextButton(),
-                                               &editor->getScaleButton(),     &editor->getLastHitView() };
+    const std::vector<juce::Component*> added{ &choiceOf (*editor, "Voice mode"), &choiceOf (*editor, "Bend range"),
+                                               &previousButtonOf (*editor),       &nextButtonOf (*editor),
+                                               &scaleButtonOf (*editor),          &lastHitOf (*editor) };
 
     for (const auto width : { 720, 486 })
     {
@@ -76,10 +76,10 @@ TEST_F (EditorFixture, NewChildrenComeAfterTheOriginalTenClearOfThemAtBothWidths
     // The last hit takes the band between the knobs and the settings, and hides
     // where the knobs wrap into it.
     editor->setSize (720, 400);
-    EXPECT_TRUE (editor->getLastHitView().isVisible());
-    EXPECT_EQ (editor->getLastHitView().getBounds(), juce::Rectangle<int> (18, 174, 684, 100));
+    EXPECT_TRUE (lastHitOf (*editor).isVisible());
+    EXPECT_EQ (lastHitOf (*editor).getBounds(), juce::Rectangle<int> (18, 174, 684, 100));
     editor->setSize (486, 400);
-    EXPECT_FALSE (editor->getLastHitView().isVisible());
+    EXPECT_FALSE (lastHitOf (*editor).isVisible());
 }
 
 TEST_F (EditorFixture, SettingsChangeTheInstanceTellTheHostAndSurviveReopening)
@@ -96,23 +96,23 @@ TEST_F (EditorFixture, SettingsChangeTheInstanceTellTheHostAndSurviveReopening)
     processor->addListener (&host);
 
     open();
-    EXPECT_EQ (editor->getVoiceModeChoice().combo.getText(), "Poly");
-    EXPECT_EQ (editor->getBendRangeChoice().combo.getText(), "Off");
+    EXPECT_EQ (choiceOf (*editor, "Voice mode").combo.getText(), "Poly");
+    EXPECT_EQ (choiceOf (*editor, "Bend range").combo.getText(), "Off");
 
-    editor->getVoiceModeChoice().combo.setSelectedItemIndex (1, juce::sendNotificationSync);
-    editor->getBendRangeChoice().combo.setSelectedItemIndex (6, juce::sendNotificationSync);
+    choiceOf (*editor, "Voice mode").combo.setSelectedItemIndex (1, juce::sendNotificationSync);
+    choiceOf (*editor, "Bend range").combo.setSelectedItemIndex (6, juce::sendNotificationSync);
     EXPECT_TRUE (processor->getSettings() == (Settings::Values{ Settings::VoiceMode::mono, 12 }));
     EXPECT_EQ (host.stateChanges, 2);
 
     close();
     open();
-    EXPECT_EQ (editor->getVoiceModeChoice().combo.getText(), "Mono");
-    EXPECT_EQ (editor->getBendRangeChoice().combo.getText(), juce::String::charToString (0xb1) + "12 st");
+    EXPECT_EQ (choiceOf (*editor, "Voice mode").combo.getText(), "Mono");
+    EXPECT_EQ (choiceOf (*editor, "Bend range").combo.getText(), juce::String::charToString (0xb1) + "12 st");
 
     // A state the host restores shows at the next tick, without telling the host again.
     processor->setSettings ({}, juce::dontSendNotification);
     editor->tick();
-    EXPECT_EQ (editor->getVoiceModeChoice().combo.getText(), "Poly");
+    EXPECT_EQ (choiceOf (*editor, "Voice mode").combo.getText(), "Poly");
     EXPECT_EQ (host.stateChanges, 2);
 
     processor->removeListener (&host);
@@ -121,20 +121,20 @@ TEST_F (EditorFixture, SettingsChangeTheInstanceTellTheHostAndSurviveReopening)
 TEST_F (EditorFixture, KnobsFollowTheParametersAndTheHost)
 {
     open();
-    EXPECT_EQ (knob (3).slider.getTextFromValue (knob (3).slider.getValue()), "2.00 kHz");
+    EXPECT_EQ (knob (Params::tone).slider.getTextFromValue (knob (Params::tone).slider.getValue()), "2.00 kHz");
 
     setPlainValue (*processor, Params::tone, 500.0f);
-    EXPECT_NEAR (knob (3).slider.getValue(), 500.0, 0.01);
+    EXPECT_NEAR (knob (Params::tone).slider.getValue(), 500.0, 0.01);
 
-    knob (0).slider.setValue (0.75, juce::sendNotificationSync);
+    knob (Params::sweep).slider.setValue (0.75, juce::sendNotificationSync);
     EXPECT_NEAR (plainValue (*processor, Params::sweep), 0.75f, 1.0e-4f);
 }
 
 TEST_F (EditorFixture, TypedValuesInAWrongUnitKeepTheValueAndSayWhy)
 {
     open();
-    auto& tone = knob (3).slider;
-    auto& drive = knob (5).slider;
+    auto& tone = knob (Params::tone).slider;
+    auto& drive = knob (Params::drive).slider;
 
     // A bare number is in the unit the box shows; a right unit or a value past the end is taken.
     typeInto (drive, "60");
@@ -165,7 +165,7 @@ TEST_F (EditorFixture, ChooserShowsTheCurrentProgramWithoutApplyingIt)
     setPlainValue (*processor, Params::sweep, 0.11f);
     open();
 
-    auto& box = editor->getPresetBox();
+    auto& box = presetBoxOf (*editor);
     ASSERT_EQ (box.getNumItems(), 7) << "the six presets, then the action that saves one";
     for (int i = 0; i < 6; ++i)
     {
@@ -183,8 +183,8 @@ TEST_F (EditorFixture, ChooserShowsTheCurrentProgramWithoutApplyingIt)
 TEST_F (EditorFixture, TheChooserMarksAPresetEditedUntilItsValuesAreBack)
 {
     open();
-    auto& box = editor->getPresetBox();
-    editor->getPresetBox().setSelectedId (3, juce::sendNotificationSync); // "Hard Knock": no Glide, no Volume
+    auto& box = presetBoxOf (*editor);
+    presetBoxOf (*editor).setSelectedId (3, juce::sendNotificationSync); // "Hard Knock": no Glide, no Volume
     editor->tick();
     EXPECT_EQ (box.getText(), "Hard Knock");
     EXPECT_EQ (box.getSelectedId(), 3);
@@ -195,12 +195,12 @@ TEST_F (EditorFixture, TheChooserMarksAPresetEditedUntilItsValuesAreBack)
     editor->tick();
     EXPECT_EQ (box.getText(), "Hard Knock") << "Glide is not the preset's";
 
-    auto& decay = dynamic_cast<peln::ui::LabeledKnob&> (*editor->getControls()[2]).slider;
+    auto& decay = knobOf (*editor, Params::decay).slider;
     decay.keyPressed (juce::KeyPress (juce::KeyPress::upKey));
     editor->tick();
     EXPECT_EQ (box.getText(), "Hard Knock (edited)");
 
-    EXPECT_TRUE (processor->history.undo());
+    EXPECT_TRUE (processor->getHistory().undo());
     editor->tick();
     EXPECT_EQ (box.getText(), "Hard Knock");
     EXPECT_EQ (box.getSelectedId(), 3);
@@ -212,16 +212,16 @@ TEST_F (EditorFixture, PickingAPresetMovesItsKnobsOnly)
     setPlainValue (*processor, Params::glide, 0.05f);
     setPlainValue (*processor, Params::volume, -20.0f);
 
-    editor->getPresetBox().setSelectedId (3, juce::sendNotificationSync); // "Hard Knock"
+    presetBoxOf (*editor).setSelectedId (3, juce::sendNotificationSync); // "Hard Knock"
 
     EXPECT_EQ (processor->getCurrentProgram(), 2);
-    EXPECT_NEAR (knob (0).slider.getValue(), 0.9, 1.0e-4);
-    EXPECT_NEAR (knob (1).slider.getValue(), 0.8, 1.0e-4);
-    EXPECT_NEAR (knob (2).slider.getValue(), 0.6, 1.0e-4);
-    EXPECT_NEAR (knob (3).slider.getValue(), 4000.0, 0.05);
-    EXPECT_NEAR (knob (5).slider.getValue(), 0.6, 1.0e-4);
-    EXPECT_NEAR (knob (4).slider.getValue(), 0.05, 1.0e-4);
-    EXPECT_NEAR (knob (6).slider.getValue(), -20.0, 1.0e-4);
+    EXPECT_NEAR (knob (Params::sweep).slider.getValue(), 0.9, 1.0e-4);
+    EXPECT_NEAR (knob (Params::punch).slider.getValue(), 0.8, 1.0e-4);
+    EXPECT_NEAR (knob (Params::decay).slider.getValue(), 0.6, 1.0e-4);
+    EXPECT_NEAR (knob (Params::tone).slider.getValue(), 4000.0, 0.05);
+    EXPECT_NEAR (knob (Params::drive).slider.getValue(), 0.6, 1.0e-4);
+    EXPECT_NEAR (knob (Params::glide).slider.getValue(), 0.05, 1.0e-4);
+    EXPECT_NEAR (knob (Params::volume).slider.getValue(), -20.0, 1.0e-4);
 }
 
 TEST_F (EditorFixture, ChooserFollowsAHostProgramChange)
@@ -229,7 +229,7 @@ TEST_F (EditorFixture, ChooserFollowsAHostProgramChange)
     open();
     processor->setCurrentProgram (4);
     editor->tick();
-    EXPECT_EQ (editor->getPresetBox().getSelectedId(), 5);
+    EXPECT_EQ (presetBoxOf (*editor).getSelectedId(), 5);
 
     // Following is silent: an edit after the change survives the next ticks.
     setPlainValue (*processor, Params::drive, 0.1f);
@@ -341,7 +341,7 @@ TEST_F (EditorFixture, CachedPartsPaintTheSamePixelsAsDrawingThem)
     EXPECT_EQ (countDiffering (background, cachedBackground), 0);
 
     const auto withCaches = paintTwice (*editor);
-    editor->getKeyboard().setBufferedToImage (false);
+    keyboardOf (*editor).setBufferedToImage (false);
     EXPECT_EQ (countDiffering (paintTwice (*editor), withCaches), 0);
 }
 
@@ -349,7 +349,7 @@ TEST_F (EditorFixture, ZAndXMoveTheComputerKeysByOctavesFromNote72)
 {
     open();
     auto& keys = editor->getComputerKeys();
-    auto& keyboard = editor->getKeyboard();
+    auto& keyboard = keyboardOf (*editor);
     EXPECT_EQ (keys.getOctave(), 6) << "the computer keys start at note 72";
 
     // Wherever they go, the keyboard shows every key they play, clear of its scroll arrows.

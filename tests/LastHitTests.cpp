@@ -95,23 +95,23 @@ TEST (LastHit, RatesAtTheEdgesKeepAtLeastOneSamplePerBin)
 TEST_F (EditorFixture, LastHitViewShowsTheNotesOutputAtTheNextTick)
 {
     open();
-    EXPECT_EQ (editor->getLastHitView().getPicture().hit, 0u);
-    EXPECT_FALSE (editor->getLastHitView().refresh()) << "nothing to draw, so nothing repainted";
+    EXPECT_EQ (lastHitOf (*editor).getPicture().hit, 0u);
+    EXPECT_FALSE (lastHitOf (*editor).refresh()) << "nothing to draw, so nothing repainted";
 
     const auto noteStart = 300;
     const auto output = render (*processor, noteOn (36, 1.0f, noteStart), 24000, 512);
     editor->tick();
 
-    const auto samplesPerBin = processor->lastHit.getSamplesPerBin();
+    const auto samplesPerBin = processor->getLastHit().getSamplesPerBin();
     expectSamePicture (
-        editor->getLastHitView().getPicture(),
+        lastHitOf (*editor).getPicture(),
         expectedPicture (output.getReadPointer (0), output.getNumSamples(), noteStart, samplesPerBin, 1));
-    EXPECT_FALSE (editor->getLastHitView().refresh()) << "no new hit since";
-    EXPECT_EQ (editor->getLastHitView().getPicture().note, 36) << "the note, named beside the peak";
-    EXPECT_EQ (editor->getLastHitView().getPicture().velocity, 127);
+    EXPECT_FALSE (lastHitOf (*editor).refresh()) << "no new hit since";
+    EXPECT_EQ (lastHitOf (*editor).getPicture().note, 36) << "the note, named beside the peak";
+    EXPECT_EQ (lastHitOf (*editor).getPicture().velocity, 127);
 
     // A window opened later shows the same hit.
     close();
     open();
-    EXPECT_EQ (editor->getLastHitView().getPicture().hit, 1u);
+    EXPECT_EQ (lastHitOf (*editor).getPicture().hit, 1u);
 }

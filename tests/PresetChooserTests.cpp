@@ -27,14 +27,14 @@ struct PresetChooserFixture : EditorFixture, ScratchFolder
         return file;
     }
 
-    juce::String shown() { return editor->getPresetBox().getText(); }
+    juce::String shown() { return presetBoxOf (*editor).getText(); }
 
     int itemIdOf (const juce::String& name) { return editor->getPresetBar().getList().indexOfUserPreset (name) + 1; }
 
     bool listsItem (int id)
     {
-        for (int i = 0; i < editor->getPresetBox().getNumItems(); ++i)
-            if (editor->getPresetBox().getItemId (i) == id)
+        for (int i = 0; i < presetBoxOf (*editor).getNumItems(); ++i)
+            if (presetBoxOf (*editor).getItemId (i) == id)
                 return true;
         return false;
     }
@@ -49,7 +49,7 @@ TEST_F (PresetChooserFixture, ArrowsStepThroughFactoryAndUserPresetsWrappingAtBo
     open();
     ASSERT_EQ (shown(), "Classic 808");
 
-    editor->getPreviousButton().onClick();
+    previousButtonOf (*editor).onClick();
     EXPECT_EQ (shown(), "Beta") << "back from the first wraps to the last that loads";
     EXPECT_FLOAT_EQ (plainValue (*processor, Params::sweep), 0.2f);
 
@@ -57,7 +57,7 @@ TEST_F (PresetChooserFixture, ArrowsStepThroughFactoryAndUserPresetsWrappingAtBo
                                       "Soft Sub",    "Alpha",     "Beta",       "Classic 808" };
     for (const auto& expected : forwards)
     {
-        editor->getNextButton().onClick();
+        nextButtonOf (*editor).onClick();
         EXPECT_EQ (shown(), expected);
     }
     EXPECT_EQ (processor->getCurrentProgram(), 0);
@@ -78,29 +78,29 @@ TEST_F (PresetChooserFixture, SavedPresetListsLoadsExactlyWhatItHoldsAndDeletes)
     EXPECT_TRUE (listsItem (PresetBar::deletePresetId)) << "a user preset is chosen";
 
     // Elsewhere, then back through the chooser: every value and setting returns.
-    editor->getPresetBox().setSelectedId (3, juce::sendNotificationSync);
+    presetBoxOf (*editor).setSelectedId (3, juce::sendNotificationSync);
     processor->setSettings ({}, juce::sendNotification);
-    dynamic_cast<PresetChooser&> (editor->getPresetBox()).onOpen();
+    dynamic_cast<PresetChooser&> (presetBoxOf (*editor)).onOpen();
     EXPECT_FALSE (listsItem (PresetBar::deletePresetId));
-    editor->getPresetBox().setSelectedId (itemIdOf ("My Kick"), juce::sendNotificationSync);
+    presetBoxOf (*editor).setSelectedId (itemIdOf ("My Kick"), juce::sendNotificationSync);
     EXPECT_EQ (processor->makeUserPreset ("My Kick").values, saved.values);
     EXPECT_TRUE (processor->getSettings() == *saved.settings);
 
     // A preset holding only some values sets those and leaves the rest.
     folder.getChildFile (juce::String ("Sweep only") + UserPresets::fileSuffix)
         .replaceWithText (R"(<PelnRumoPreset version="1"><Param id="sweep" value="0.25"/></PelnRumoPreset>)");
-    dynamic_cast<PresetChooser&> (editor->getPresetBox()).onOpen();
-    editor->getPresetBox().setSelectedId (itemIdOf ("Sweep only"), juce::sendNotificationSync);
+    dynamic_cast<PresetChooser&> (presetBoxOf (*editor)).onOpen();
+    presetBoxOf (*editor).setSelectedId (itemIdOf ("Sweep only"), juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (plainValue (*processor, Params::sweep), 0.25f);
     EXPECT_FLOAT_EQ (plainValue (*processor, Params::decay), saved.values.at (Params::decay));
     EXPECT_TRUE (processor->getSettings() == *saved.settings);
 
     // Deleting asks first, then removes the file; the sound stays.
-    editor->getPresetBox().setSelectedId (itemIdOf ("My Kick"), juce::sendNotificationSync);
-    editor->getPresetBox().setSelectedId (PresetBar::deletePresetId, juce::sendNotificationSync);
-    ASSERT_NE (editor->getDialog(), nullptr);
+    presetBoxOf (*editor).setSelectedId (itemIdOf ("My Kick"), juce::sendNotificationSync);
+    presetBoxOf (*editor).setSelectedId (PresetBar::deletePresetId, juce::sendNotificationSync);
+    ASSERT_NE (dialogOf (*editor), nullptr);
     EXPECT_EQ (shown(), "My Kick") << "the action is not shown as the chosen item";
-    editor->getDialog()->choose (1);
+    dialogOf (*editor)->choose (1);
     EXPECT_FALSE (UserPresets::fileFor (folder, "My Kick").exists());
     EXPECT_EQ (processor->makeUserPreset ("x").values, saved.values);
     EXPECT_EQ (itemIdOf ("My Kick"), 0);
@@ -112,8 +112,8 @@ TEST_F (PresetChooserFixture, SavingAsksForANameAndBeforeReplacing)
     setPlainValue (*processor, Params::sweep, 0.3f);
 
     // Through the chooser's action: the name typed is made safe, and stays in the folder.
-    editor->getPresetBox().setSelectedId (PresetBar::savePresetId, juce::sendNotificationSync);
-    auto* dialog = editor->getDialog();
+    presetBoxOf (*editor).setSelectedId (PresetBar::savePresetId, juce::sendNotificationSync);
+    auto* dialog = dialogOf (*editor);
     ASSERT_NE (dialog, nullptr);
     ASSERT_NE (dialog->getNameField(), nullptr);
     dialog->getNameField()->setText ("../../Kick");
@@ -127,8 +127,8 @@ TEST_F (PresetChooserFixture, SavingAsksForANameAndBeforeReplacing)
     for (const auto& [button, expectedSweep] : { std::pair{ 0, 0.3f }, { 1, 0.7f } })
     {
         editor->getPresetBar().save ("Kick", false);
-        ASSERT_NE (editor->getDialog(), nullptr);
-        editor->getDialog()->choose (button);
+        ASSERT_NE (dialogOf (*editor), nullptr);
+        dialogOf (*editor)->choose (button);
 
         UserPresets::Preset onDisk;
         ASSERT_TRUE (UserPresets::read (UserPresets::fileFor (folder, "Kick"), onDisk).wasOk());
@@ -137,7 +137,7 @@ TEST_F (PresetChooserFixture, SavingAsksForANameAndBeforeReplacing)
 
     // A name with nothing usable in it saves nothing and says so.
     editor->getPresetBar().save ("/..", false);
-    EXPECT_NE (editor->getDialog(), nullptr);
+    EXPECT_NE (dialogOf (*editor), nullptr);
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
 }
 
@@ -149,15 +149,15 @@ TEST_F (PresetChooserFixture, FilesThatCannotLoadAreGreyedWithTheirReasonAndNeve
     brokenPreset ("Broken");
     writePreset ("Later", 0.9f);
     EXPECT_EQ (itemIdOf ("Broken"), 0);
-    dynamic_cast<PresetChooser&> (editor->getPresetBox()).onOpen();
+    dynamic_cast<PresetChooser&> (presetBoxOf (*editor)).onOpen();
 
     const auto brokenId = itemIdOf ("Broken");
     ASSERT_GT (brokenId, 0);
     const auto brokenIndex = brokenId - 1;
     EXPECT_FALSE (editor->getPresetBar().getList().getItems()[static_cast<size_t> (brokenIndex)].isLoadable());
-    EXPECT_FALSE (editor->getPresetBox().isItemEnabled (brokenId));
-    EXPECT_TRUE (editor->getPresetBox().getItemText (brokenIndex).startsWith ("Broken (not XML"))
-        << editor->getPresetBox().getItemText (brokenIndex);
+    EXPECT_FALSE (presetBoxOf (*editor).isItemEnabled (brokenId));
+    EXPECT_TRUE (presetBoxOf (*editor).getItemText (brokenIndex).startsWith ("Broken (not XML"))
+        << presetBoxOf (*editor).getItemText (brokenIndex);
 
     // A file spoilt after it was listed loads nothing at all.
     const auto before = processor->snapshot();
@@ -165,5 +165,5 @@ TEST_F (PresetChooserFixture, FilesThatCannotLoadAreGreyedWithTheirReasonAndNeve
     editor->getPresetBar().loadItem (itemIdOf ("Later") - 1);
     EXPECT_TRUE (processor->snapshot() == before);
     EXPECT_EQ (shown(), "Classic 808");
-    EXPECT_FALSE (processor->history.canUndo());
+    EXPECT_FALSE (processor->getHistory().canUndo());
 }

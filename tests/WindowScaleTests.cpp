@@ -33,19 +33,19 @@ TEST_F (WindowScaleFixture, EveryScaleSizesTheWindowKeepsTheLayoutAndIsRemembere
 {
     open();
     EXPECT_EQ (editor->getWindowScale(), 100);
-    EXPECT_FALSE (editor->getPresetBox().isTransformed());
+    EXPECT_FALSE (presetBoxOf (*editor).isTransformed());
 
     for (const auto percent : UserSettings::windowScales)
     {
         editor->setWindowScale (percent);
         const auto scale = static_cast<float> (percent) / 100.0f;
         EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 720 * percent / 100, 400 * percent / 100));
-        EXPECT_EQ (editor->getPresetBox().getBounds(), juce::Rectangle<int> (546, 32, 152, 28)) << percent;
-        const auto onScreen = editor->getPresetBox().getBoundsInParent();
+        EXPECT_EQ (presetBoxOf (*editor).getBounds(), juce::Rectangle<int> (546, 32, 152, 28)) << percent;
+        const auto onScreen = presetBoxOf (*editor).getBoundsInParent();
         EXPECT_NEAR (onScreen.getX(), 546 * scale, 1.0) << percent;
         EXPECT_NEAR (onScreen.getBottom(), 60 * scale, 1.0) << percent;
         EXPECT_NEAR (onScreen.getWidth(), 152 * scale, 1.0) << percent;
-        EXPECT_EQ (editor->getScaleButton().getButtonText(), juce::String (percent) + " %");
+        EXPECT_EQ (scaleButtonOf (*editor).getButtonText(), juce::String (percent) + " %");
         EXPECT_EQ (UserSettings::read (settingsFile).windowScale, percent);
     }
 

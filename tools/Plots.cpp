@@ -4,7 +4,7 @@
 //   rumo-plots OUTPUT.png
 
 #include "Presets.h"
-#include "Renderer.h"
+#include "offline/RenderJob.h"
 #include "ui/Theme.h"
 
 #include "PngFile.h"
@@ -135,17 +135,10 @@ int main (int argc, char** argv)
 
     for (size_t i = 0; i < presets.size(); ++i)
     {
-        render::Options options;
-        options.preset = static_cast<int> (i);
-        options.notes = { { 36, 0.0, 0.5, 100 } };
-        options.tail = 1.0;
-        options.sampleRate = sampleRate;
-
-        juce::MidiMessageSequence events;
-        render::loadEvents (options, events);
-        RumoProcessor processor;
-        render::configure (processor, options);
-        const auto audio = offline::render (processor, events, options);
+        offline::Job job{ presets[i], offline::eventsOf ({ { 36, 0.0, 0.5, 100 } }), {}, 24 };
+        job.spec.tail = 1.0;
+        job.spec.sampleRate = sampleRate;
+        const auto audio = offline::render (job);
 
         const auto row =
             juce::Rectangle<float> (0.0f, 30.0f + (float) (rowHeight * (int) i), (float) width, (float) rowHeight)

@@ -51,7 +51,9 @@ int main (int argc, char** argv)
             processor.processBlock (buffer, midi);
             midi.clear();
             if (block % 4 == 3)
-                rumoEditor.getMeter().tick();
+                for (auto* child : rumoEditor.getChildren())
+                    if (auto* meter = dynamic_cast<peln::ui::MeterComponent*> (child))
+                        meter->tick();
         }
         rumoEditor.tick();
     }

@@ -53,6 +53,17 @@ std::optional<double> exactNumber (const juce::String& text)
     return read && read->unit.isEmpty() ? std::optional<double> (read->number) : std::nullopt;
 }
 
+std::optional<int> wholeNumber (const juce::String& text)
+{
+    constexpr int mostDigits = 9; // fits an int whatever the digits
+    const auto trimmed = text.trim();
+    const auto digits = trimmed.startsWithChar ('-') ? trimmed.substring (1) : trimmed;
+    if (digits.isEmpty() || digits.length() > mostDigits || ! digits.containsOnly ("0123456789"))
+        return std::nullopt;
+
+    return trimmed.getIntValue();
+}
+
 juce::String shortest (float value)
 {
     std::array<char, 32> text{};

@@ -30,6 +30,11 @@ std::optional<NumberAndUnit> numberAndUnit (const juce::String& text);
 // locale's form; nothing when anything else is there.
 std::optional<double> exactNumber (const juce::String& text);
 
+// The whole text, but for surrounding white space, as a whole number in decimal
+// digits with an optional '-' and at most nine digits; nothing when anything else
+// is there.
+std::optional<int> wholeNumber (const juce::String& text);
+
 // The shortest text in the C locale's form that reads back as exactly this float:
 // "0.4" for the float nearest 0.4, not "0.399999976".
 juce::String shortest (float value);

@@ -46,4 +46,12 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DialogPanel)
 };
+
+// How a part of the window asks its owner to open a dialog; a name field is
+// shown when askForName is set.
+using OpenDialog = std::function<void (const juce::String& title,
+                                       const juce::String& message,
+                                       const juce::StringArray& buttons,
+                                       std::optional<juce::String> askForName,
+                                       DialogPanel::Callback onClose)>;
 } // namespace peln::ui

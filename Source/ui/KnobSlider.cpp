@@ -86,10 +86,7 @@ juce::String KnobSlider::getTooltip()
            ". Drag, or with the knob focused: the arrow keys (Shift: finer), Page Up and Down, Home and End, "
            "Delete for the default.";
 }
-} // namespace peln::ui
 
-namespace peln::ui
-{
 double KnobSlider::getValueFromText (const juce::String& text)
 {
     if (! readTyped)

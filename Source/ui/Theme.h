@@ -4,48 +4,68 @@
 
 namespace peln::ui
 {
-// The palette and the few metrics every drawn part of the interface reads.
+// The palette and the few metrics every drawn part of the interface reads. The
+// record's layout is fixed (sixteen colours, then eight metrics); a few entries
+// complete the palette without being drawn with today.
 struct Theme
 {
-    juce::Colour background, panel, surface, track, outline;
-    juce::Colour accent, accentBright, accentDim, accentDeep;
-    juce::Colour secondary, secondaryBright;
-    juce::Colour text, textMuted, textDim;
-    juce::Colour danger, success;
+    juce::Colour background;      // window, combo boxes; the glow fades into it
+    juce::Colour panel;           // menus and buttons
+    juce::Colour surface;         // knob faces
+    juce::Colour track;           // knob tracks, the meter's empty bar
+    juce::Colour outline;         // knob rims, combo-box outlines
+    juce::Colour accent;          // values: knob arcs, the meter, the maker's mark
+    juce::Colour accentBright;    // knob pointers
+    juce::Colour accentDim;       // the meter's second bar
+    juce::Colour accentDeep;      // not drawn with
+    juce::Colour secondary;       // the glow behind the knobs
+    juce::Colour secondaryBright; // not drawn with
+    juce::Colour text;            // labels, values, the product's name
+    juce::Colour textMuted;       // knob captions, buttons that are off
+    juce::Colour textDim;         // the subtitle, the meter's caption
+    juce::Colour danger;          // the meter near full scale
+    juce::Colour success;         // not drawn with
 
-    float metricL, knobTrackRatio, metricS;
-    float fontXL, fontL, fontM, fontS, fontXS;
+    float metricL;        // not drawn with
+    float knobTrackRatio; // knob arcs' thickness, as a fraction of the radius
+    float metricS;        // not drawn with
+    float fontXL;         // the product's name
+    float fontL;          // the in-window dialogs' titles
+    float fontM;          // knob captions
+    float fontS;          // not drawn with
+    float fontXS;         // the meter's caption; one larger, the header's small words
 };
 
 // The dark palette the instrument ships with.
 inline Theme obsidianTheme()
 {
-    return {
-        juce::Colour (0xff0c0c0e),
-        juce::Colour (0xff141417),
-        juce::Colour (0xff1a1a1e),
-        juce::Colour (0xff26262b),
-        juce::Colour (0xff34343b),
-        juce::Colour (0xffe8b24c),
-        juce::Colour (0xfff3d38a),
-        juce::Colour (0xffc9922f),
-        juce::Colour (0xff8a2f1c),
-        juce::Colour (0xff37b9a8),
-        juce::Colour (0xff7fe6d6),
-        juce::Colour (0xffeceae6),
-        juce::Colour (0xffa6988a),
-        juce::Colour (0xff6f6357),
-        juce::Colour (0xffff5c4d),
-        juce::Colour (0xff8fcb6e),
-        12.0f,
-        0.16f,
-        6.0f,
-        22.0f,
-        15.0f,
-        12.0f,
-        11.0f,
-        10.0f,
-    };
+    Theme theme;
+    theme.background = juce::Colour (0xff0c0c0e);
+    theme.panel = juce::Colour (0xff141417);
+    theme.surface = juce::Colour (0xff1a1a1e);
+    theme.track = juce::Colour (0xff26262b);
+    theme.outline = juce::Colour (0xff34343b);
+    theme.accent = juce::Colour (0xffe8b24c);
+    theme.accentBright = juce::Colour (0xfff3d38a);
+    theme.accentDim = juce::Colour (0xffc9922f);
+    theme.accentDeep = juce::Colour (0xff8a2f1c);
+    theme.secondary = juce::Colour (0xff37b9a8);
+    theme.secondaryBright = juce::Colour (0xff7fe6d6);
+    theme.text = juce::Colour (0xffeceae6);
+    theme.textMuted = juce::Colour (0xffa6988a);
+    theme.textDim = juce::Colour (0xff6f6357);
+    theme.danger = juce::Colour (0xffff5c4d);
+    theme.success = juce::Colour (0xff8fcb6e);
+
+    theme.metricL = 12.0f;
+    theme.knobTrackRatio = 0.16f;
+    theme.metricS = 6.0f;
+    theme.fontXL = 22.0f;
+    theme.fontL = 15.0f;
+    theme.fontM = 12.0f;
+    theme.fontS = 11.0f;
+    theme.fontXS = 10.0f;
+    return theme;
 }
 
 // The one theme of the process, shared by every instance and editor.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PluginProcessor.h"
-#include "offline/OfflineRender.h"
+#include "offline/RenderJob.h"
 
 // The last hit as a WAV file: the sound as it is now (every parameter and
 // setting) playing the hit's note at its velocity, held half a second as
@@ -11,25 +11,18 @@
 class HitExport
 {
 public:
-    static constexpr int bitDepth = 24;
-
     HitExport (RumoProcessor& processor, int note, int velocity);
 
     // The preset and the note: "Hard Knock C1.wav".
-    juce::String fileName() const;
-
-    double sampleRate() const noexcept { return spec.sampleRate; }
+    juce::String fileName() const { return offline::fileName (job); }
 
     // Renders the hit into the file, replacing it; a failure says why.
-    juce::Result writeTo (const juce::File& target) const;
+    juce::Result writeTo (const juce::File& target) const { return offline::run (job, target); }
 
     // Renders the hit into a file of that name in the folder, for a drag out of
     // the window.
     juce::Result writeInto (const juce::File& folder, juce::File& written) const;
 
 private:
-    juce::MemoryBlock state;
-    juce::String presetName;
-    offline::Note hit;  // rumo-render's default note until one was played
-    offline::Spec spec; // its rate until a host gave one
+    offline::Job job;
 };

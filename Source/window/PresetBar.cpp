@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-PresetBar::PresetBar (RumoProcessor& processor, OpenDialog opener)
+PresetBar::PresetBar (RumoProcessor& processor, peln::ui::OpenDialog opener)
     : previousButton ("Previous preset", 0.5f, peln::ui::mutableTheme().textMuted)
     , nextButton ("Next preset", 0.0f, peln::ui::mutableTheme().textMuted)
     , processorRef (processor)
@@ -195,7 +195,7 @@ void PresetBar::loadItem (int index)
 
     if (! item.isUserPreset())
     {
-        processorRef.history.perform ("Load " + item.name, [&] { processorRef.setCurrentProgram (item.program); });
+        processorRef.getHistory().perform ("Load " + item.name, [&] { processorRef.setCurrentProgram (item.program); });
     }
     else
     {
@@ -209,7 +209,7 @@ void PresetBar::loadItem (int index)
         }
 
         preset.name = item.name;
-        processorRef.history.perform ("Load " + item.name, [&] { processorRef.loadUserPreset (preset); });
+        processorRef.getHistory().perform ("Load " + item.name, [&] { processorRef.loadUserPreset (preset); });
     }
 
     showSelection();

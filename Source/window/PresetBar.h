@@ -1,7 +1,7 @@
 #pragma once
 
 // window/: the plug-in window's own parts, which the editor composes: the preset
-// bar, the settings band and the scale control. They work on the processor and
+// bar, the settings band, the scale control and the last hit's export. They work on the processor and
 // the kit in ui/; the editor owns them, adds their components and lays them out.
 
 #include "PluginProcessor.h"
@@ -33,18 +33,11 @@ public:
 class PresetBar
 {
 public:
-    // Opens a question inside the window; a name field is shown when askForName is set.
-    using OpenDialog = std::function<void (const juce::String& title,
-                                           const juce::String& message,
-                                           const juce::StringArray& buttons,
-                                           std::optional<juce::String> askForName,
-                                           peln::ui::DialogPanel::Callback onClose)>;
-
     // Chooser items after the presets, which take IDs from 1 in list order.
     static constexpr int savePresetId = 10001;
     static constexpr int deletePresetId = 10002;
 
-    PresetBar (RumoProcessor& processor, OpenDialog openDialog);
+    PresetBar (RumoProcessor& processor, peln::ui::OpenDialog openDialog);
 
     PresetChooser chooser;
     juce::ArrowButton previousButton, nextButton;
@@ -83,7 +76,7 @@ private:
     void showWhatItSets (const Preset* preset);
 
     RumoProcessor& processorRef;
-    OpenDialog openDialog;
+    peln::ui::OpenDialog openDialog;
     PresetList list;
 
     std::optional<Preset> userPresetRead; // the chosen user preset's file, read once

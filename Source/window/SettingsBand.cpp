@@ -51,27 +51,28 @@ void SettingChoice::resized()
 }
 
 SettingsBand::SettingsBand (RumoProcessor& processor)
-    : voiceMode (Settings::specs()[0])
-    , bendRange (Settings::specs()[1])
-    , processorRef (processor)
+    : processorRef (processor)
 {
-    for (auto* choice : choices())
-        choice->onChange = [this] { change(); };
+    for (const auto& spec : Settings::specs())
+    {
+        choices.push_back (std::make_unique<SettingChoice> (spec));
+        choices.back()->onChange = [this] { change(); };
+    }
     show();
 }
 
 void SettingsBand::show()
 {
     const auto settings = processorRef.getSettings();
-    for (auto* choice : choices())
+    for (auto& choice : choices)
         choice->show (settings);
 }
 
 void SettingsBand::change()
 {
     auto settings = processorRef.getSettings();
-    for (const auto* choice : choices())
+    for (const auto& choice : choices)
         choice->apply (settings);
-    processorRef.history.perform ("Change settings",
-                                  [&] { processorRef.setSettings (settings, juce::sendNotification); });
+    processorRef.getHistory().perform ("Change settings",
+                                       [&] { processorRef.setSettings (settings, juce::sendNotification); });
 }

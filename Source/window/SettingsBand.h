@@ -5,7 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <array>
+#include <memory>
+#include <vector>
 
 // A caption beside a combo box, for one of the instance's settings (not a host
 // parameter): its caption and choices come from the setting's declaration. The
@@ -35,21 +36,21 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingChoice)
 };
 
-// The instance's settings, a chooser each, bound to the processor: a choice goes
-// through the edit history, and show() follows what the processor holds.
+// The instance's settings, a chooser each in the order of their table, bound to
+// the processor: a choice goes through the edit history, and show() follows what
+// the processor holds.
 class SettingsBand
 {
 public:
     explicit SettingsBand (RumoProcessor& processor);
 
-    SettingChoice voiceMode, bendRange;
-
-    std::array<SettingChoice*, 2> choices() noexcept { return { &voiceMode, &bendRange }; }
+    const std::vector<std::unique_ptr<SettingChoice>>& getChoices() const noexcept { return choices; }
 
     void show();
 
 private:
     void change();
 
+    std::vector<std::unique_ptr<SettingChoice>> choices;
     RumoProcessor& processorRef;
 };

@@ -2,6 +2,7 @@
 
 #include "PluginEditor.h"
 #include "helpers/TestHelpers.h"
+#include "helpers/WindowParts.h"
 #include "ui/LabeledKnob.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@ namespace testing_helpers
 inline bool computerKeysShown (RumoEditor& editor)
 {
     auto& keys = editor.getComputerKeys();
-    auto& keyboard = editor.getKeyboard();
+    auto& keyboard = keyboardOf (editor);
     const auto first = keyboard.getRectangleForKey (keys.getOctave() * 12);
     const auto last = keyboard.getRectangleForKey (keys.getOctave() * 12 + ComputerKeys::span - 1);
     const auto arrow = static_cast<float> (keyboard.getScrollButtonWidth());
@@ -37,10 +38,7 @@ struct EditorFixture : ::testing::Test
 
     void TearDown() override { close(); }
 
-    peln::ui::LabeledKnob& knob (size_t index)
-    {
-        return dynamic_cast<peln::ui::LabeledKnob&> (*editor->getControls()[index]);
-    }
+    peln::ui::LabeledKnob& knob (const char* paramId) { return knobOf (*editor, paramId); }
 
     // Types a value into a knob's value box, as a user does: a whole gesture.
     static void typeInto (juce::Slider& slider, const juce::String& text)

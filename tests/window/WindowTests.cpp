@@ -15,6 +15,12 @@
 // loop, as it does in an application: the window lives on the message thread,
 // and the tests reach it through runOnMessageThread.
 
+using testing_helpers::dialogOf;
+using testing_helpers::keyboardOf;
+using testing_helpers::knobOf;
+using testing_helpers::presetBoxOf;
+using testing_helpers::scaleButtonOf;
+
 namespace
 {
 template <typename Fn>
@@ -97,9 +103,9 @@ struct WindowFixture : ::testing::Test
     {
         for (int attempt = 0; attempt < 20; ++attempt)
         {
-            runOnMessageThread ([this] { editor->getKeyboard().grabKeyboardFocus(); });
-            if (waitFor ([this] { return editor->getKeyboard().hasKeyboardFocus (false); }) &&
-                ! waitFor ([this] { return ! editor->getKeyboard().hasKeyboardFocus (false); }, 300))
+            runOnMessageThread ([this] { keyboardOf (*editor).grabKeyboardFocus(); });
+            if (waitFor ([this] { return keyboardOf (*editor).hasKeyboardFocus (false); }) &&
+                ! waitFor ([this] { return ! keyboardOf (*editor).hasKeyboardFocus (false); }, 300))
                 return true;
         }
         return false;
@@ -171,7 +177,7 @@ TEST_F (WindowFixture, ComputerKeysPlayTheFrameworksMapping)
 
 TEST_F (WindowFixture, ClickedKeySoundsInTheNextBlock)
 {
-    auto& keyboard = editor->getKeyboard();
+    auto& keyboard = keyboardOf (*editor);
     juce::Point<int> local;
     runOnMessageThread (
         [&] {
@@ -207,7 +213,7 @@ TEST_F (WindowFixture, ClickedKeySoundsInTheNextBlock)
 TEST_F (WindowFixture, AtTwiceTheSizeAKnobDragIsOneStepThatCtrlZUndoes)
 {
     // The size menu, driven by its keys: the fifth item is 200 %.
-    const auto scaleButton = onScreen (editor->getScaleButton(), { 10, 8 });
+    const auto scaleButton = onScreen (scaleButtonOf (*editor), { 10, 8 });
     const auto chosen = [&]
     {
         for (int attempt = 0; attempt < 3; ++attempt)
@@ -225,7 +231,7 @@ TEST_F (WindowFixture, AtTwiceTheSizeAKnobDragIsOneStepThatCtrlZUndoes)
     ASSERT_TRUE (chosen());
 
     // The knob's centre, wherever the scaled window put it on the screen.
-    auto& knob = *editor->getControls()[0];
+    auto& knob = knobOf (*editor, Params::sweep);
     const auto from = onScreen (knob, { 43, 50 });
     const auto before = testing_helpers::plainValue (*processor, Params::sweep);
     xdotool ("mousemove " + juce::String (from.x) + " " + juce::String (from.y) + " mousedown 1");
@@ -236,9 +242,9 @@ TEST_F (WindowFixture, AtTwiceTheSizeAKnobDragIsOneStepThatCtrlZUndoes)
     ASSERT_TRUE (waitFor (
         [&] { return ! std::equal_to<float>() (testing_helpers::plainValue (*processor, Params::sweep), before); }));
     // The step is taken when the drag ends, once the window has seen the release.
-    EXPECT_TRUE (waitFor ([&] { return processor->history.getNumSteps() == 1; })) << "one drag, one step";
+    EXPECT_TRUE (waitFor ([&] { return processor->getHistory().getNumSteps() == 1; })) << "one drag, one step";
     juce::Thread::sleep (100);
-    EXPECT_EQ (processor->history.getNumSteps(), 1) << "one drag, one step";
+    EXPECT_EQ (processor->getHistory().getNumSteps(), 1) << "one drag, one step";
 
     xdotool ("key ctrl+z");
     EXPECT_TRUE (waitFor (
@@ -297,7 +303,7 @@ TEST_F (WindowFixture, TheAccessibilityTreeNamesEveryControlWithItsValue)
             for (size_t i = 0; i < Params::numParams; ++i)
             {
                 const auto& spec = Params::specs()[i];
-                auto& slider = dynamic_cast<peln::ui::LabeledKnob&> (*editor->getControls()[i]).slider;
+                auto& slider = knobOf (*editor, spec.id).slider;
                 auto* handler = slider.getAccessibilityHandler();
                 ASSERT_NE (handler, nullptr);
                 EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::slider);
@@ -319,7 +325,7 @@ TEST_F (WindowFixture, WithTheKeysAloneAPresetIsSavedAndDecayChangedAndUndone)
 
     // Tab first reaches the chooser; Return opens its list, whose last item saves.
     xdotool ("key Tab");
-    ASSERT_TRUE (waitFor ([this] { return editor->getPresetBox().hasKeyboardFocus (false); }));
+    ASSERT_TRUE (waitFor ([this] { return presetBoxOf (*editor).hasKeyboardFocus (false); }));
     // The list's window takes the keys once X has mapped it; a press that came too
     // early is lost, and the list is opened again.
     const auto saveFromTheList = [this]
@@ -330,10 +336,10 @@ TEST_F (WindowFixture, WithTheKeysAloneAPresetIsSavedAndDecayChangedAndUndone)
             waitFor ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; });
             juce::Thread::sleep (200);
             xdotool ("key Down Down Down Down Down Down Return");
-            if (waitFor ([this] { return editor->getDialog() != nullptr; }, 2000))
+            if (waitFor ([this] { return dialogOf (*editor) != nullptr; }, 2000))
                 return true;
             xdotool ("key Escape");
-            runOnMessageThread ([this] { editor->getPresetBox().grabKeyboardFocus(); });
+            runOnMessageThread ([this] { presetBoxOf (*editor).grabKeyboardFocus(); });
         }
         return false;
     };
@@ -348,9 +354,9 @@ TEST_F (WindowFixture, WithTheKeysAloneAPresetIsSavedAndDecayChangedAndUndone)
     EXPECT_TRUE (waitFor ([&] { return saved.existsAsFile(); })) << saved.getFullPathName();
 
     // Six more Tabs: the arrows, the scale, Sweep, Punch, then Decay.
-    runOnMessageThread ([this] { editor->getPresetBox().grabKeyboardFocus(); });
+    runOnMessageThread ([this] { presetBoxOf (*editor).grabKeyboardFocus(); });
     xdotool ("key Tab Tab Tab Tab Tab Tab");
-    auto& decay = dynamic_cast<peln::ui::LabeledKnob&> (*editor->getControls()[2]).slider;
+    auto& decay = knobOf (*editor, Params::decay).slider;
     ASSERT_TRUE (waitFor ([&] { return decay.hasKeyboardFocus (false); }));
 
     const auto before = testing_helpers::plainValue (*processor, Params::decay);
@@ -367,7 +373,7 @@ TEST_F (WindowFixture, WithTheKeysAloneAPresetIsSavedAndDecayChangedAndUndone)
     const auto chooserText = [this]
     {
         juce::String text;
-        runOnMessageThread ([&] { text = editor->getPresetBox().getText(); });
+        runOnMessageThread ([&] { text = presetBoxOf (*editor).getText(); });
         return text;
     };
     EXPECT_TRUE (waitFor ([&] { return chooserText() == juce::String ("Keys Only") + PresetBar::editedMark; }))
@@ -388,14 +394,14 @@ TEST_F (WindowFixture, WithTheKeysAloneAPresetIsSavedAndDecayChangedAndUndone)
 // button changes as the focus comes to it.
 TEST_F (WindowFixture, TheDialogsButtonsShowTheFocusOutline)
 {
-    runOnMessageThread (
-        [this] { editor->getPresetBox().setSelectedId (PresetBar::savePresetId, juce::sendNotificationSync); });
-    ASSERT_TRUE (waitFor ([this] { return editor->getDialog() != nullptr; }));
+    runOnMessageThread ([this]
+                        { presetBoxOf (*editor).setSelectedId (PresetBar::savePresetId, juce::sendNotificationSync); });
+    ASSERT_TRUE (waitFor ([this] { return dialogOf (*editor) != nullptr; }));
 
     const auto pictureWithFocusOn = [this] (int index)
     {
-        runOnMessageThread ([&] { editor->getDialog()->getButton (index).grabKeyboardFocus(); });
-        EXPECT_TRUE (waitFor ([&] { return editor->getDialog()->getButton (index).hasKeyboardFocus (false); }));
+        runOnMessageThread ([&] { dialogOf (*editor)->getButton (index).grabKeyboardFocus(); });
+        EXPECT_TRUE (waitFor ([&] { return dialogOf (*editor)->getButton (index).hasKeyboardFocus (false); }));
         juce::Image picture;
         runOnMessageThread ([&] { picture = editor->createComponentSnapshot (editor->getLocalBounds()); });
         return picture;
@@ -407,13 +413,13 @@ TEST_F (WindowFixture, TheDialogsButtonsShowTheFocusOutline)
     runOnMessageThread (
         [&]
         {
-            auto& button = editor->getDialog()->getButton (0);
+            auto& button = dialogOf (*editor)->getButton (0);
             const auto area = editor->getLocalArea (&button, button.getLocalBounds());
             width = area.getWidth() - 12;
             for (int x = area.getX() + 6; x < area.getRight() - 6; ++x)
                 for (int y = area.getY() - 3; y < area.getY(); ++y)
                     changed += focused.getPixelAt (x, y) != elsewhere.getPixelAt (x, y) ? 1 : 0;
-            editor->getDialog()->choose (editor->getDialog()->getNumButtons() - 1);
+            dialogOf (*editor)->choose (dialogOf (*editor)->getNumButtons() - 1);
         });
     EXPECT_GE (changed, width) << "an outline above the focused button";
 }
@@ -708,7 +714,7 @@ TEST (StandaloneWindow, TheKeysReachTheInstrumentFromTheMomentItOpens)
     ASSERT_TRUE (waitFor ([&] { return window->isActiveWindow(); }));
 
     xdotool ("key Tab");
-    EXPECT_TRUE (waitFor ([&] { return editor->getPresetBox().hasKeyboardFocus (false); }))
+    EXPECT_TRUE (waitFor ([&] { return presetBoxOf (*editor).hasKeyboardFocus (false); }))
         << "the first Tab after opening reaches the chooser";
 
     // The framework's Options button, pressed as the keys press it, with the mouse pointer far away.

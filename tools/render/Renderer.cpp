@@ -1,21 +1,17 @@
 #include "Renderer.h"
 
 #include "Presets.h"
+#include "offline/MidiFile.h"
+#include "offline/NoteNames.h"
 #include "state/NumberText.h"
 #include "state/Params.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
-
-#include <cmath>
 #include <functional>
 
 namespace render
 {
 namespace
 {
-// The longest a MIDI file or a note list may play: an hour, like a --note's start.
-constexpr double longestSong = 3600.0;
-
 juce::Result fail (const juce::String& reason) { return juce::Result::fail (reason); }
 
 // A whole-string decimal number within [min, max].
@@ -30,12 +26,8 @@ std::optional<double> number (const juce::String& text, double min, double max)
 
 std::optional<int> integer (const juce::String& text, int min, int max)
 {
-    const auto trimmed = text.trim();
-    if (trimmed.isEmpty() || ! trimmed.trimCharactersAtStart ("-").containsOnly ("0123456789") || trimmed.length() > 9)
-        return std::nullopt;
-
-    const auto value = trimmed.getIntValue();
-    if (value < min || value > max)
+    const auto value = NumberText::wholeNumber (text);
+    if (! value || *value < min || *value > max)
         return std::nullopt;
 
     return value;
@@ -53,9 +45,9 @@ juce::Result parseNote (const juce::String& text, Note& note)
 
     auto n = integer (fields[0], 0, 127);
     if (! n)
-        n = noteNumber (fields[0]);
-    const auto start = fields.size() > 1 ? number (fields[1], 0.0, 3600.0) : std::optional<double> (0.0);
-    const auto length = fields.size() > 2 ? number (fields[2], 0.0, 3600.0) : std::optional<double> (0.5);
+        n = offline::noteNumber (fields[0]);
+    const auto start = fields.size() > 1 ? number (fields[1], 0.0, offline::longestSong) : std::optional<double> (0.0);
+    const auto length = fields.size() > 2 ? number (fields[2], 0.0, offline::longestSong) : std::optional<double> (0.5);
     const auto velocity = fields.size() > 3 ? integer (fields[3], 1, 127) : std::optional<int> (100);
 
     if (! (n && start && length && velocity))
@@ -65,41 +57,6 @@ juce::Result parseNote (const juce::String& text, Note& note)
     return juce::Result::ok();
 }
 
-} // namespace
-
-std::optional<int> noteNumber (const juce::String& name)
-{
-    // A letter, an optional sharp or flat, and an octave; middle C (60) is C3.
-    const auto text = name.trim();
-    static const juce::String letters ("C D EF G A B");
-    const auto letter = letters.indexOfChar (juce::CharacterFunctions::toUpperCase (text[0]));
-    if (text.isEmpty() || letter < 0 || text[0] == ' ')
-        return std::nullopt; // the gaps in the letters are not notes
-
-    auto rest = text.substring (1);
-    auto pitchClass = letter;
-    if (rest.startsWith ("#"))
-        ++pitchClass;
-    else if (rest.startsWith ("b"))
-        --pitchClass;
-    if (pitchClass != letter)
-        rest = rest.substring (1);
-
-    if (rest.isEmpty() || juce::CharacterFunctions::isWhitespace (rest[0]))
-        return std::nullopt;
-
-    const auto octave = integer (rest, -2, 8);
-    if (! octave)
-        return std::nullopt;
-
-    const auto number = (*octave + 2) * 12 + pitchClass;
-    if (number < 0 || number > 127)
-        return std::nullopt;
-    return number;
-}
-
-namespace
-{
 std::optional<int> findPreset (const juce::String& text)
 {
     const auto& presets = Presets::getFactoryPresets();
@@ -372,129 +329,24 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
     return juce::Result::ok();
 }
 
-juce::Result loadEvents (const Options& options, juce::MidiMessageSequence& events)
+juce::Result makeJob (const Options& options, offline::Job& job)
 {
-    events.clear();
+    const auto& presets = Presets::getFactoryPresets();
+    job.sound =
+        options.preset ? presets[static_cast<size_t> (*options.preset)] : Preset{ presets.front().name, {}, {} };
+    job.sound.settings = options.settings;
+    for (const auto& [id, plain] : options.overrides)
+        job.sound.values[id] = plain;
+
+    job.spec = options;
+    job.bitDepth = options.bitDepth;
 
     if (options.midiFile == juce::File())
     {
-        events = offline::eventsOf (options.notes);
+        job.events = offline::eventsOf (options.notes);
         return juce::Result::ok();
     }
 
-    const auto path = options.midiFile.getFullPathName();
-    if (! options.midiFile.exists())
-        return fail ("cannot read MIDI file " + path + ": there is no such file");
-    if (options.midiFile.isDirectory())
-        return fail ("cannot read MIDI file " + path + ": it is a folder");
-
-    juce::FileInputStream stream (options.midiFile);
-    if (! stream.openedOk())
-        return fail ("cannot read MIDI file " + path + ": " + stream.getStatus().getErrorMessage());
-
-    if (const auto r = readMidiFile (stream, events); r.failed())
-        return fail ("cannot read MIDI file " + options.midiFile.getFullPathName() + ": " + r.getErrorMessage());
-
-    return juce::Result::ok();
-}
-
-juce::Result readMidiFile (juce::InputStream& stream, juce::MidiMessageSequence& events)
-{
-    events.clear();
-
-    juce::MidiFile midi;
-    if (! midi.readFrom (stream) || midi.getTimeFormat() == 0)
-        return fail ("not a standard MIDI file");
-
-    // Timecode-based files give the frames per second in the high byte and the
-    // ticks per frame in the low one; with either 0 every time is undefined.
-    const auto format = static_cast<int> (midi.getTimeFormat());
-    if (format < 0 && (format & 0xff) == 0)
-        return fail ("its timecode has no frames or no ticks");
-
-    midi.convertTimestampTicksToSeconds();
-
-    for (int track = 0; track < midi.getNumTracks(); ++track)
-    {
-        for (const auto* event : *midi.getTrack (track))
-        {
-            const auto& message = event->message;
-            if (message.isMetaEvent() || message.isSysEx())
-                continue;
-
-            // Every time is turned into a sample position later: only times that fit.
-            const auto time = message.getTimeStamp();
-            if (! (time >= 0.0 && time <= longestSong))
-            {
-                events.clear();
-                return fail ("it plays longer than " + juce::String (longestSong / 60.0) + " minutes");
-            }
-
-            events.addEvent (message);
-        }
-    }
-
-    events.sort();
-    events.updateMatchedPairs();
-    return juce::Result::ok();
-}
-
-juce::Result configure (RumoProcessor& processor, const Options& options)
-{
-    if (options.preset)
-        processor.setCurrentProgram (*options.preset);
-
-    processor.setSettings (options.settings, juce::dontSendNotification);
-
-    for (const auto& [id, plain] : options.overrides)
-    {
-        auto* param = processor.parameters.getParameter (id);
-        if (param == nullptr)
-            return fail ("unknown parameter \"" + id + "\"");
-
-        param->setValueNotifyingHost (param->convertTo0to1 (plain));
-    }
-
-    return juce::Result::ok();
-}
-
-Clipping clippingIn (const juce::AudioBuffer<float>& audio)
-{
-    Clipping clipping;
-    for (int c = 0; c < audio.getNumChannels(); ++c)
-        for (int i = 0; i < audio.getNumSamples(); ++i)
-        {
-            const auto magnitude = std::abs (audio.getSample (c, i));
-            clipping.peak = std::max (clipping.peak, magnitude);
-            clipping.samples += magnitude > 1.0f ? 1 : 0;
-        }
-    return clipping;
-}
-
-juce::Result
-renderToFile (const Options& options, const juce::File& target, const Progress& progress, Clipping* clipping)
-{
-    juce::MidiMessageSequence events;
-    if (const auto r = loadEvents (options, events); r.failed())
-        return r;
-
-    RumoProcessor processor;
-    if (const auto r = configure (processor, options); r.failed())
-        return r;
-
-    const auto audio = offline::render (processor, events, options, progress);
-
-    // Integer samples stop at full scale; a float file keeps what passes it.
-    if (clipping != nullptr)
-        *clipping = options.bitDepth == 32 ? Clipping{} : clippingIn (audio);
-
-    return offline::writeWav (audio, options.sampleRate, options.bitDepth, target);
-}
-
-juce::String fileNameForPreset (const juce::String& presetName)
-{
-    return presetName.toLowerCase().replaceCharacter (' ', '-').retainCharacters (
-               "abcdefghijklmnopqrstuvwxyz0123456789-") +
-           ".wav";
+    return offline::readMidiFile (options.midiFile, job.events);
 }
 } // namespace render

@@ -9,7 +9,7 @@
 namespace
 {
 // Shows progress on renders long enough to wait for, when someone is watching.
-render::Progress progressPrinter (const render::Options& options)
+offline::Progress progressPrinter (const render::Options& options)
 {
     const auto seconds = options.tail.value_or (RumoProcessor::tailSeconds) +
                          (options.notes.empty() ? 0.0 : options.notes.back().start + options.notes.back().length);
@@ -34,7 +34,7 @@ int failWith (const juce::String& reason)
 }
 
 // The file is written all the same: a warning, not a failure.
-void warnAbout (const render::Clipping& clipping, const render::Options& options, const juce::File& target)
+void warnAbout (const offline::Clipping& clipping, const offline::Job& job, const juce::File& target)
 {
     if (clipping.samples == 0)
         return;
@@ -42,7 +42,7 @@ void warnAbout (const render::Clipping& clipping, const render::Options& options
     std::cerr << "rumo-render: warning: " << clipping.samples << " samples of " << target.getFileName()
               << " passed full scale and were clipped (peak " << juce::String (clipping.peak, 2) << ", "
               << "+" << juce::String (juce::Decibels::gainToDecibels (clipping.peak), 1) << " dBFS) in the "
-              << options.bitDepth << "-bit file; lower the volume or the drive, or use --bits 32\n";
+              << job.bitDepth << "-bit file; lower the volume or the drive, or use --bits 32\n";
 }
 } // namespace
 
@@ -60,34 +60,35 @@ int main (int argc, char** argv)
         return 0;
     }
 
-    if (! options.allPresets)
+    // One file, or one per factory preset named by the instrument's own rule.
+    auto renderOne = [&] (const render::Options& chosen, std::optional<juce::File> target)
     {
-        render::Clipping clipping;
-        if (const auto r = render::renderToFile (options, options.output, progressPrinter (options), &clipping);
-            r.failed())
+        offline::Job job;
+        if (const auto r = render::makeJob (chosen, job); r.failed())
             return failWith (r.getErrorMessage());
 
-        std::cout << "Wrote " << options.output.getFullPathName() << "\n";
-        warnAbout (clipping, options, options.output);
+        const auto file = target.value_or (chosen.output.getChildFile (offline::fileName (job)));
+        offline::Clipping clipping;
+        if (const auto r = offline::run (job, file, progressPrinter (chosen), &clipping); r.failed())
+            return failWith (r.getErrorMessage());
+
+        std::cout << "Wrote " << file.getFullPathName() << "\n";
+        warnAbout (clipping, job, file);
         return 0;
-    }
+    };
+
+    if (! options.allPresets)
+        return renderOne (options, options.output);
 
     if (! options.output.isDirectory() && ! options.output.createDirectory())
         return failWith ("cannot write " + options.output.getFullPathName() + ": cannot create the folder");
 
-    const auto& presets = Presets::getFactoryPresets();
-    for (size_t i = 0; i < presets.size(); ++i)
+    for (size_t i = 0; i < Presets::getFactoryPresets().size(); ++i)
     {
         auto perPreset = options;
         perPreset.preset = static_cast<int> (i);
-        const auto target = options.output.getChildFile (render::fileNameForPreset (presets[i].name));
-
-        render::Clipping clipping;
-        if (const auto r = render::renderToFile (perPreset, target, progressPrinter (perPreset), &clipping); r.failed())
-            return failWith (r.getErrorMessage());
-
-        std::cout << "Wrote " << target.getFullPathName() << "\n";
-        warnAbout (clipping, perPreset, target);
+        if (const auto exitCode = renderOne (perPreset, std::nullopt); exitCode != 0)
+            return exitCode;
     }
 
     return 0;

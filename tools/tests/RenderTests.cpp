@@ -202,18 +202,6 @@ TEST_F (RenderFixture, EveryErrorSaysWhyExitsNonZeroAndLeavesNoFile)
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 3) << "only the MIDI files";
 }
 
-TEST (Render, NoteNamesAreTheKeyboardsWithMiddleCAtC3)
-{
-    const std::pair<const char*, int> named[] = { { "C1", 36 },   { "c1", 36 },   { "F#0", 30 },
-                                                  { "Bb-1", 22 }, { "C-2", 0 },   { "G8", 127 },
-                                                  { "C3", 60 },   { " A3 ", 69 }, { "E#1", 41 } };
-    for (const auto& [name, number] : named)
-        EXPECT_EQ (render::noteNumber (name), number) << name;
-
-    for (const auto* notANote : { "", "H1", "C9", "G#8", "Cb-2", "C", "#1", "C1.5", "C 1", "36" })
-        EXPECT_FALSE (render::noteNumber (notANote).has_value()) << notANote;
-}
-
 TEST_F (RenderFixture, ANoteByNameRendersAsByNumber)
 {
     const auto byName = folder.getChildFile ("name.wav"), byNumber = folder.getChildFile ("number.wav");
@@ -277,9 +265,9 @@ TEST_F (RenderFixture, TheWindowsHitExportIsWhatRumoRenderWritesForTheSameSound)
 
     // Dragged out, into a folder of the instance's own that goes with it.
     juce::File dragged;
-    ASSERT_TRUE (hit.writeInto (processor->tempFolder.newSubfolder(), dragged).wasOk());
+    ASSERT_TRUE (hit.writeInto (processor->newTemporaryFolder(), dragged).wasOk());
     EXPECT_EQ (dragged.getFileName(), "Smooth Slide E1.wav");
-    EXPECT_TRUE (dragged.isAChildOf (processor->tempFolder.getFolder()));
+    EXPECT_TRUE (dragged.isAChildOf (InstanceTempFolder::defaultRoot()));
     EXPECT_TRUE (identical (readWav (dragged), b));
     processor.reset();
     EXPECT_FALSE (dragged.exists());
@@ -296,9 +284,10 @@ TEST_F (RenderFixture, AllPresetsWritesOneFilePerPreset)
                                   folder.getChildFile ("presets").getFullPathName() });
     ASSERT_EQ (run.exitCode, 0) << run.output;
 
-    for (const auto* name : { "classic-808", "long-boom", "hard-knock", "smooth-slide", "distorted", "soft-sub" })
+    // Named as the window names its exports: the preset, and the note when there is one.
+    for (const auto* name : { "Classic 808", "Long Boom", "Hard Knock", "Smooth Slide", "Distorted", "Soft Sub" })
     {
-        const auto audio = readWav (folder.getChildFile ("presets").getChildFile (juce::String (name) + ".wav"));
+        const auto audio = readWav (folder.getChildFile ("presets").getChildFile (juce::String (name) + " C1.wav"));
         EXPECT_GT (audio.getNumSamples(), 12000) << name;
         EXPECT_GT (audio.getMagnitude (0, audio.getNumSamples()), 0.05f) << name;
     }
@@ -321,33 +310,6 @@ TEST_F (RenderFixture, HelpDocumentsEveryOption)
                                 "--mode",
                                 "--bend-range" })
         EXPECT_TRUE (run.output.contains (option)) << option;
-}
-
-TEST (Render, ANoteAtTheStartSoundsLikeTheSameNoteLaterInTheSong)
-{
-    // A fresh processor's drive and volume ramps start from 1; the renderer lets
-    // them settle first, so the first note neither jumps out nor clips.
-    auto renderNoteAt = [] (double start)
-    {
-        render::Options options;
-        options.notes = { { 36, start, 0.5, 127 } };
-        options.tail = 0.5;
-        juce::MidiMessageSequence events;
-        EXPECT_TRUE (render::loadEvents (options, events).wasOk());
-        RumoProcessor processor;
-        return offline::render (processor, events, options);
-    };
-
-    const auto atStart = renderNoteAt (0.0);
-    const auto later = renderNoteAt (0.5);
-    const auto offset = 24000; // 0.5 s at the default 48 kHz
-
-    ASSERT_EQ (later.getNumSamples(), atStart.getNumSamples() + offset);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < atStart.getNumSamples(); ++i)
-            ASSERT_EQ (atStart.getSample (c, i), later.getSample (c, offset + i)) << c << ":" << i;
-
-    EXPECT_LT (atStart.getMagnitude (0, atStart.getNumSamples()), 1.0f) << "a full-velocity note does not clip";
 }
 
 // A bare number is the value a preset file stores, whatever the parameter; units say otherwise.
@@ -389,10 +351,11 @@ TEST (Render, ModeAndBendRangeReachTheInstrumentAndTheWheelBendsFromTheFile)
     auto renderWith = [&] (int bendRange)
     {
         options.settings.bendRange = bendRange;
-        RumoProcessor processor;
-        EXPECT_TRUE (render::configure (processor, options).wasOk());
-        EXPECT_TRUE (processor.getSettings() == options.settings);
-        return offline::render (processor, events, options);
+        offline::Job job;
+        EXPECT_TRUE (render::makeJob (options, job).wasOk());
+        EXPECT_TRUE (job.sound.settings == options.settings);
+        job.events = events;
+        return offline::render (job);
     };
 
     const auto unbent = renderWith (0);

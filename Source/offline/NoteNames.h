@@ -1,0 +1,16 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <optional>
+
+namespace offline
+{
+// A note's name as the window's keyboard shows it: C1 is 36, middle C (60) is C3,
+// sharps as #.
+juce::String noteName (int number);
+
+// A name in that form, a flat (Bb-1) as good as a sharp, any case; nothing for a
+// text that names no MIDI note.
+std::optional<int> noteNumber (const juce::String& name);
+} // namespace offline

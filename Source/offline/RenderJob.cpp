@@ -1,0 +1,68 @@
+#include "offline/RenderJob.h"
+
+#include "offline/NoteNames.h"
+#include "presets/UserPresets.h"
+#include "state/Params.h"
+
+#include <cmath>
+
+namespace offline
+{
+Clipping clippingIn (const juce::AudioBuffer<float>& audio)
+{
+    Clipping clipping;
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+        {
+            const auto magnitude = std::abs (audio.getSample (c, i));
+            clipping.peak = std::max (clipping.peak, magnitude);
+            clipping.samples += magnitude > 1.0f ? 1 : 0;
+        }
+    return clipping;
+}
+
+void setUp (RumoProcessor& processor, const Preset& sound)
+{
+    for (const auto& spec : Params::specs())
+        if (const auto found = sound.values.find (spec.id); found != sound.values.end())
+            if (auto* param = processor.parameters.getParameter (spec.id))
+                param->setValueNotifyingHost (param->convertTo0to1 (found->second));
+
+    if (sound.settings)
+        processor.setSettings (*sound.settings, juce::dontSendNotification);
+}
+
+juce::AudioBuffer<float> render (const Job& job, const Progress& progress)
+{
+    RumoProcessor processor;
+    setUp (processor, job.sound);
+    return render (processor, job.events, job.spec, progress);
+}
+
+juce::Result run (const Job& job, const juce::File& target, const Progress& progress, Clipping* clipping)
+{
+    const auto audio = render (job, progress);
+
+    // Integer samples stop at full scale; a float file keeps what passes it.
+    if (clipping != nullptr)
+        *clipping = job.bitDepth == 32 ? Clipping{} : clippingIn (audio);
+
+    return writeWav (audio, job.spec.sampleRate, job.bitDepth, target);
+}
+
+juce::String fileName (const Job& job)
+{
+    std::optional<int> onlyNote;
+    int notes = 0;
+    for (const auto* event : job.events)
+        if (event->message.isNoteOn())
+        {
+            onlyNote = event->message.getNoteNumber();
+            ++notes;
+        }
+
+    const auto name = notes == 1 ? job.sound.name + " " + noteName (*onlyNote) : job.sound.name;
+    const auto safe = UserPresets::sanitiseName (name);
+    return (safe.isNotEmpty() ? safe : juce::String ("Untitled")) + ".wav";
+}
+} // namespace offline

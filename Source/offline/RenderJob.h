@@ -1,0 +1,43 @@
+#pragma once
+
+#include "offline/OfflineRender.h"
+#include "state/Preset.h"
+
+namespace offline
+{
+// Everything one output file is made from. rumo-render builds it from its flags,
+// the window's export from the instance's own values and settings.
+struct Job
+{
+    Preset sound;                     // its name, the values it sets (the rest at their defaults), its settings
+    juce::MidiMessageSequence events; // timed in seconds
+    Spec spec;
+    int bitDepth = 24; // 16 or 24 (integer PCM) or 32 (float)
+};
+
+// What of a render passed full scale: its largest magnitude and how many samples
+// (of every channel) an integer file had to clip.
+struct Clipping
+{
+    float peak = 0.0f;
+    int samples = 0;
+};
+
+Clipping clippingIn (const juce::AudioBuffer<float>& audio);
+
+// Gives a processor the values and the settings a sound holds.
+void setUp (RumoProcessor& processor, const Preset& sound);
+
+// The job's audio, from a processor of its own on the calling thread.
+juce::AudioBuffer<float> render (const Job& job, const Progress& progress = {});
+
+// Renders the job into the file, replacing it; a failure says why and leaves no
+// file. Fills in what an integer file clipped.
+juce::Result
+run (const Job& job, const juce::File& target, const Progress& progress = {}, Clipping* clipping = nullptr);
+
+// The one rule for the files the instrument names: the sound's name and, when the
+// job plays a single note, that note ("Hard Knock C1.wav"), as it can stand in a
+// file name.
+juce::String fileName (const Job& job);
+} // namespace offline

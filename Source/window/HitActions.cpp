@@ -1,0 +1,84 @@
+#include "window/HitActions.h"
+
+#include "userfiles/UserSettings.h"
+#include "window/HitExport.h"
+
+HitActions::HitActions (RumoProcessor& processor,
+                        peln::ui::LastHitView& hitView,
+                        juce::LookAndFeel& look,
+                        peln::ui::OpenDialog opener)
+    : processorRef (processor)
+    , view (hitView)
+    , menuLook (look)
+    , openDialog (std::move (opener))
+{
+    view.setTitle ("Last hit");
+    view.setTooltip ("The last note played. Drag it into a DAW track, a sampler or a folder as a WAV, "
+                     "or click to export it.");
+    view.onDragOut = [this] { dragOut(); };
+    view.onClick = [this] { showMenu(); };
+}
+
+void HitActions::showMenu()
+{
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&menuLook);
+    menu.addItem ("Export WAV" + juce::String::charToString (0x2026), [this] { exportHit(); });
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (view));
+}
+
+void HitActions::dragOut()
+{
+    const auto& hit = view.getPicture();
+    const HitExport wav (processorRef, hit.note, hit.velocity);
+
+    juce::File file;
+    if (const auto result = wav.writeInto (processorRef.newTemporaryFolder(), file); result.failed())
+    {
+        openDialog ("Export WAV", result.getErrorMessage(), { "OK" }, std::nullopt, nullptr);
+        return;
+    }
+
+    juce::DragAndDropContainer::performExternalDragDropOfFiles ({ file.getFullPathName() }, false, &view);
+}
+
+void HitActions::exportHit()
+{
+    const auto& hit = view.getPicture();
+    const HitExport wav (processorRef, hit.note, hit.velocity);
+
+    exportChooser = std::make_unique<juce::FileChooser> (
+        "Export the last hit",
+        UserSettings::exportStartFolder (UserSettings::read (UserSettings::file())).getChildFile (wav.fileName()),
+        "*.wav");
+
+    const auto chooserFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                              juce::FileBrowserComponent::warnAboutOverwriting;
+    exportChooser->launchAsync (chooserFlags,
+                                [weakThis = juce::WeakReference<HitActions> (this), wav] (const auto& chooser)
+                                {
+                                    const auto target = chooser.getResult();
+                                    if (weakThis == nullptr || target == juce::File())
+                                        return;
+
+                                    if (const auto result = wav.writeTo (target.withFileExtension ("wav"));
+                                        result.failed())
+                                    {
+                                        // The reason, and the chooser again for another place (the first button).
+                                        weakThis->openDialog ("Export WAV",
+                                                              result.getErrorMessage(),
+                                                              { "Choose Another Place", "Cancel" },
+                                                              std::nullopt,
+                                                              [weakThis] (int button, const juce::String&)
+                                                              {
+                                                                  if (weakThis != nullptr && button == 1)
+                                                                      weakThis->exportHit();
+                                                              });
+                                        return;
+                                    }
+
+                                    auto saved = UserSettings::read (UserSettings::file());
+                                    saved.exportFolder = target.getParentDirectory();
+                                    UserSettings::write (saved, UserSettings::file());
+                                });
+}
