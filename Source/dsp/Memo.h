@@ -10,12 +10,12 @@ class Memo
 {
 public:
     template <typename Compute>
-    Output get (Input input, Compute&& compute) noexcept
+    Output get (Input input, Compute&& costly) noexcept
     {
         if (! valid || ! std::equal_to<Input>() (input, lastInput))
         {
             lastInput = input;
-            lastOutput = compute (input);
+            lastOutput = costly (input);
             valid = true;
         }
         return lastOutput;
