@@ -77,6 +77,9 @@ public:
     // stays as it is.
     void loadUserPreset (const Preset& preset);
 
+    // Sets the values and settings a preset holds, selecting nothing.
+    void apply (const Preset& preset);
+
     // The instance as the window's undo history sees it, and back.
     EditHistory::Snapshot snapshot() const;
     void restore (const EditHistory::Snapshot& snapshot);
@@ -97,9 +100,6 @@ private:
     LastHit lastHit;
     EditHistory history;
     InstanceTempFolder tempFolder;
-
-    // Sets the values and settings a preset holds.
-    void apply (const Preset& preset);
 
     std::atomic<int> voiceMode{ static_cast<int> (Settings::Values{}.voiceMode) };
     std::atomic<int> bendRange{ Settings::Values{}.bendRange };

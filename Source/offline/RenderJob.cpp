@@ -2,7 +2,6 @@
 
 #include "offline/NoteNames.h"
 #include "presets/UserPresets.h"
-#include "state/Params.h"
 
 #include <cmath>
 
@@ -21,21 +20,10 @@ Clipping clippingIn (const juce::AudioBuffer<float>& audio)
     return clipping;
 }
 
-void setUp (RumoProcessor& processor, const Preset& sound)
-{
-    for (const auto& spec : Params::specs())
-        if (const auto found = sound.values.find (spec.id); found != sound.values.end())
-            if (auto* param = processor.parameters.getParameter (spec.id))
-                param->setValueNotifyingHost (param->convertTo0to1 (found->second));
-
-    if (sound.settings)
-        processor.setSettings (*sound.settings, juce::dontSendNotification);
-}
-
 juce::AudioBuffer<float> render (const Job& job, const Progress& progress)
 {
     RumoProcessor processor;
-    setUp (processor, job.sound);
+    processor.apply (job.sound);
     return render (processor, job.events, job.spec, progress);
 }
 

@@ -25,9 +25,6 @@ struct Clipping
 
 Clipping clippingIn (const juce::AudioBuffer<float>& audio);
 
-// Gives a processor the values and the settings a sound holds.
-void setUp (RumoProcessor& processor, const Preset& sound);
-
 // The job's audio, from a processor of its own on the calling thread.
 juce::AudioBuffer<float> render (const Job& job, const Progress& progress = {});
 
