@@ -65,17 +65,23 @@ struct WindowFixture : ::testing::Test
     std::unique_ptr<RumoProcessor> processor = testing_helpers::makePreparedProcessor();
     std::unique_ptr<juce::DocumentWindow> window;
     RumoEditor* editor = nullptr;
+    juce::Rectangle<int> editorSize;
 
     void SetUp() override
     {
         runOnMessageThread (
             [this]
             {
-                window = std::make_unique<juce::DocumentWindow> (windowTitle, juce::Colours::black, 0);
+                // The window goes on the desktop at its final place and size. Made there
+                // first and resized after, it can take back its first, smallest size when
+                // X reports that size late on a busy machine, and the editor with it.
+                window = std::make_unique<juce::DocumentWindow> (windowTitle, juce::Colours::black, 0, false);
                 window->setUsingNativeTitleBar (true);
                 editor = dynamic_cast<RumoEditor*> (processor->createEditor());
+                editorSize = editor->getLocalBounds();
                 window->setContentNonOwned (editor, true);
                 window->setTopLeftPosition (40, 40);
+                window->addToDesktop();
                 window->setVisible (true);
                 window->toFront (true);
             });
@@ -83,6 +89,8 @@ struct WindowFixture : ::testing::Test
         ASSERT_TRUE (waitFor ([this] { return editor->isShowing(); }));
         xdotool ("search --sync --name '" + windowTitle + "' windowactivate --sync");
         ASSERT_TRUE (waitFor ([this] { return window->isActiveWindow(); }));
+        ASSERT_TRUE (waitFor ([this] { return editor->getLocalBounds() == editorSize; }))
+            << "the editor keeps its size on the desktop";
     }
 
     void TearDown() override
@@ -111,11 +119,24 @@ struct WindowFixture : ::testing::Test
         return false;
     }
 
-    juce::Point<int> onScreen (juce::Component& component, juce::Point<int> local)
+    // A point of a component, counted from the window's own corner. The pointer is
+    // moved relative to the window as X has it: where the window manager put the
+    // window on the screen is news the framework can learn late on a busy machine,
+    // and a screen point worked out from its stale position misses by the title bar.
+    juce::Point<int> inWindow (juce::Component& component, juce::Point<int> local)
     {
-        juce::Point<int> global;
-        runOnMessageThread ([&] { global = component.localPointToGlobal (local); });
-        return global;
+        juce::Point<int> point;
+        runOnMessageThread ([&] { point = window->getLocalPoint (&component, local); });
+        return point;
+    }
+
+    void movePointerTo (juce::Point<int> pointInWindow)
+    {
+        juce::String windowId;
+        runOnMessageThread (
+            [&] { windowId = juce::String (reinterpret_cast<juce::pointer_sized_uint> (window->getWindowHandle())); });
+        xdotool ("mousemove --sync --window " + windowId + " " + juce::String (pointInWindow.x) + " " +
+                 juce::String (pointInWindow.y));
     }
 };
 
@@ -183,15 +204,15 @@ TEST_F (WindowFixture, ClickedKeySoundsInTheNextBlock)
         [&] {
             local = { juce::roundToInt (keyboard.getKeyStartPosition (48)) + 10, keyboard.getHeight() - 5 };
         });
-    const auto target = onScreen (keyboard, local);
+    const auto target = inWindow (keyboard, local);
 
-    // The pointer arrives first and the press a moment later, as a hand does. X can
-    // drop a synthetic press that comes while the window is still busy: it is pressed again.
+    // The pointer arrives first and the press a moment later, as a hand does; a press
+    // the busy window missed is pressed again.
     const auto pressed = [&]
     {
         for (int attempt = 0; attempt < 3; ++attempt)
         {
-            xdotool ("mousemove --sync " + juce::String (target.x) + " " + juce::String (target.y));
+            movePointerTo (target);
             juce::Thread::sleep (100);
             xdotool ("mousedown 1");
             if (waitFor ([this] { return processor->keyboardState.isNoteOn (1, 48); }, 1500))
@@ -213,12 +234,13 @@ TEST_F (WindowFixture, ClickedKeySoundsInTheNextBlock)
 TEST_F (WindowFixture, AtTwiceTheSizeAKnobDragIsOneStepThatCtrlZUndoes)
 {
     // The size menu, driven by its keys: the fifth item is 200 %.
-    const auto scaleButton = onScreen (scaleButtonOf (*editor), { 10, 8 });
+    const auto scaleButton = inWindow (scaleButtonOf (*editor), { 10, 8 });
     const auto chosen = [&]
     {
         for (int attempt = 0; attempt < 3; ++attempt)
         {
-            xdotool ("mousemove " + juce::String (scaleButton.x) + " " + juce::String (scaleButton.y) + " click 1");
+            movePointerTo (scaleButton);
+            xdotool ("click 1");
             waitFor ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; });
             juce::Thread::sleep (300);
             xdotool ("key Down Down Down Down Down Return");
@@ -230,13 +252,14 @@ TEST_F (WindowFixture, AtTwiceTheSizeAKnobDragIsOneStepThatCtrlZUndoes)
     };
     ASSERT_TRUE (chosen());
 
-    // The knob's centre, wherever the scaled window put it on the screen.
+    // The knob's centre, wherever the scaled window put it.
     auto& knob = knobOf (*editor, Params::sweep);
-    const auto from = onScreen (knob, { 43, 50 });
+    const auto from = inWindow (knob, { 43, 50 });
     const auto before = testing_helpers::plainValue (*processor, Params::sweep);
-    xdotool ("mousemove " + juce::String (from.x) + " " + juce::String (from.y) + " mousedown 1");
+    movePointerTo (from);
+    xdotool ("mousedown 1");
     for (int step = 1; step <= 8; ++step)
-        xdotool ("mousemove " + juce::String (from.x) + " " + juce::String (from.y - 10 * step));
+        movePointerTo (from.translated (0, -10 * step));
     xdotool ("mouseup 1");
 
     ASSERT_TRUE (waitFor (
