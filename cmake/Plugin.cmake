@@ -1,5 +1,12 @@
 set(PELN_LV2_URI "https://peln.audio/plugins/rumo")
 
+# LV2 is a Linux format here; Windows hosts take the VST3 and the CLAP.
+if(WIN32)
+    set(peln_formats VST3 Standalone)
+else()
+    set(peln_formats VST3 LV2 Standalone)
+endif()
+
 juce_add_plugin(PelnRumo
     PRODUCT_NAME "${PELN_PRODUCT_NAME}"
     COMPANY_NAME "${PELN_COMPANY_NAME}"
@@ -18,18 +25,21 @@ juce_add_plugin(PelnRumo
     VST3_CATEGORIES Instrument Synth
     LV2URI "${PELN_LV2_URI}"
     COPY_PLUGIN_AFTER_BUILD FALSE
-    FORMATS VST3 LV2 Standalone)
+    FORMATS ${peln_formats})
 
 # Only the VST3 client reads this; the framework's default would be on.
 target_compile_definitions(PelnRumo_VST3 PRIVATE
     JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS=$<BOOL:${PELN_VST3_MIDI_CONTROLLERS}>)
 
-# The Standalone app plays through JACK as well as ALSA. The framework loads libjack
-# when the app starts, so nothing links it and the plug-ins never touch it; the build
-# needs only its header (Debian's libjack-jackd2-dev).
-find_path(JACK_INCLUDE_DIR jack/jack.h REQUIRED)
-target_include_directories(PelnRumo SYSTEM PRIVATE "${JACK_INCLUDE_DIR}")
-target_compile_definitions(PelnRumo PRIVATE JUCE_JACK=1)
+# On Linux the Standalone app plays through JACK as well as ALSA. The framework loads
+# libjack when the app starts, so nothing links it and the plug-ins never touch it; the
+# build needs only its header (Debian's libjack-jackd2-dev). On Windows it plays
+# through WASAPI and DirectSound, the framework's defaults there.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    find_path(JACK_INCLUDE_DIR jack/jack.h REQUIRED)
+    target_include_directories(PelnRumo SYSTEM PRIVATE "${JACK_INCLUDE_DIR}")
+    target_compile_definitions(PelnRumo PRIVATE JUCE_JACK=1)
+endif()
 
 # JUCE 7's LV2 client reads the URI from this macro rather than from LV2URI.
 target_compile_definitions(PelnRumo PUBLIC JucePlugin_LV2URI="${PELN_LV2_URI}")
@@ -47,11 +57,14 @@ option(PELN_VECTOR_MATH "Build the SSE2 and AVX paths (x86-64); off, every proce
 
 find_path(SLEEF_INCLUDE_DIR sleef.h REQUIRED)
 find_library(SLEEF_LIBRARY sleef REQUIRED)
-add_library(peln_vector_math STATIC Source/dsp/VectorMath.cpp Source/dsp/vector/WidthOne.cpp)
+add_library(peln_vector_math STATIC Source/dsp/PortableMath.cpp Source/dsp/VectorMath.cpp Source/dsp/vector/WidthOne.cpp)
 set_target_properties(peln_vector_math PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_include_directories(peln_vector_math PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/Source")
 target_include_directories(peln_vector_math PRIVATE "${SLEEF_INCLUDE_DIR}")
 target_link_libraries(peln_vector_math PRIVATE "${SLEEF_LIBRARY}")
+if(WIN32)
+    target_compile_definitions(peln_vector_math PRIVATE SLEEF_STATIC_LIBS) # linked in, not a DLL
+endif()
 if(PELN_VECTOR_MATH)
     target_sources(peln_vector_math PRIVATE Source/dsp/vector/Sse2.cpp Source/dsp/vector/Avx.cpp)
     set_source_files_properties(Source/dsp/vector/Avx.cpp PROPERTIES COMPILE_OPTIONS "-mavx")
@@ -85,6 +98,8 @@ add_library(peln_rumo OBJECT
     Source/state/StateSanitiser.cpp
     Source/presets/UserPresets.cpp
     Source/userfiles/InstanceTempFolder.cpp
+    Source/userfiles/Processes.cpp
+    Source/userfiles/UserFolders.cpp
     Source/userfiles/UserSettings.cpp
     Source/dsp/VoiceBank.cpp
     Source/offline/MidiFile.cpp
@@ -117,7 +132,8 @@ target_include_directories(PelnRumo PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/Source")
 
 # The Standalone app's window, compiled like the product's code; the app itself
 # (its settings file, the framework's application replaced) only in the app.
-add_library(peln_standalone OBJECT Source/standalone/AudioOutputNotice.cpp Source/standalone/StandaloneWindow.cpp)
+add_library(peln_standalone OBJECT Source/standalone/AudioOutputNotice.cpp Source/standalone/DesktopSession.cpp
+                                   Source/standalone/StandaloneWindow.cpp)
 target_include_directories(peln_standalone PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/Source")
 target_include_directories(peln_standalone SYSTEM PRIVATE "${JUCE_MODULES_DIR}")
 target_compile_definitions(peln_standalone PRIVATE $<TARGET_PROPERTY:PelnRumo,COMPILE_DEFINITIONS>)

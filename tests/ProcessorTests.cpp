@@ -1,3 +1,4 @@
+#include "helpers/PinnedRender.h"
 #include "helpers/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -185,45 +186,7 @@ TEST (Processor, ExtremeAutomationStaysFiniteNormalAndBounded)
 
 TEST (Processor, AtTheDefaultSettingsEverySampleIsWhatItHasAlwaysBeen)
 {
-    // A chord with a stolen voice, the sustain pedal and a pitch wheel the default
-    // bend range ignores, under three programs: the bits of every sample, hashed,
-    // as this instrument rendered them before the voice mode and bend existed.
-    const std::pair<int, juce::uint64> recorded[] = {
-        { 0, 17806870430626368394ull }, // Classic 808
-        { 3, 6085209068461656461ull },  // Smooth Slide: glides
-        { 4, 2725818242556115716ull },  // Distorted: the shaper hard at work
-    };
-
     // On every path: the vector paths differ from the scalar one only below what a
     // float sample can hold, and here not in a single bit.
-    for (const auto path : availableVectorPaths())
-        for (const auto& [program, expectedHash] : recorded)
-        {
-            const ScopedVectorPath onPath (path);
-            auto processor = makePreparedProcessor (48000.0, 512);
-            processor->setCurrentProgram (program);
-
-            juce::MidiBuffer midi;
-            const int notes[] = { 36, 40, 43, 47, 50 };
-            for (int i = 0; i < 5; ++i)
-                midi.addEvent (juce::MidiMessage::noteOn (1, notes[i], (juce::uint8) (60 + 15 * i)), i * 37);
-            midi.addEvent (juce::MidiMessage::pitchWheel (1, 12000), 200);
-            midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, 127), 210);
-            midi.addEvent (juce::MidiMessage::noteOff (1, 40), 300);
-            midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, 0), 400);
-            midi.addEvent (juce::MidiMessage::noteOff (1, 43), 450);
-            const auto out = render (*processor, midi, 48000);
-
-            juce::uint64 hash = 1469598103934665603ull; // FNV-1a over the samples' bits
-            for (int c = 0; c < out.getNumChannels(); ++c)
-                for (int i = 0; i < out.getNumSamples(); ++i)
-                {
-                    juce::uint32 bits;
-                    const auto sample = out.getSample (c, i);
-                    std::memcpy (&bits, &sample, sizeof (bits));
-                    hash = (hash ^ bits) * 1099511628211ull;
-                }
-
-            EXPECT_EQ (hash, expectedHash) << "program " << program << ", " << VectorMath::name (path);
-        }
+    EXPECT_EQ (pinnedRenderMismatches().joinIntoString ("; "), "");
 }

@@ -1,5 +1,6 @@
 #include "dsp/OutputStage.h"
 
+#include "dsp/PortableMath.h"
 #include "dsp/VectorMath.h"
 
 #include <algorithm>
@@ -9,8 +10,8 @@
 
 namespace
 {
-const double biasTanh = std::tanh (OutputStage::bias);
-const double biasIntegral = std::log (std::cosh (OutputStage::bias));
+const double biasTanh = PortableMath::tanh (OutputStage::bias);
+const double biasIntegral = PortableMath::log (PortableMath::cosh (OutputStage::bias));
 
 // Exact comparisons on purpose: an input that repeats bit for bit (silence, held
 // DC) costs no log/cosh, and anything else takes the full step.
@@ -22,9 +23,9 @@ constexpr std::equal_to<double> same;
 inline double repeatOrMidpoint (double u, double u1) noexcept
 {
     if (same (u, u1))
-        return same (u, OutputStage::bias) ? biasTanh : std::tanh (u);
+        return same (u, OutputStage::bias) ? biasTanh : PortableMath::tanh (u);
 
-    return std::tanh ((u + u1) * 0.5);
+    return PortableMath::tanh ((u + u1) * 0.5);
 }
 } // namespace
 
@@ -85,7 +86,7 @@ float OutputStage::process (juce::AudioBuffer<float>& buffer,
     }
 
     volumeSmoothed.setTargetValue (
-        volumeGain.get (volumeDb, [] (float db) { return juce::Decibels::decibelsToGain (db); }));
+        volumeGain.get (volumeDb, [] (float db) { return PortableMath::decibelsToGain (db); }));
     applyVolume (buffer, numChannels, numSamples);
 
     return buffer.getNumChannels() > 0 ? buffer.getMagnitude (0, numSamples) : 0.0f;
@@ -122,17 +123,17 @@ void OutputStage::shapeChannel (float* samples, int numSamples, int slot) noexce
             {
                 const auto k = static_cast<double> (driveSmoothed.isSmoothing() ? driveSmoothed.getNextValue()
                                                                                 : driveSmoothed.getTargetValue());
-                compensations[static_cast<size_t> (i)] = static_cast<float> (1.0 / std::tanh (k));
+                compensations[static_cast<size_t> (i)] = static_cast<float> (1.0 / PortableMath::tanh (k));
                 inputs[static_cast<size_t> (i + 1)] = static_cast<double> (x[i]) * k + bias;
             }
         }
         else
         {
             const auto k = static_cast<double> (driveSmoothed.getTargetValue());
-            std::fill_n (
-                compensations.begin(),
-                n,
-                compensation.get (k, [] (double drive) { return static_cast<float> (1.0 / std::tanh (drive)); }));
+            std::fill_n (compensations.begin(),
+                         n,
+                         compensation.get (
+                             k, [] (double drive) { return static_cast<float> (1.0 / PortableMath::tanh (drive)); }));
             for (int i = 0; i < n; ++i)
                 inputs[static_cast<size_t> (i + 1)] = static_cast<double> (x[i]) * k + bias;
         }

@@ -1,5 +1,7 @@
 #include "dsp/RumoVoice.h"
 
+#include "dsp/PortableMath.h"
+
 #include <cmath>
 
 bool RumoVoice::canPlaySound (juce::SynthesiserSound* sound) { return dynamic_cast<RumoSound*> (sound) != nullptr; }
@@ -15,7 +17,7 @@ void RumoVoice::startNote (int midiNoteNumber, float velocity, juce::Synthesiser
 
     const auto gain = velocity * (1.0f - VoiceConstants::velocityFloor) +
                       VoiceConstants::velocityFloor; // 1 - 0.4f rounds to exactly 0.6f
-    const auto freq = juce::MidiMessage::getMidiNoteInHertz (midiNoteNumber);
+    const auto freq = PortableMath::noteInHertz (midiNoteNumber);
 
     // A stolen or reused voice glides from the pitch it had.
     if (s.freq[l] <= 0.0 || params.glide->load() < VoiceConstants::glideOffBelow)
@@ -26,8 +28,8 @@ void RumoVoice::startNote (int midiNoteNumber, float velocity, juce::Synthesiser
     s.pitch[l] = 1.0f;
     s.amp[l] = 1.0f;
     s.punch[l] = params.punch->load() * gain;
-    s.ampCoef[l] = static_cast<float> (std::exp (-1.0 / (params.decay->load() * rate)));
-    s.pitchCoef[l] = static_cast<float> (std::exp (-1.0 / (rate * VoiceConstants::sweepSeconds)));
+    s.ampCoef[l] = static_cast<float> (PortableMath::exp (-1.0 / (params.decay->load() * rate)));
+    s.pitchCoef[l] = static_cast<float> (PortableMath::exp (-1.0 / (rate * VoiceConstants::sweepSeconds)));
     s.release[l] = 1.0f;
 }
 
@@ -38,7 +40,7 @@ void RumoVoice::stopNote (float, bool allowTailOff)
     if (allowTailOff)
     {
         s.release[static_cast<size_t> (lane)] =
-            static_cast<float> (std::exp (-1.0 / (getSampleRate() * VoiceConstants::releaseSeconds)));
+            static_cast<float> (PortableMath::exp (-1.0 / (getSampleRate() * VoiceConstants::releaseSeconds)));
         return;
     }
 
@@ -50,7 +52,7 @@ void RumoVoice::slideTo (int midiNoteNumber) noexcept
 {
     auto& s = bank.getLanes();
     const auto l = static_cast<size_t> (lane);
-    s.target[l] = juce::MidiMessage::getMidiNoteInHertz (midiNoteNumber);
+    s.target[l] = PortableMath::noteInHertz (midiNoteNumber);
 
     if (bank.getParams().glide->load() < VoiceConstants::glideOffBelow)
         s.freq[l] = s.target[l];

@@ -1,5 +1,7 @@
 #include "dsp/ToneFilter.h"
 
+#include "dsp/PortableMath.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -12,7 +14,7 @@ void ToneFilter::computeCoefficients (float hz) noexcept
     const auto upper = static_cast<float> (highestCutoffRatio * sampleRate);
     const auto cutoff = hz < lowestCutoff ? lowestCutoff : std::min (upper, hz);
 
-    g = static_cast<float> (std::tan (cutoff * juce::MathConstants<double>::pi / sampleRate));
+    g = static_cast<float> (PortableMath::tan (cutoff * juce::MathConstants<double>::pi / sampleRate));
     k = damping;
     a1 = 1.0f / ((k + g) * g + 1.0f);
     a2 = a1 * g;

@@ -1,5 +1,6 @@
 #include "dsp/VoiceBank.h"
 
+#include "dsp/PortableMath.h"
 #include "dsp/VectorMath.h"
 
 #include <functional>
@@ -81,7 +82,7 @@ double VoiceBank::bendFactor (int rangeSemitones, int wheelPosition) noexcept
     const auto position = juce::jlimit (0, 16383, wheelPosition);
     const auto semitones =
         rangeSemitones * static_cast<double> (position - VoiceConstants::wheelCentre) / VoiceConstants::wheelCentre;
-    return std::exp2 (semitones / 12.0);
+    return PortableMath::exp2 (semitones / 12.0);
 }
 
 double VoiceBank::glideFactor (float glide, double sampleRate) noexcept
@@ -91,5 +92,5 @@ double VoiceBank::glideFactor (float glide, double sampleRate) noexcept
     if (glideMs < VoiceConstants::glideInstantMs)
         return 1.0;
 
-    return 1.0 - std::exp (-1.0 / (glideMs * 0.001 * sampleRate));
+    return 1.0 - PortableMath::exp (-1.0 / (glideMs * 0.001 * sampleRate));
 }

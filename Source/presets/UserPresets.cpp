@@ -3,7 +3,7 @@
 #include "presets/StrictXml.h"
 #include "state/NumberText.h"
 #include "state/Params.h"
-#include "userfiles/XdgFolders.h"
+#include "userfiles/UserFolders.h"
 
 namespace UserPresets
 {
@@ -78,10 +78,8 @@ juce::Result readXml (const juce::XmlElement& root, Preset& preset)
 
 juce::File folder()
 {
-    return userFile (folderVariable,
-                     "XDG_DATA_HOME",
-                     ".local/share",
-                     juce::String (JucePlugin_Manufacturer) + "/" + JucePlugin_Name + "/Presets");
+    return userFile (
+        folderVariable, UserFolder::data, juce::String (JucePlugin_Manufacturer) + "/" + JucePlugin_Name + "/Presets");
 }
 
 juce::String sanitiseName (const juce::String& name)

@@ -26,8 +26,8 @@ inline constexpr const char* folderVariable = "PELN_RUMO_PRESET_DIR";
 
 using Preset = ::Preset;
 
-// $PELN_RUMO_PRESET_DIR, else $XDG_DATA_HOME/PELN Audio/PELN RUMO/Presets, else
-// ~/.local/share/PELN Audio/PELN RUMO/Presets.
+// $PELN_RUMO_PRESET_DIR, else "PELN Audio/PELN RUMO/Presets" in the user's data
+// folder: $XDG_DATA_HOME, else ~/.local/share; on Windows, Documents.
 juce::File folder();
 
 // A name as it can stand in a file name: no path separators, control or reserved

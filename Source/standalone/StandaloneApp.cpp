@@ -1,29 +1,11 @@
+#include "standalone/DesktopSession.h"
 #include "standalone/StandaloneWindow.h"
 #include "userfiles/UserSettings.h"
 
-#include <dlfcn.h>
 #include <iostream>
 
 namespace
 {
-// libjack writes to standard error whenever it finds no server, the usual case on
-// a desktop without JACK. Its messages are silenced before the framework looks
-// for one; the app's window says itself when no output is open.
-void quietenJack()
-{
-    for (const auto* library : { "libjack.so.0", "libjack.so" })
-    {
-        if (auto* jack = dlopen (library, RTLD_LAZY))
-        {
-            using SetMessageFunction = void (*) (void (*) (const char*));
-            for (const auto* setter : { "jack_set_error_function", "jack_set_info_function" })
-                if (auto* set = reinterpret_cast<SetMessageFunction> (dlsym (jack, setter)))
-                    set ([] (const char*) {});
-            return; // left open: the framework opens the same library
-        }
-    }
-}
-
 // The app's own settings file beside the one every instance shares. A file an
 // earlier version left where the framework puts it by default moves there first,
 // so an update keeps its audio setup and last sound.
@@ -57,17 +39,13 @@ public:
         // Without a display the framework has no screen to put a window on.
         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         {
-            const auto display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
-            std::cerr << JucePlugin_Name " needs a graphical display: "
-                      << (display.isEmpty() ? juce::String ("DISPLAY is not set")
-                                            : "cannot open the display DISPLAY names (\"" + display + "\")")
-                      << ". Start it from a desktop session, or set DISPLAY to a running X server.\n";
+            std::cerr << JucePlugin_Name " needs a graphical display: " << DesktopSession::noDisplayReason() << "\n";
             setApplicationReturnValue (1);
             quit();
             return;
         }
 
-        quietenJack();
+        DesktopSession::quietenJack();
         settings = openAppSettings();
         window = std::make_unique<StandaloneWindow> (getApplicationName(), *settings);
         window->setVisible (true);

@@ -1,9 +1,7 @@
 #include "userfiles/InstanceTempFolder.h"
+#include "userfiles/Processes.h"
 
 #include <atomic>
-#include <cerrno>
-#include <csignal>
-#include <unistd.h>
 
 namespace
 {
@@ -14,8 +12,6 @@ int processOf (const juce::File& instanceFolder)
     const auto digits = name.upToFirstOccurrenceOf ("-", false, false);
     return digits.isNotEmpty() && digits.containsOnly ("0123456789") ? digits.getIntValue() : 0;
 }
-
-bool isRunning (int process) { return process > 0 && (::kill (process, 0) == 0 || errno == EPERM); }
 
 std::atomic<int> instancesMade{ 0 };
 } // namespace
@@ -29,8 +25,7 @@ juce::File InstanceTempFolder::defaultRoot()
 
 InstanceTempFolder::InstanceTempFolder (const juce::File& rootFolder)
     : root (rootFolder)
-    , folder (
-          rootFolder.getChildFile (juce::String (static_cast<int> (::getpid())) + "-" + juce::String (++instancesMade)))
+    , folder (rootFolder.getChildFile (juce::String (Processes::current()) + "-" + juce::String (++instancesMade)))
 {
     clearLeftBehind();
 }
@@ -50,6 +45,6 @@ juce::File InstanceTempFolder::newSubfolder()
 void InstanceTempFolder::clearLeftBehind() const
 {
     for (const auto& other : root.findChildFiles (juce::File::findDirectories, false))
-        if (! isRunning (processOf (other)))
+        if (! Processes::isRunning (processOf (other)))
             other.deleteRecursively();
 }

@@ -1,7 +1,7 @@
 #include "userfiles/UserSettings.h"
 
 #include "state/NumberText.h"
-#include "userfiles/XdgFolders.h"
+#include "userfiles/UserFolders.h"
 
 #include <algorithm>
 
@@ -34,10 +34,8 @@ std::optional<int> smallNumber (const juce::String& text)
 
 juce::File file()
 {
-    return userFile (fileVariable,
-                     "XDG_CONFIG_HOME",
-                     ".config",
-                     juce::String (JucePlugin_Manufacturer) + "/" + JucePlugin_Name + ".settings");
+    return userFile (
+        fileVariable, UserFolder::config, juce::String (JucePlugin_Manufacturer) + "/" + JucePlugin_Name + ".settings");
 }
 
 juce::File standaloneAppFile()

@@ -32,8 +32,8 @@ struct Values
 // else ~/Music when there is one, else the home folder.
 juce::File exportStartFolder (const Values& values);
 
-// $PELN_RUMO_SETTINGS_FILE, else $XDG_CONFIG_HOME/PELN Audio/PELN RUMO.settings,
-// else ~/.config/PELN Audio/PELN RUMO.settings.
+// $PELN_RUMO_SETTINGS_FILE, else "PELN Audio/PELN RUMO.settings" in the user's
+// settings folder: $XDG_CONFIG_HOME, else ~/.config; on Windows, %APPDATA%.
 juce::File file();
 
 // The Standalone app's own file (its window's place, audio and MIDI setup, last

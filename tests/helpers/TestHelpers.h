@@ -194,7 +194,11 @@ struct ScopedEnvironment
 
     void set (const std::optional<std::string>& value) const
     {
+#if JUCE_WINDOWS
+        _putenv_s (name, value ? value->c_str() : ""); // an empty value removes it
+#else
         value ? setenv (name, value->c_str(), 1) : unsetenv (name);
+#endif
     }
 
     const char* name;
