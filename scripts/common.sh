@@ -142,3 +142,85 @@ build_release() {
     if has_clap "$build_dir"; then targets+=(PelnRumo_CLAP); fi
     cmake --build "$build_dir" --parallel "$jobs" --target "${targets[@]}"
 }
+
+# Windows x64, cross-built with MinGW-w64 and run under Wine. NSIS makes the installer.
+windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 nsis zip)
+windows_kit="$repo_root/build-windows-kit"
+windows_dir="$repo_root/build-windows"
+
+# Quiet Wine, in a prefix of the build's own (made on first use), which never asks
+# to install Mono or Gecko.
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX="${WINEPREFIX:-$windows_kit/wineprefix}"
+
+# Runs a command with its output in a log, shown only when it fails.
+quietly() { # command...
+    local log
+    log="$(mktemp)"
+    if ! "$@" > "$log" 2>&1; then
+        cat "$log" >&2
+        rm -f "$log"
+        return 1
+    fi
+    rm -f "$log"
+}
+
+# SLEEF 3.5.1 from the windows-kit as a static MinGW library, in
+# build-windows-kit/sleef (once). Its build runs helper programs, which come from a
+# native build of the same tree. Two things its CMake gets wrong when cross-building
+# from Linux are set right in the unpacked copy: it appends the header's footer with
+# the Windows shell's `type` whenever the target is MinGW, and it does not see that
+# the header it configured is older than the helper that completes it.
+build_windows_sleef() {
+    local source="$windows_kit/windows-kit/sleef-3.5.1" native="$windows_kit/sleef-native" cross="$windows_kit/sleef-mingw"
+    [ ! -f "$windows_kit/sleef/lib/libsleef.a" ] || [ "$windows_kit/sleef/lib/libsleef.a" -ot "$windows_kit/.unpacked" ] || return 0
+    echo "Building SLEEF for Windows in $windows_kit/sleef"
+    sed -i 's/(MSVC OR MINGW AND WIN32)/(MSVC OR MINGW AND CMAKE_HOST_WIN32)/' "$source/src/libm/CMakeLists.txt"
+    local common=(-DBUILD_DFT=OFF -DBUILD_TESTS=OFF -DBUILD_GNUABI_LIBS=OFF -DSLEEF_SHOW_CONFIG=OFF
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    rm -rf "$native" "$cross" "$windows_kit/sleef"
+    quietly cmake -S "$source" -B "$native" "${common[@]}"
+    quietly cmake --build "$native" --parallel "$jobs" --target mkrename mkalias mkdisp
+    quietly cmake -S "$source" -B "$cross" "${common[@]}" -DBUILD_SHARED_LIBS=OFF -DNATIVE_BUILD_DIR="$native" \
+        -DCMAKE_TOOLCHAIN_FILE="$repo_root/cmake/toolchains/mingw-w64-x86_64.cmake"
+    touch -d 2000-01-01 "$cross/include/sleef.h"
+    quietly cmake --build "$cross" --parallel "$jobs" --target sleef
+    mkdir -p "$windows_kit/sleef/include" "$windows_kit/sleef/lib"
+    cp "$cross/include/sleef.h" "$windows_kit/sleef/include/"
+    cp "$cross/lib/libsleef.a" "$windows_kit/sleef/lib/"
+}
+
+# The Windows artefacts in build-windows/: the VST3, the CLAP, the app and
+# rumo-render, and the tests' Windows programs when given "tests".
+build_windows() { # [tests]
+    install_packages "${build_packages[@]}" "${windows_packages[@]}"
+    unpack_shared windows-kit.tar.xz "$windows_kit" > /dev/null || return 1
+    build_windows_sleef
+    echo "Building the Windows VST3, CLAP, app and rumo-render in $windows_dir"
+    configure windows
+    local targets=(PelnRumo_VST3 PelnRumo_CLAP PelnRumo_Standalone RumoRender)
+    if [ "${1:-}" = tests ]; then targets+=(RumoWindowsHostTests); fi
+    cmake --build "$windows_dir" --parallel "$jobs" --target "${targets[@]}"
+}
+
+# The installer and the zip, from the Windows artefacts, into build-windows/package.
+package_windows() {
+    local version artefacts package
+    version="$(project_version)"
+    artefacts="$windows_dir/PelnRumo_artefacts/Release"
+    package="$windows_dir/package"
+    rm -rf "$package"
+    mkdir -p "$package"
+    quietly makensis -V2 -DVERSION="$version" -DARTEFACTS="$artefacts" -DRENDER="$windows_dir/tools/rumo-render.exe" \
+        -DOUTFILE="$package/peln-rumo-$version-windows-x64-setup.exe" "$repo_root/packaging/windows-installer.nsi"
+
+    # For those who copy by hand: each part in a folder named for where it goes.
+    local staged="$package/PELN RUMO $version"
+    mkdir -p "$staged/VST3" "$staged/CLAP" "$staged/App"
+    cp -R "$artefacts/VST3/PELN RUMO.vst3" "$staged/VST3/"
+    cp "$artefacts/CLAP/PELN RUMO.clap" "$staged/CLAP/"
+    cp "$artefacts/Standalone/PELN RUMO.exe" "$windows_dir/tools/rumo-render.exe" "$staged/App/"
+    (cd "$package" && zip -q -r "peln-rumo-$version-windows-x64.zip" "PELN RUMO $version")
+    rm -rf "$staged"
+    echo "Built $package/peln-rumo-$version-windows-x64-setup.exe and peln-rumo-$version-windows-x64.zip"
+}

@@ -12,13 +12,15 @@
 #   validators  the outside validators on the VST3 and clap-info on the CLAP
 #   juce8       the same code against JUCE 8.0.4: its unit, Standalone and host tests, validators
 #   sanitizers  the unit tests under ASan and UBSan, the fuzzers, the concurrency test under TSan
-#   all         main, validators, the MIDI-mapped VST3, juce8 and sanitizers (the default)
+#   windows     the Windows build (MinGW-w64) under Wine: the validator, host tests, clap-info,
+#               rumo-render.exe against rumo-render, the app's window, the installer
+#   all         main, validators, the MIDI-mapped VST3, juce8, windows and sanitizers (the default)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 stage=all
 case "${1:-}" in
-    quick | main | host | window | validators | juce8 | sanitizers | all)
+    quick | main | host | window | validators | juce8 | sanitizers | windows | all)
         stage="$1"
         shift
         ;;
@@ -102,12 +104,76 @@ run_sanitizers() {
     TSAN_OPTIONS="halt_on_error=1" ctest --test-dir "$repo_root/build-tsan" --output-on-failure --timeout 600 -R '^Concurrency\.'
 }
 
+# The Windows build, cross-built with MinGW-w64 and run under Wine: Steinberg's
+# validator on the VST3, the host tests loading the VST3 and the CLAP through JUCE
+# 7.0.5's hosting built the same way, clap-info on the CLAP, rumo-render.exe against
+# the Linux rumo-render, the app's window against the Linux editor's picture, and the
+# installer. What cannot run here is said and skipped, and fails under CI.
+run_windows() {
+    if [ ! -f "$shared_dir/windows-kit.tar.xz" ] || [ ! -f "$shared_dir/clap-kit.tar.xz" ]; then
+        echo "Skipping the Windows stage: it needs windows-kit.tar.xz and clap-kit.tar.xz in $shared_dir"
+        [ -z "${CI:-}" ] || return 1
+        return 0
+    fi
+    install_packages "${windows_packages[@]}" x11-apps python3-pil
+    build_windows tests
+    package_windows
+
+    # The Linux tools the Windows ones are held to.
+    cmake --build "$build_dir" --parallel "$jobs" --target RumoRender RumoSnapshot
+
+    local artefacts="$windows_dir/PelnRumo_artefacts/Release" kit="$windows_kit/windows-kit/bin" status=0
+    local vst3="$artefacts/VST3/PELN RUMO.vst3" clap="$artefacts/CLAP/PELN RUMO.clap"
+    local host_tests="$windows_dir/tests/windows/RumoWindowsHostTests_artefacts/Release/RumoWindowsHostTests.exe"
+    quietly wineboot -i
+
+    echo "Steinberg's validator under Wine on $vst3"
+    local report
+    report="$(wine "$kit/validator.exe" -e "$(winepath -w "$vst3")" 2>&1 | tr -d '\r')" || status=1
+    grep -E "tests passed, [0-9]+ tests failed" <<< "$report" || { echo "$report" | tail -n 40; status=1; }
+    grep -qE " 0 tests failed" <<< "$report" || status=1
+
+    echo "The Windows host tests under Wine"
+    # On a display: the framework's message thread needs its window there. Each test's
+    # own lines are left out; failures and the counts stay.
+    "$repo_root/tests/window/run-with-window-manager.sh" wine "$host_tests" 2>&1 | tr -d '\r' |
+        grep -vE '^\[ +(RUN|OK) \]|^X connection' || status=1
+
+    echo "clap-info.exe under Wine on $clap"
+    printf '#!/bin/sh\nexec wine "%s" "$(winepath -w "$1")"\n' "$kit/clap-info.exe" > "$windows_dir/clap-info-under-wine"
+    chmod +x "$windows_dir/clap-info-under-wine"
+    "$repo_root/tests/clap/clap-info-reads-the-plugin.sh" "$windows_dir/clap-info-under-wine" "$clap" \
+        "$(project_version)" || status=1
+
+    "$repo_root/tests/windows/render-matches-linux.sh" "$build_dir/tools/rumo-render" \
+        "$windows_dir/tools/rumo-render.exe" || status=1
+
+    "$build_dir/tools/rumo-snapshot" "$windows_dir/linux-editor.png" --scale 100 > /dev/null
+    "$repo_root/tests/window/run-with-window-manager.sh" "$repo_root/tests/windows/app-starts-under-wine.sh" \
+        "$artefacts/Standalone/PELN RUMO.exe" "$windows_dir/linux-editor.png" "$windows_dir/app-under-wine.png" ||
+        status=1
+
+    "$repo_root/tests/windows/installer-installs-and-uninstalls.sh" \
+        "$windows_dir/package/peln-rumo-$(project_version)-windows-x64-setup.exe" "$host_tests" || status=1
+    return "$status"
+}
+
+# Runs one stage of the full run and says how long it took.
+timed() { # name, command...
+    local name="$1" start=$SECONDS
+    shift
+    "$@"
+    echo "Stage $name took $((SECONDS - start)) s"
+}
+
+run_main() {
+    build_main
+    ctest --test-dir "$build_dir" --output-on-failure --timeout 600 "$@"
+}
+
 case "$stage" in
     quick) run_quick "$@" ;;
-    main)
-        build_main
-        ctest --test-dir "$build_dir" --output-on-failure --timeout 600 "$@"
-        ;;
+    main) run_main "$@" ;;
     host)
         build_main
         ctest --test-dir "$build_dir" --output-on-failure --timeout 600 -L 'host|package' "$@"
@@ -126,14 +192,19 @@ case "$stage" in
         run_juce8
         ;;
     sanitizers) run_sanitizers "$@" ;;
+    windows)
+        configure tests
+        run_windows
+        ;;
     all)
-        build_main
-        ctest --test-dir "$build_dir" --output-on-failure --timeout 600 "$@"
-        run_validators
-        run_vst3_midi_controllers
-        run_juce8
+        timed main run_main "$@"
+        timed validators run_validators
+        timed vst3-midi-controllers run_vst3_midi_controllers
+        timed juce8 run_juce8
+        timed windows run_windows
         if [ "${PELN_SKIP_SANITIZERS:-0}" != 1 ]; then
-            run_sanitizers
+            timed sanitizers run_sanitizers
         fi
+        echo "The test command took $SECONDS s"
         ;;
 esac

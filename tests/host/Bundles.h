@@ -4,11 +4,11 @@
 // load nothing else: a test proves what it names only if the library it ran is
 // the one in the bundle it names.
 
+#include "LoadedLibraries.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <fstream>
 #include <memory>
-#include <string>
 
 namespace host_bundles
 {
@@ -17,6 +17,17 @@ namespace host_bundles
 inline juce::String vst3Bundle()
 {
     return juce::SystemStats::getEnvironmentVariable ("PELN_VST3_BUNDLE", PELN_VST3_BUNDLE);
+}
+// What the framework's VST3 hosting is given to find the plug-in by: the bundle,
+// or on Windows, where JUCE 7 finds nothing in a bundle folder, the library inside.
+inline juce::String vst3Identifier()
+{
+#if JUCE_WINDOWS
+    const juce::File bundle (vst3Bundle());
+    return bundle.getChildFile ("Contents/x86_64-win").getChildFile (bundle.getFileName()).getFullPathName();
+#else
+    return vst3Bundle();
+#endif
 }
 inline juce::String lv2Bundle()
 {
@@ -50,6 +61,9 @@ inline std::unique_ptr<juce::AudioPluginFormat> makeFormat (bool vst3)
 {
     if (vst3)
         return std::make_unique<juce::VST3PluginFormat>();
+#if ! JUCE_PLUGINHOST_LV2
+    return nullptr;
+#else
 
     const auto home = juce::SystemStats::getEnvironmentVariable ("HOME", {});
     const juce::TemporaryFile emptyHome;
@@ -62,20 +76,17 @@ inline std::unique_ptr<juce::AudioPluginFormat> makeFormat (bool vst3)
     format->searchPathsForPlugins (
         juce::FileSearchPath (juce::File (lv2Bundle()).getParentDirectory().getFullPathName()), true, false);
     return format;
+#endif
 }
 
 // The plug-in libraries of a format mapped into this process, as the system
 // loaded them: each one's full path.
 inline juce::StringArray mappedPluginLibraries (const juce::String& bundleExtension)
 {
-    juce::StringArray libraries;
-    std::ifstream maps ("/proc/self/maps");
-    for (std::string line; std::getline (maps, line);)
-    {
-        const auto path = juce::String (line).fromFirstOccurrenceOf ("/", true, false);
-        if (path.endsWith (".so") && path.contains (bundleExtension + "/"))
-            libraries.addIfNotAlreadyThere (path);
-    }
-    return libraries;
+    juce::StringArray plugins;
+    for (const auto& path : loadedLibraries())
+        if (path.endsWith (bundleExtension) || path.contains (bundleExtension + juce::File::getSeparatorString()))
+            plugins.add (path);
+    return plugins;
 }
 } // namespace host_bundles

@@ -1,14 +1,12 @@
 #pragma once
 
-// A small CLAP host, as a DAW hosts a plug-in: the library opened with dlopen,
+// A small CLAP host, as a DAW hosts a plug-in: the library opened by the system,
 // its entry, factory and descriptor, one instance with its parameters and state,
 // and blocks processed with events in them. Only what the tests ask of it.
 
 #include <clap/clap.h>
 
 #include <juce_audio_basics/juce_audio_basics.h>
-
-#include <dlfcn.h>
 
 #include <cstring>
 #include <memory>
@@ -94,10 +92,9 @@ class ClapPlugin
 public:
     explicit ClapPlugin (const juce::String& path)
     {
-        library = dlopen (path.toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr)
+        if (! library.open (path))
             return;
-        entry = static_cast<const clap_plugin_entry*> (dlsym (library, "clap_entry"));
+        entry = static_cast<const clap_plugin_entry*> (library.getFunction ("clap_entry"));
         if (entry == nullptr || ! entry->init (path.toRawUTF8()))
             return;
         factory = static_cast<const clap_plugin_factory*> (entry->get_factory (CLAP_PLUGIN_FACTORY_ID));
@@ -119,8 +116,7 @@ public:
             plugin->destroy (plugin);
         if (entry != nullptr)
             entry->deinit();
-        if (library != nullptr)
-            dlclose (library);
+        library.close();
     }
 
     bool loaded() const { return plugin != nullptr && params != nullptr && state != nullptr; }
@@ -216,7 +212,7 @@ public:
     const clap_plugin_note_ports* notePorts = nullptr;
 
 private:
-    void* library = nullptr;
+    juce::DynamicLibrary library; // opened as hosts do: symbols resolved now, kept local
     bool active = false, processing = false;
     int64_t steadyTime = 0;
 

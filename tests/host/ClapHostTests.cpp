@@ -2,13 +2,13 @@
 // plug-in, and audio, parameters and state against the processor run in-process,
 // which the VST3 and LV2 host tests hold their bundles to sample for sample.
 
+#include "Bundles.h"
 #include "ClapHost.h"
 #include "helpers/TestHelpers.h"
 #include "state/Params.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <thread>
 
 namespace
@@ -126,17 +126,6 @@ std::vector<Happening> twoNotes (double sampleRate)
              { at (0.15), Happening::clapNote, juce::MidiMessage::noteOff (1, 43) } };
 }
 
-// Every CLAP library mapped into this process.
-juce::StringArray mappedClapLibraries()
-{
-    juce::StringArray libraries;
-    std::ifstream maps ("/proc/self/maps");
-    for (std::string line; std::getline (maps, line);)
-        if (const auto path = juce::String (line).fromFirstOccurrenceOf ("/", true, false); path.endsWith (".clap"))
-            libraries.addIfNotAlreadyThere (path);
-    return libraries;
-}
-
 struct ClapFixture : ::testing::Test
 {
     std::unique_ptr<ClapPlugin> clap = std::make_unique<ClapPlugin> (clap_testing::clapFile());
@@ -147,7 +136,7 @@ struct ClapFixture : ::testing::Test
 
 TEST_F (ClapFixture, DescribesItselfAndTakesNotesAsClapEventsAndMidi)
 {
-    EXPECT_EQ (mappedClapLibraries(),
+    EXPECT_EQ (host_bundles::mappedPluginLibraries (".clap"),
                juce::StringArray (juce::File (clap_testing::clapFile()).getLinkedTarget().getFullPathName()))
         << "the named file and no other";
 

@@ -58,7 +58,7 @@ struct HostedPlugin : ::testing::TestWithParam<Bundle>
         }
         format = host_bundles::makeFormat (isVst3());
 
-        const auto identifier = isVst3() ? vst3Bundle() : juce::String (GetParam().lv2Uri);
+        const auto identifier = isVst3() ? host_bundles::vst3Identifier() : juce::String (GetParam().lv2Uri);
         juce::OwnedArray<juce::PluginDescription> found;
         format->findAllTypesForFile (found, identifier);
         ASSERT_EQ (found.size(), 1) << "bundle: " << identifier;
@@ -189,11 +189,16 @@ renderNote (juce::AudioProcessor& processor, int note, juce::uint8 velocity, int
 // plug-in with the audio, so they arrive only with a processed block, and the
 // output stage's 20 ms ramps settle, so two instances start a note alike.
 inline void settle (juce::AudioProcessor& processor) { processSilence (processor, 20, blockSize); }
-// The two formats every host test runs on.
+// The formats every host test runs on: VST3 and LV2, or on Windows, where there
+// is no LV2 build, the VST3.
 inline auto bothFormats()
 {
-    return ::testing::Values (Bundle{ "VST3", nullptr, "Instrument|Synth", { "Bypass", "Program" }, true },
-                              Bundle{ "LV2", PELN_LV2_URI, "Instrument Plugin", { "Bypass" }, false });
+    const Bundle vst3{ "VST3", nullptr, "Instrument|Synth", { "Bypass", "Program" }, true };
+#if JUCE_PLUGINHOST_LV2
+    return ::testing::Values (vst3, Bundle{ "LV2", PELN_LV2_URI, "Instrument Plugin", { "Bypass" }, false });
+#else
+    return ::testing::Values (vst3);
+#endif
 }
 
 inline void PrintTo (const Bundle& bundle, std::ostream* out) { *out << bundle.formatName; }

@@ -1,15 +1,18 @@
-#include "realtime/RealtimeWatch.h"
-
 #include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
 
+#ifdef PELN_REALTIME_WATCH_LIBRARY
+#include "realtime/RealtimeWatch.h"
+
 #include <cstdlib>
 #include <dlfcn.h>
 #include <unistd.h>
+#endif
 
 int main (int argc, char** argv)
 {
+#ifdef PELN_REALTIME_WATCH_LIBRARY
     // The realtime tests watch what the plug-in calls on the audio thread through
     // a library that must be loaded before every other: without it, the program
     // starts itself again with it preloaded.
@@ -23,6 +26,7 @@ int main (int argc, char** argv)
         setenv ("PELN_REALTIME_WATCH_STARTED", "1", 1);
         execv ("/proc/self/exe", argv);
     }
+#endif
 
     const juce::ScopedJuceInitialiser_GUI juce;
     testing::InitGoogleTest (&argc, argv);
