@@ -18,6 +18,7 @@ fi
 sleep 3
 xwd -silent -id "$window" > "$screenshot.xwd" || { echo "no screenshot of the window"; exit 1; }
 
+# Debian's Python, which has Pillow (python3-pil).
 /usr/bin/python3 - "$screenshot.xwd" "$editor_picture" "$screenshot" <<'PY'
 import struct, sys
 from PIL import Image, ImageChops, ImageStat
@@ -41,7 +42,7 @@ editor = editor.resize((editor.width // 2, editor.height // 2), Image.LANCZOS)
 if shot.width < editor.width or shot.height < editor.height:
     sys.exit(f"the window is {shot.width}x{shot.height}, smaller than the editor's {editor.width}x{editor.height}")
 
-# Debian's Python, which has Pillow (python3-pil). The editor sits at the bottom of the window, under the app's own bar and any
+# The editor sits at the bottom of the window, under the app's own bar and any
 # notice: find where it matches best, on a coarse grid first.
 def difference(x, y):
     crop = shot.crop((x, y, x + editor.width, y + editor.height))
