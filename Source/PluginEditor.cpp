@@ -129,18 +129,24 @@ std::unique_ptr<juce::Component> RumoEditor::makeControl (const Cell& cell)
     auto knob = std::make_unique<peln::ui::LabeledKnob> (processorRef.parameters, cell.paramId, cell.caption);
 
     // A value typed into the knob's box is read by the same rule as every number
-    // from outside, bare numbers in the unit the box shows; a wrong unit keeps the
-    // value and says why beside the knob.
+    // from outside, a bare number in the unit the box shows; a wrong unit or a
+    // value out of range keeps the value and says why beside the knob.
     const auto& spec = *Params::find (cell.paramId);
-    knob->slider.setDescription (spec.help);
-    knob->slider.refusalPlace = this;
-    knob->slider.readTyped = [&spec] (const juce::String& text) -> peln::ui::KnobSlider::Typed
+    auto& slider = knob->slider;
+    slider.setDescription (spec.help);
+    slider.refusalPlace = this;
+    slider.readTyped = [&spec, &slider] (const juce::String& text) -> peln::ui::KnobSlider::Typed
     {
-        const auto reading = Params::read (spec, text, Params::BareNumber::asShown);
-        if (reading.ok() || reading.problem == Params::Reading::Problem::outsideRange)
+        const auto reading =
+            Params::read (spec, text, Params::BareNumber::asShownWith (static_cast<float> (slider.getValue())));
+        if (reading.ok())
             return { reading.value, {} };
         return { std::nullopt, reading.message };
     };
+    slider.typingHint = spec.unit == Params::Unit::percent
+                            ? "Return types a value: a bare number is in % (60 is 60 %; rumo-render's --set "
+                              "reads 0.6 as 60 %)."
+                            : "Return types a value: a bare number is in the unit shown, or give one.";
     return knob;
 }
 
@@ -176,22 +182,39 @@ void RumoEditor::openDialog (const juce::String& title,
                              std::optional<juce::String> askForName,
                              peln::ui::DialogPanel::Callback onClose)
 {
+    // The control that had the focus gets it back when the last of a chain of
+    // dialogs closes (one may open the next from its callback); the window when
+    // none inside it had.
+    if (dialog == nullptr || ! dialog->isVisible())
+    {
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        focusBeforeDialog = focused != nullptr && isParentOf (focused) ? focused : this;
+    }
+
     // The dialog closing may open the next one from its own callback, so the
     // closed one is kept until then rather than deleted under its own feet.
     closedDialog = std::move (dialog);
     if (closedDialog != nullptr)
         removeChildComponent (closedDialog.get());
 
+    const auto thisDialog = ++dialogsOpened;
+    auto closed = [this, thisDialog, onClose = std::move (onClose)] (int button, const juce::String& name)
+    {
+        if (onClose != nullptr)
+            onClose (button, name);
+
+        if (dialogsOpened == thisDialog && focusBeforeDialog != nullptr && focusBeforeDialog->isShowing())
+            focusBeforeDialog->grabKeyboardFocus();
+    };
+
     dialog =
-        std::make_unique<peln::ui::DialogPanel> (title, message, buttons, std::move (askForName), std::move (onClose));
+        std::make_unique<peln::ui::DialogPanel> (title, message, buttons, std::move (askForName), std::move (closed));
     addAndMakeVisible (*dialog);
     // The outline is drawn over the dialog too, around its focused field or button.
     focusRing.toFront (false);
     resized();
     dialog->enterModalState (true);
-
-    if (auto* field = dialog->getNameField(); field != nullptr && field->isShowing())
-        field->grabKeyboardFocus();
+    dialog->focusFirstControl();
 }
 
 void RumoEditor::setWindowScale (int percent)

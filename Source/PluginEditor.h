@@ -122,6 +122,8 @@ private:
 
     int windowScale;
     std::unique_ptr<peln::ui::DialogPanel> dialog, closedDialog;
+    juce::Component::SafePointer<juce::Component> focusBeforeDialog; // gets the focus back when the dialogs close
+    int dialogsOpened = 0;
 
     juce::Image backgroundCache;
     int backgroundScale = 0;

@@ -130,31 +130,52 @@ TEST_F (EditorFixture, KnobsFollowTheParametersAndTheHost)
     EXPECT_NEAR (plainValue (*processor, Params::sweep), 0.75f, 1.0e-4f);
 }
 
-TEST_F (EditorFixture, TypedValuesInAWrongUnitKeepTheValueAndSayWhy)
+// What the box shows is what a bare number means; what the parameter cannot take
+// keeps the value and says why beside the knob, with the range in the shown unit.
+TEST_F (EditorFixture, TypedValuesMeanWhatTheBoxShowsAndRefusalsKeepTheValue)
 {
     open();
-    auto& tone = knob (Params::tone).slider;
-    auto& drive = knob (Params::drive).slider;
 
-    // A bare number is in the unit the box shows; a right unit or a value past the end is taken.
-    typeInto (drive, "60");
-    EXPECT_NEAR (plainValue (*processor, Params::drive), 0.6f, 1.0e-4f);
-    typeInto (tone, "2.5 kHz");
-    EXPECT_NEAR (plainValue (*processor, Params::tone), 2500.0f, 0.01f);
-    typeInto (tone, "20 kHz");
-    EXPECT_NEAR (plainValue (*processor, Params::tone), 8000.0f, 0.01f);
-    EXPECT_TRUE (tone.getRefusalShown().isEmpty());
+    const struct
+    {
+        const char* id;
+        const char* typed;
+        float expected;      // the value after the typing
+        const char* refusal; // what the knob says, when it refuses
+    } steps[] = {
+        { Params::tone, "3", 3000.0f, nullptr }, // the box shows "2.00 kHz"
+        { Params::tone, "2.5", 2500.0f, nullptr },
+        { Params::tone, "20 kHz", 2500.0f, "\"20 kHz\" is outside 0.2 kHz to 8 kHz (a bare number is in kHz)" },
+        { Params::tone, "900 Hz", 900.0f, nullptr },
+        { Params::tone, "300", 300.0f, nullptr }, // now it shows "900 Hz"
+        { Params::tone, "3 s", 300.0f, "\"s\" is not a unit of Tone: Tone takes 200 Hz to 8000 Hz, in Hz or kHz" },
+        { Params::decay, "800", 1.2f, "\"800\" is outside 0.1 s to 4 s (a bare number is in s)" },
+        { Params::decay, "50 ms", 1.2f, "\"50 ms\" is outside 0.1 s to 4 s" },
+        { Params::decay, "250 ms", 0.25f, nullptr },
+        { Params::volume, "-70", -5.0f, "\"-70\" is outside -60 dB to 6 dB (a bare number is in dB)" },
+        { Params::drive, "150%", 0.45f, "\"150%\" is outside 0 % to 100 % (a bare number is in %)" },
+        { Params::drive, "60", 0.6f, nullptr },
+        { Params::drive, "0.6", 0.006f, nullptr },
+        { Params::drive, "loud", 0.006f, "\"loud\" is not a finite number" },
+    };
 
-    // Seconds typed into Tone: the value stays, and the knob says why.
-    typeInto (tone, "3 s");
-    EXPECT_NEAR (plainValue (*processor, Params::tone), 8000.0f, 0.01f);
-    EXPECT_EQ (tone.getTextFromValue (tone.getValue()), "8.00 kHz");
-    EXPECT_TRUE (tone.getRefusalShown().startsWith ("\"s\" is not a unit of Tone: Tone takes 200 Hz to 8.00 kHz"))
-        << tone.getRefusalShown();
+    for (const auto& step : steps)
+    {
+        auto& slider = knob (step.id).slider;
+        const auto shownBefore = slider.getTextFromValue (slider.getValue());
+        typeInto (slider, step.typed);
+        const auto label = juce::String (step.id) + " showing " + shownBefore + ", typed \"" + step.typed + "\"";
+        EXPECT_NEAR (plainValue (*processor, step.id), step.expected, 1.0e-4f * std::abs (step.expected) + 1.0e-4f)
+            << label;
+        if (step.refusal != nullptr)
+        {
+            EXPECT_TRUE (slider.getRefusalShown().startsWith (step.refusal))
+                << label << ": " << slider.getRefusalShown();
+        }
+    }
 
-    typeInto (drive, "loud");
-    EXPECT_NEAR (plainValue (*processor, Params::drive), 0.6f, 1.0e-4f);
-    EXPECT_TRUE (drive.getRefusalShown().contains ("not a finite number")) << drive.getRefusalShown();
+    // Percent knobs say what a bare number is, beside rumo-render's reading of it.
+    EXPECT_TRUE (knob (Params::drive).slider.getTooltip().contains ("reads 0.6 as 60 %"));
 }
 
 TEST_F (EditorFixture, ChooserShowsTheCurrentProgramWithoutApplyingIt)

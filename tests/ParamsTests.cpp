@@ -169,7 +169,6 @@ TEST (Parameters, TextWithoutANumberNeverGivesNaN)
 TEST (Parameters, OutsideTextIsOneNumberAndAtMostOneOfItsOwnUnits)
 {
     using Problem = Params::Reading::Problem;
-    using Bare = Params::BareNumber;
     const auto ok = Problem::none;
 
     const struct
@@ -178,7 +177,7 @@ TEST (Parameters, OutsideTextIsOneNumberAndAtMostOneOfItsOwnUnits)
         const char* text;
         Problem problem;
         float value = 0.0f;
-        Bare bare = Bare::plainValue;
+        std::optional<float> shownInTheBox{}; // the value the window's box shows; none for text from outside
     } cases[] = {
         // Bare numbers are the values presets store; units and their multiples in any case.
         { Params::drive, "0.5", ok, 0.5f },
@@ -216,17 +215,33 @@ TEST (Parameters, OutsideTextIsOneNumberAndAtMostOneOfItsOwnUnits)
         { Params::drive, "50", Problem::outsideRange, 1.0f },
         { Params::decay, "4.01", Problem::outsideRange, 4.0f },
         { Params::volume, "-1e300 dB", Problem::outsideRange, -60.0f },
-        // In the window, a bare number is in the unit its box shows.
-        { Params::drive, "50", ok, 0.5f, Bare::asShown },
-        { Params::drive, "0.5 %", ok, 0.005f, Bare::asShown },
-        { Params::tone, "3 s", Problem::notItsUnit, 0.0f, Bare::asShown },
-        { Params::volume, "40 dB", Problem::outsideRange, 6.0f, Bare::asShown },
+        // In the window, a bare number is in the unit its box shows, and out of
+        // range is refused there too: the box keeps its value.
+        { Params::tone, "3", ok, 3000.0f, 2000.0f },
+        { Params::tone, "2.5", ok, 2500.0f, 2000.0f },
+        { Params::tone, "900 Hz", ok, 900.0f, 2000.0f },
+        { Params::tone, "900", ok, 900.0f, 750.0f },
+        { Params::tone, "3", Problem::outsideRange, 200.0f, 750.0f },
+        { Params::tone, "9", Problem::outsideRange, 8000.0f, 2000.0f },
+        { Params::tone, "3 s", Problem::notItsUnit, 0.0f, 2000.0f },
+        { Params::decay, "2", ok, 2.0f, 1.2f },
+        { Params::decay, "250 ms", ok, 0.25f, 1.2f },
+        { Params::decay, "800", Problem::outsideRange, 4.0f, 1.2f },
+        { Params::decay, "50 ms", Problem::outsideRange, 0.1f, 1.2f },
+        { Params::volume, "-12", ok, -12.0f, -5.0f },
+        { Params::volume, "-70", Problem::outsideRange, -60.0f, -5.0f },
+        { Params::drive, "60", ok, 0.6f, 0.45f },
+        { Params::drive, "0.6", ok, 0.006f, 0.45f },
+        { Params::drive, "0.5 %", ok, 0.005f, 0.45f },
+        { Params::drive, "150%", Problem::outsideRange, 1.0f, 0.45f },
     };
 
     for (const auto& c : cases)
     {
         const auto& spec = *Params::find (c.id);
-        const auto reading = Params::read (spec, c.text, c.bare);
+        const auto bare =
+            c.shownInTheBox ? Params::BareNumber::asShownWith (*c.shownInTheBox) : Params::BareNumber::plainValue();
+        const auto reading = Params::read (spec, c.text, bare);
         const auto label = juce::String (c.id) + " \"" + c.text + "\": " + reading.message;
 
         EXPECT_EQ (reading.problem, c.problem) << label;
@@ -243,4 +258,55 @@ TEST (Parameters, OutsideTextIsOneNumberAndAtMostOneOfItsOwnUnits)
                "\"s\" is not a unit of Tone: Tone takes 200 Hz to 8.00 kHz, in Hz or kHz (a bare number is in Hz)");
     EXPECT_EQ (Params::read (*Params::find (Params::drive), "50").message,
                "\"50\" is outside 0 % to 100 % (a bare number is a fraction: 0.45 is 45 %)");
+    // In the box, the range is in the unit the box shows.
+    EXPECT_EQ (Params::read (tone, "9", Params::BareNumber::asShownWith (2000.0f)).message,
+               "\"9\" is outside 0.2 kHz to 8 kHz (a bare number is in kHz)");
+    EXPECT_EQ (Params::read (tone, "3 s", Params::BareNumber::asShownWith (750.0f)).message,
+               "\"s\" is not a unit of Tone: Tone takes 200 Hz to 8000 Hz, in Hz or kHz (a bare number is in Hz)");
+}
+
+// Files people read hold the shortest decimal the parameter reads back as the
+// value it holds: not the float noise of its 0.0001 grid.
+TEST (Parameters, FileTextIsTheShortestDecimalThatReadsBackAsTheHeldValue)
+{
+    RumoProcessor processor;
+    const auto held = [&] (const Params::Spec& spec, float value)
+    {
+        // As a preset is applied, and as the sound and a saved preset read it.
+        auto* param = processor.parameters.getParameter (spec.id);
+        param->setValueNotifyingHost (param->convertTo0to1 (value));
+        return processor.parameters.getRawParameterValue (spec.id)->load();
+    };
+
+    const struct
+    {
+        const char* id;
+        float value;
+        const char* text;
+    } cases[] = {
+        { Params::punch, 0.4f, "0.4" },    { Params::tone, 2000.0f, "2000" }, { Params::glide, 0.3f, "0.3" },
+        { Params::tone, 4000.0f, "4000" }, { Params::drive, 0.6f, "0.6" },    { Params::volume, -5.0f, "-5" },
+        { Params::decay, 1.2f, "1.2" },    { Params::volume, 0.0f, "0" },     { Params::tone, 1234.5678f, "1234.568" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto& spec = *Params::find (c.id);
+        EXPECT_EQ (Params::fileText (spec, held (spec, c.value)), c.text) << c.id << " " << held (spec, c.value);
+    }
+
+    // Across every range: the text reads back within a few steps of the host's
+    // 0..1 scale, which is as close as the parameter's own round trip keeps a value.
+    for (const auto& spec : Params::specs())
+    {
+        auto* param = processor.parameters.getParameter (spec.id);
+        for (int step = 0; step <= 1000; ++step)
+        {
+            param->setValueNotifyingHost (static_cast<float> (step) / 1000.0f);
+            const auto value = processor.parameters.getRawParameterValue (spec.id)->load();
+            const auto text = Params::fileText (spec, value);
+            const auto apart =
+                std::abs (param->convertTo0to1 (Params::read (spec, text).value) - param->convertTo0to1 (value));
+            ASSERT_LE (apart, 1.0e-6f) << spec.id << " " << value << " as " << text;
+        }
+    }
 }

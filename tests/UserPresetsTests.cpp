@@ -49,22 +49,58 @@ TEST_F (PresetFolder, SavedPresetsListAndReadBackEveryValueAndSetting)
     EXPECT_TRUE (entries[0].problem.isEmpty() && entries[1].problem.isEmpty());
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2) << "no temporary file is left";
 
-    // Each value as a person would write it: the shortest text that reads back the same.
+    // Each value as a person would write it: the shortest text the parameter reads
+    // back as the value it holds, on its 0.0001 grid.
     const auto text = entries[1].file.loadFileAsString();
     for (const auto* written :
-         { "\"0.123457\"", "\"0.9\"", "\"3.333333\"", "\"777.7\"", "\"0.61\"", "\"0\"", "\"-17.25\"" })
+         { "\"0.1235\"", "\"0.9\"", "\"3.3333\"", "\"777.7\"", "\"0.61\"", "\"0\"", "\"-17.25\"" })
         EXPECT_TRUE (text.contains (juce::String ("value=") + written)) << written << " in\n" << text;
 
     UserPresets::Preset read;
     ASSERT_TRUE (UserPresets::read (entries[1].file, read).wasOk());
     EXPECT_EQ (read.name, "Sub Slide");
+    RumoProcessor loaded, original;
+    loaded.apply (read);
+    original.apply (saved);
     for (size_t i = 0; i < Params::numParams; ++i)
-        EXPECT_EQ (read.values.at (Params::specs()[i].id), values[i]) << Params::specs()[i].id;
+        EXPECT_EQ (loaded.getParameters()[static_cast<int> (i)]->getValue(),
+                   original.getParameters()[static_cast<int> (i)]->getValue())
+            << Params::specs()[i].id << ": the same sound as the value itself";
     ASSERT_TRUE (read.settings.has_value());
     EXPECT_TRUE (*read.settings == (Settings::Values{ Settings::VoiceMode::mono, 12 }));
 
     ASSERT_TRUE (UserPresets::read (entries[0].file, read).wasOk());
     EXPECT_FALSE (read.settings.has_value()) << "a preset without settings leaves them alone";
+}
+
+// What an instance holds is written as a person would write it, and loads back
+// to exactly what the instance held: at the defaults and for every factory sound.
+TEST_F (PresetFolder, SavedInstancesWriteCleanNumbersThatLoadToTheSameSound)
+{
+    RumoProcessor instance;
+    ASSERT_TRUE (UserPresets::write (instance.makeUserPreset ("Defaults"), folder).wasOk());
+    const auto text = UserPresets::fileFor (folder, "Defaults").loadFileAsString();
+    for (const auto* written : { "id=\"sweep\" value=\"0.5\"",
+                                 "id=\"punch\" value=\"0.4\"",
+                                 "id=\"decay\" value=\"1.2\"",
+                                 "id=\"tone\" value=\"2000\"",
+                                 "id=\"glide\" value=\"0.3\"",
+                                 "id=\"drive\" value=\"0.45\"",
+                                 "id=\"volume\" value=\"-5\"" })
+        EXPECT_TRUE (text.contains (written)) << written << " in\n" << text;
+
+    for (int program = 0; program < instance.getNumPrograms(); ++program)
+    {
+        instance.setCurrentProgram (program);
+        const auto held = instance.makeUserPreset ("Factory " + juce::String (program));
+        ASSERT_TRUE (UserPresets::write (held, folder).wasOk());
+
+        UserPresets::Preset read;
+        ASSERT_TRUE (UserPresets::read (UserPresets::fileFor (folder, held.name), read).wasOk());
+        RumoProcessor loaded;
+        loaded.loadUserPreset (read);
+        EXPECT_EQ (loaded.makeUserPreset (held.name).values, held.values) << held.name;
+    }
 }
 
 TEST_F (PresetFolder, HandWrittenFilesWithCommentsQuotesAndEntitiesLoad)

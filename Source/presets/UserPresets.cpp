@@ -1,7 +1,6 @@
 #include "presets/UserPresets.h"
 
 #include "presets/StrictXml.h"
-#include "state/NumberText.h"
 #include "state/Params.h"
 #include "userfiles/UserFolders.h"
 
@@ -159,7 +158,7 @@ juce::Result write (const Preset& preset, const juce::File& presetFolder)
         {
             auto* param = root.createNewChildElement (paramTag);
             param->setAttribute ("id", spec.id);
-            param->setAttribute ("value", NumberText::shortest (found->second));
+            param->setAttribute ("value", Params::fileText (spec, found->second));
         }
     }
 

@@ -7,33 +7,66 @@ namespace
 const juce::String ellipsis = juce::String::charToString (0x2026);
 } // namespace
 
-AudioOutputNotice::AudioOutputNotice (std::function<void()> openAudioSettings)
-    : settingsButton ("Audio/MIDI Settings" + ellipsis)
+AudioOutputNotice::AudioOutputNotice (std::function<void()> openSettings, std::function<void()> useFirst)
+    : openAudioSettings (std::move (openSettings))
+    , useFirstOutputs (std::move (useFirst))
 {
     setLookAndFeel (&lookAndFeel);
     const auto& theme = peln::ui::mutableTheme();
 
-    setJackChosen (false);
     message.setColour (juce::Label::textColourId, theme.text);
     message.setFont (peln::ui::sansFont (theme.fontM, false));
     message.setMinimumHorizontalScale (0.8f);
     addAndMakeVisible (message);
 
-    settingsButton.setTooltip ("Choose the audio device and its output, and the MIDI inputs");
-    settingsButton.onClick = std::move (openAudioSettings);
-    addAndMakeVisible (settingsButton);
+    actionButton.onClick = [this]
+    {
+        if (situation == Situation::noOutputChosen)
+            useFirstOutputs();
+        else
+            openAudioSettings();
+    };
+    addAndMakeVisible (actionButton);
 
     setTitle ("No audio output");
+    show (Situation::noOutput);
 }
 
-void AudioOutputNotice::setJackChosen (bool jackChosen)
+void AudioOutputNotice::show (Situation newSituation, const juce::String& firstOutputs)
 {
+    situation = newSituation;
     const auto settings = "Options > Audio/MIDI Settings" + ellipsis;
-    message.setText (jackChosen ? "No JACK server is running, so nothing plays: start one (jackd, or Start in "
-                                  "QjackCtl), or choose ALSA in " +
-                                      settings
-                                : "No audio output is open, so nothing plays: choose one in " + settings,
-                     juce::dontSendNotification);
+
+    switch (situation)
+    {
+        case Situation::noJackServer:
+            message.setText ("No JACK server is running, so nothing plays: start one (jackd, or Start in QjackCtl), "
+                             "or choose ALSA in " +
+                                 settings,
+                             juce::dontSendNotification);
+            break;
+        case Situation::noOutputChosen:
+            message.setText ("No output is chosen, so nothing plays: play through " + firstOutputs + ", or choose in " +
+                                 settings,
+                             juce::dontSendNotification);
+            break;
+        case Situation::noOutput:
+            message.setText ("No audio output is open, so nothing plays: choose one in " + settings,
+                             juce::dontSendNotification);
+            break;
+    }
+
+    if (situation == Situation::noOutputChosen)
+    {
+        actionButton.setButtonText ("Play through " + firstOutputs);
+        actionButton.setTooltip ("Open " + firstOutputs + "'s first outputs");
+    }
+    else
+    {
+        actionButton.setButtonText ("Audio/MIDI Settings" + ellipsis);
+        actionButton.setTooltip ("Choose the audio device and its output, and the MIDI inputs");
+    }
+
     setDescription (message.getText());
 }
 
@@ -54,6 +87,6 @@ void AudioOutputNotice::paint (juce::Graphics& g)
 void AudioOutputNotice::resized()
 {
     auto area = getLocalBounds().reduced (4).withTrimmedLeft (8);
-    settingsButton.setBounds (area.removeFromRight (150));
+    actionButton.setBounds (area.removeFromRight (150));
     message.setBounds (area.withTrimmedRight (6));
 }

@@ -7,21 +7,30 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// A bar over the instrument saying that no audio output is open, so nothing is
-// heard, and offering the Audio/MIDI settings where one is chosen.
+// A bar over the instrument saying why nothing is heard, and offering what helps:
+// the Audio/MIDI settings where an output is chosen, or, when a device's outputs
+// are there but none is chosen (a JACK server running), a button that plays
+// through the first of them.
 class AudioOutputNotice : public juce::Component
 {
 public:
     static constexpr int height = 30;
 
-    explicit AudioOutputNotice (std::function<void()> openAudioSettings);
+    enum class Situation
+    {
+        noOutput,      // no device open, for any reason the device type does not tell
+        noJackServer,  // JACK chosen, and no server runs
+        noOutputChosen // the device type has outputs, and none is chosen
+    };
+
+    AudioOutputNotice (std::function<void()> openAudioSettings, std::function<void()> useFirstOutputs);
     ~AudioOutputNotice() override;
 
     juce::String getText() const { return message.getText(); }
+    Situation getSituation() const noexcept { return situation; }
 
-    // With JACK chosen, nothing opens while no JACK server runs: the notice says
-    // so and how to start one, rather than leave the user with an empty list.
-    void setJackChosen (bool jackChosen);
+    // firstOutputs names what the button plays through in noOutputChosen ("system").
+    void show (Situation newSituation, const juce::String& firstOutputs = {});
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -29,5 +38,7 @@ public:
 private:
     peln::ui::PelnLookAndFeel lookAndFeel;
     juce::Label message;
-    juce::TextButton settingsButton;
+    juce::TextButton actionButton;
+    std::function<void()> openAudioSettings, useFirstOutputs;
+    Situation situation = Situation::noOutput;
 };

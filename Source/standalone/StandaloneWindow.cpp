@@ -1,13 +1,6 @@
 #include "standalone/StandaloneWindow.h"
 
-namespace
-{
-bool hasOpenOutput (juce::AudioDeviceManager& deviceManager)
-{
-    auto* device = deviceManager.getCurrentAudioDevice();
-    return device != nullptr && device->isOpen() && ! device->getActiveOutputChannels().isZero();
-}
-} // namespace
+#include "standalone/AudioOutputs.h"
 
 StandaloneWindow::StandaloneWindow (const juce::String& title, juce::PropertySet& settings)
     : juce::StandaloneFilterWindow (
@@ -15,9 +8,14 @@ StandaloneWindow::StandaloneWindow (const juce::String& title, juce::PropertySet
           juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
           &settings,
           false)
-    , notice ([this] { pluginHolder->showAudioSettingsDialog(); })
+    , notice ([this] { pluginHolder->showAudioSettingsDialog(); },
+              [this] { AudioOutputs::openFirstOutputs (getDeviceManager()); })
 {
+    const auto savedSetup = settings.getXmlValue ("audioSetup");
+    AudioOutputs::preferJack (getDeviceManager(), savedSetup.get());
+
     Component::addChildComponent (notice);
+    Component::addAndMakeVisible (focusRing);
     getDeviceManager().addChangeListener (this);
     showNoticeIfNothingPlays();
 }
@@ -39,6 +37,8 @@ juce::BorderSize<int> StandaloneWindow::getContentComponentBorder()
 void StandaloneWindow::resized()
 {
     juce::StandaloneFilterWindow::resized();
+    focusRing.setBounds (getLocalBounds());
+    focusRing.toFront (false);
     notice.setBounds (juce::StandaloneFilterWindow::getContentComponentBorder()
                           .subtractedFrom (getLocalBounds())
                           .removeFromTop (AudioOutputNotice::height));
@@ -74,8 +74,12 @@ void StandaloneWindow::changeListenerCallback (juce::ChangeBroadcaster*) { showN
 
 void StandaloneWindow::showNoticeIfNothingPlays()
 {
-    const auto show = ! hasOpenOutput (getDeviceManager());
-    notice.setJackChosen (getDeviceManager().getCurrentAudioDeviceType() == "JACK");
+    const auto show = ! AudioOutputs::areOpen (getDeviceManager());
+    if (show)
+    {
+        const auto silence = AudioOutputs::whyNothingPlays (getDeviceManager());
+        notice.show (silence.situation, silence.firstOutputs);
+    }
     if (show == notice.isVisible())
         return;
 

@@ -2,6 +2,7 @@
 
 #include "standalone/AudioOutputNotice.h"
 #include "standalone/FrameworkStandalone.h"
+#include "ui/FocusRing.h"
 
 // The framework's Standalone window, with a notice between its title bar and the
 // instrument while no audio output is open. The window grows by the notice's
@@ -32,4 +33,13 @@ private:
     void showNoticeIfNothingPlays();
 
     AudioOutputNotice notice;
+
+    // The title bar's Options button shows the focus as the instrument's controls do.
+    peln::ui::FocusRing focusRing{ *this,
+                                   [this] (const juce::Component& focused)
+                                   {
+                                       auto* content = getContentComponent();
+                                       return content != nullptr &&
+                                              (content == &focused || content->isParentOf (&focused));
+                                   } };
 };

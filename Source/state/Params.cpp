@@ -3,6 +3,8 @@
 #include "state/NumberText.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <vector>
 
@@ -168,17 +170,26 @@ std::vector<UnitName> namesOf (Unit unit)
     return {};
 }
 
-double bareScale (Unit unit, BareNumber bare)
+// The unit a value's text shows: "kHz" for Tone at 2 kHz, "Hz" below 1 kHz.
+UnitName shownUnit (Unit unit, float value)
 {
-    return unit == Unit::percent && bare == BareNumber::asShown ? 0.01 : 1.0;
+    const auto names = namesOf (unit);
+    const auto shown = valueToText (unit, value).fromLastOccurrenceOf (" ", false, false);
+    const auto found = std::find_if (names.begin(), names.end(), [&] (const UnitName& u) { return shown == u.name; });
+    return found != names.end() ? *found : names.front();
 }
+
+double bareScale (Unit unit, BareNumber bare) { return bare.asShown ? shownUnit (unit, bare.shownValue).scale : 1.0; }
 
 juce::String bareMeaning (Unit unit, BareNumber bare)
 {
+    if (bare.asShown)
+        return juce::String ("in ") + shownUnit (unit, bare.shownValue).name;
+
     switch (unit)
     {
         case Unit::percent:
-            return bare == BareNumber::asShown ? "in %" : "a fraction: 0.45 is 45 %";
+            return "a fraction: 0.45 is 45 %";
         case Unit::seconds:
             return "in seconds";
         case Unit::frequency:
@@ -189,6 +200,42 @@ juce::String bareMeaning (Unit unit, BareNumber bare)
 
     return {};
 }
+
+// The range as the value texts show it outside the window; in the window, in the
+// unit its box shows, so a typed number can be compared with it at a glance.
+juce::String rangeText (const Spec& spec, BareNumber bare)
+{
+    if (! bare.asShown)
+        return valueToText (spec.unit, spec.min) + " to " + valueToText (spec.unit, spec.max);
+
+    const auto unit = shownUnit (spec.unit, bare.shownValue);
+    const auto inUnit = [&] (float value)
+    { return NumberText::shortest (static_cast<float> (value / unit.scale)) + " " + unit.name; };
+    return inUnit (spec.min) + " to " + inUnit (spec.max);
+}
+
+juce::NormalisableRange<float> rangeOf (const Spec& spec) { return { spec.min, spec.max, 0.0001f, spec.skew }; }
+
+// Where a value sits on the host's 0..1 scale, as the parameter places it.
+float normalised (const juce::NormalisableRange<float>& range, float value)
+{
+    return range.convertTo0to1 (range.snapToLegalValue (value));
+}
+
+// A fixed-point text with no trailing zeros, in the C locale's form whatever the process's.
+juce::String fixedText (double value, int decimals)
+{
+    std::array<char, 64> text{};
+    const auto [end, error] =
+        std::to_chars (text.data(), text.data() + text.size(), value, std::chars_format::fixed, decimals);
+    if (error != std::errc())
+        return {};
+
+    auto written = juce::String (text.data(), static_cast<size_t> (end - text.data()));
+    if (written.containsChar ('.'))
+        written = written.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+    return written == "-0" ? juce::String ("0") : written;
+}
 } // namespace
 
 juce::String whatItTakes (const Spec& spec, BareNumber bare)
@@ -197,8 +244,32 @@ juce::String whatItTakes (const Spec& spec, BareNumber bare)
     for (const auto& unit : namesOf (spec.unit))
         names.add (unit.name);
 
-    return valueToText (spec.unit, spec.min) + " to " + valueToText (spec.unit, spec.max) + ", in " +
-           names.joinIntoString (" or ") + " (a bare number is " + bareMeaning (spec.unit, bare) + ")";
+    return rangeText (spec, bare) + ", in " + names.joinIntoString (" or ") + " (a bare number is " +
+           bareMeaning (spec.unit, bare) + ")";
+}
+
+juce::String fileText (const Spec& spec, float value)
+{
+    // The parameter tells values apart by where they sit on the host's 0..1
+    // scale, and its own round trip through that scale moves a value by a step
+    // or two there (4000 Hz is held as 3999.9983): texts within a few of those
+    // steps read back as the same value.
+    constexpr int stepsApart = 4;
+    const auto range = rangeOf (spec);
+    const auto position = normalised (range, value);
+    const auto resolution =
+        stepsApart * (std::nextafter (position, 2.0f) - position) + std::numeric_limits<float>::min();
+
+    constexpr int mostDecimals = 9;
+    for (int decimals = 0; decimals <= mostDecimals; ++decimals)
+    {
+        const auto text = fixedText (static_cast<double> (value), decimals);
+        const auto read = NumberText::exactNumber (text);
+        if (read && std::abs (normalised (range, static_cast<float> (*read)) - position) <= resolution)
+            return text;
+    }
+
+    return NumberText::shortest (value);
 }
 
 Reading read (const Spec& spec, const juce::String& text, BareNumber bare)
@@ -236,9 +307,8 @@ Reading read (const Spec& spec, const juce::String& text, BareNumber bare)
     if (value < spec.min || value > spec.max)
     {
         reading.problem = Reading::Problem::outsideRange;
-        reading.message = "\"" + text.trim() + "\" is outside " + valueToText (spec.unit, spec.min) + " to " +
-                          valueToText (spec.unit, spec.max) + " (a bare number is " + bareMeaning (spec.unit, bare) +
-                          ")";
+        reading.message = "\"" + text.trim() + "\" is outside " + rangeText (spec, bare) + " (a bare number is " +
+                          bareMeaning (spec.unit, bare) + ")";
     }
 
     return reading;
@@ -250,7 +320,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
 
     auto add = [&params] (const Spec& spec)
     {
-        const juce::NormalisableRange<float> range (spec.min, spec.max, 0.0001f, spec.skew);
+        const auto range = rangeOf (spec);
         const auto unit = spec.unit;
         const auto min = spec.min;
         const auto max = spec.max;

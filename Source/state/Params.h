@@ -65,11 +65,15 @@ juce::String caption (const Spec& spec);
 // What a number written without a unit stands for. Outside the window it is the
 // value itself, as saved states and preset files hold it: seconds, hertz,
 // decibels, and for the four amounts a fraction (0.45 is 45 %). In the window's
-// value box, as in a host's own, it is in the unit the box shows (45 is 45 %).
-enum class BareNumber
+// value box it is in the unit the box shows for the value it holds: 3 is 3 kHz
+// while Tone shows "2.00 kHz", 900 is 900 Hz while it shows "750 Hz", 45 is 45 %.
+struct BareNumber
 {
-    plainValue,
-    asShown
+    static BareNumber plainValue() noexcept { return {}; }
+    static BareNumber asShownWith (float shownValue) noexcept { return { true, shownValue }; }
+
+    bool asShown = false;
+    float shownValue = 0.0f;
 };
 
 // Text from outside read as a parameter's value: the whole text is one number,
@@ -87,15 +91,21 @@ struct Reading
 
     Problem problem = Problem::none;
     float value = 0.0f;   // the plain value, clamped to the range when it lies outside
-    juce::String message; // why it was refused, with what the parameter takes
+    juce::String message; // why it was refused, with what the parameter takes, in the unit of bare numbers
 
     bool ok() const { return problem == Problem::none; }
 };
 
-Reading read (const Spec& spec, const juce::String& text, BareNumber bare = BareNumber::plainValue);
+Reading read (const Spec& spec, const juce::String& text, BareNumber bare = BareNumber::plainValue());
 
-// What a parameter takes, for messages: "0.10 s to 4.00 s, in s or ms (a bare number is in seconds)".
-juce::String whatItTakes (const Spec& spec, BareNumber bare = BareNumber::plainValue);
+// What a parameter takes, for messages: "0.10 s to 4.00 s, in s or ms (a bare number is in seconds)";
+// in the window, the range is in the unit its box shows: "0.2 kHz to 8 kHz, in Hz or kHz (a bare number is in kHz)".
+juce::String whatItTakes (const Spec& spec, BareNumber bare = BareNumber::plainValue());
+
+// The shortest decimal text that the parameter reads back as the same value it
+// holds for this one, for files people read: "0.4", not "0.39999998" (what the
+// parameter holds for 0.4 on its 0.0001 grid), "2000" rather than "1999.9998".
+juce::String fileText (const Spec& spec, float value);
 
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 } // namespace Params

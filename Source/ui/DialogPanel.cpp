@@ -38,6 +38,27 @@ DialogPanel::DialogPanel (juce::String dialogTitle,
     }
 
     setWantsKeyboardFocus (true);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+}
+
+DialogPanel::~DialogPanel() { juce::Desktop::getInstance().removeFocusChangeListener (this); }
+
+void DialogPanel::focusFirstControl()
+{
+    if (nameField != nullptr)
+        nameField->grabKeyboardFocus();
+    else if (! buttons.isEmpty())
+        buttons.getFirst()->grabKeyboardFocus();
+    else
+        grabKeyboardFocus();
+}
+
+void DialogPanel::globalFocusChanged (juce::Component* focused)
+{
+    auto* window = getParentComponent();
+    if (focused != nullptr && isShowing() && window != nullptr && window->isParentOf (focused) && focused != this &&
+        ! isParentOf (focused))
+        focusFirstControl();
 }
 
 int DialogPanel::resultOf (int buttonIndex) const noexcept

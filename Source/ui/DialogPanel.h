@@ -10,7 +10,11 @@ namespace peln::ui
 // title, a message, an optional name field and a row of buttons. Living inside
 // the window, it scales with it and goes when the window closes, and a host
 // never sees a window of its own.
-class DialogPanel : public juce::Component
+//
+// While it shows, the keyboard focus stays inside it: focus that lands on the
+// window behind (a menu closing hands it back to the control that opened the
+// menu) comes back to the name field, or else the first button.
+class DialogPanel : public juce::Component, private juce::FocusChangeListener
 {
 public:
     // The buttons give 1, 2, ... in order, except that the last of two or more
@@ -22,7 +26,7 @@ public:
                  const juce::StringArray& buttonTexts,
                  std::optional<juce::String> name,
                  Callback onClose);
-    ~DialogPanel() override = default;
+    ~DialogPanel() override;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -36,8 +40,12 @@ public:
     juce::Button& getButton (int index) { return *buttons[index]; }
     juce::Rectangle<int> getPanelBounds() const;
 
+    // Gives the focus to the name field, or else the first button.
+    void focusFirstControl();
+
 private:
     int resultOf (int buttonIndex) const noexcept;
+    void globalFocusChanged (juce::Component* focused) override;
 
     juce::String title, message;
     std::unique_ptr<juce::TextEditor> nameField;

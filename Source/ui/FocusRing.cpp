@@ -4,8 +4,9 @@
 
 namespace peln::ui
 {
-FocusRing::FocusRing (juce::Component& focusArea)
+FocusRing::FocusRing (juce::Component& focusArea, Filter otherRing)
     : area (focusArea)
+    , drawnElsewhere (std::move (otherRing))
 {
     setInterceptsMouseClicks (false, false);
     setAccessible (false);
@@ -17,7 +18,8 @@ FocusRing::~FocusRing() { juce::Desktop::getInstance().removeFocusChangeListener
 void FocusRing::paint (juce::Graphics& g)
 {
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
-    if (focused == nullptr || ! area.isParentOf (focused) || ! focused->isShowing())
+    if (focused == nullptr || ! area.isParentOf (focused) || ! focused->isShowing() ||
+        (drawnElsewhere != nullptr && drawnElsewhere (*focused)))
         return;
 
     const auto bounds = getLocalArea (focused, focused->getLocalBounds()).toFloat().expanded (2.0f);

@@ -77,14 +77,28 @@ void KnobSlider::keepValueBoxOutOfTabOrder()
 {
     for (auto* child : getChildren())
         if (auto* box = dynamic_cast<juce::Label*> (child))
+        {
             box->setWantsKeyboardFocus (false);
+            box->addListener (this); // once: a listener list holds each listener once
+        }
+}
+
+void KnobSlider::editorHidden (juce::Label*, juce::TextEditor& box)
+{
+    // A click elsewhere has already given the focus to what was clicked, and a
+    // window that lost it to another program must not take it back.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    const auto focusLeftWithTheBox = focused == nullptr || focused == &box || isParentOf (focused);
+    if (auto* peer = getPeer(); focusLeftWithTheBox && peer != nullptr && peer->isFocused() && isShowing())
+        grabKeyboardFocus();
 }
 
 juce::String KnobSlider::getTooltip()
 {
     return getDescription() + " Now " + getTextFromValue (getValue()) +
            ". Drag, or with the knob focused: the arrow keys (Shift: finer), Page Up and Down, Home and End, "
-           "Delete for the default.";
+           "Delete for the default." +
+           (typingHint.isNotEmpty() ? " " + typingHint : juce::String());
 }
 
 double KnobSlider::getValueFromText (const juce::String& text)

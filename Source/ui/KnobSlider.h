@@ -12,7 +12,10 @@ namespace peln::ui
 // End to its ends, Delete or Backspace to its default (what a double-click
 // gives). Each key is a whole change, as one drag is. Its tooltip says what it
 // does (its accessible description), its value and its keys.
-class KnobSlider : public juce::Slider
+//
+// Its value box gives the focus back to the knob when it closes, whether the
+// value was taken, refused or Escape pressed, so the keys go on where they were.
+class KnobSlider : public juce::Slider, private juce::Label::Listener
 {
 public:
     // Shares of the knob's travel.
@@ -33,6 +36,9 @@ public:
     // conversion reads it.
     std::function<Typed (const juce::String&)> readTyped;
 
+    // How a typed value is read, for the tooltip.
+    juce::String typingHint;
+
     // Where the refusal shows, beside the knob: a parent big enough for a few
     // lines, such as the window, which moves and scales it with the knob. The
     // knob's top-level component when none is given.
@@ -52,6 +58,8 @@ private:
     void lookAndFeelChanged() override;
     void enablementChanged() override;
     void keepValueBoxOutOfTabOrder();
+    void labelTextChanged (juce::Label*) override {}
+    void editorHidden (juce::Label*, juce::TextEditor& box) override;
     void showRefusal (const juce::String& refusal);
 
     std::unique_ptr<juce::BubbleMessageComponent> refusalBubble;

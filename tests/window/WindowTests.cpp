@@ -1,6 +1,8 @@
 #include "PluginEditor.h"
 #include "helpers/EditorFixture.h"
 #include "helpers/TestHelpers.h"
+#include "standalone/AudioOutputs.h"
+#include "standalone/DesktopSession.h"
 #include "standalone/StandaloneWindow.h"
 #include "state/Params.h"
 #include "ui/LabeledKnob.h"
@@ -8,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
 #include <set>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <thread>
 
 // The tests run on their own thread while the main thread runs the message
@@ -281,6 +287,8 @@ int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     testing::InitGoogleTest (&argc, argv);
+    // As the app does: the windows look for a JACK server, and libjack would print when none runs.
+    DesktopSession::quietenJack();
 
     int result = 1;
     std::thread tests (
@@ -447,6 +455,80 @@ TEST_F (WindowFixture, TheDialogsButtonsShowTheFocusOutline)
     EXPECT_GE (changed, width) << "an outline above the focused button";
 }
 
+// The keys go on where they were after a value box closes, whatever closed it,
+// and after a dialog: the control that opened it has the focus and its outline.
+TEST_F (WindowFixture, TheFocusComesBackToWhatOpenedTheValueBoxOrTheDialog)
+{
+    xdotool ("search --sync --name '" + windowTitle + "' windowactivate --sync windowfocus --sync");
+    auto& decay = knobOf (*editor, Params::decay).slider;
+    const auto decayHoldsFocus = [&] { return waitFor ([&] { return decay.hasKeyboardFocus (false); }); };
+    const auto boxIsOpen = [&]
+    {
+        return waitFor (
+            [&]
+            {
+                auto* focused = juce::Component::getCurrentlyFocusedComponent();
+                return focused != nullptr && decay.isParentOf (focused);
+            });
+    };
+    const auto decayValue = [this] { return testing_helpers::plainValue (*processor, Params::decay); };
+
+    runOnMessageThread ([&] { decay.grabKeyboardFocus(); });
+    ASSERT_TRUE (decayHoldsFocus());
+
+    // Refused (out of range), taken, then Escape: each time the knob has the keys back.
+    for (const auto* typed : { "800", "2", "3" })
+    {
+        xdotool ("key Return");
+        ASSERT_TRUE (boxIsOpen()) << typed;
+        xdotool (juce::String ("type --delay 20 '") + typed + "'");
+        xdotool (juce::String (typed) == "3" ? "key Escape" : "key Return");
+        EXPECT_TRUE (decayHoldsFocus()) << "after typing " << typed;
+    }
+    EXPECT_NEAR (decayValue(), 2.0f, 1.0e-4f) << "800 refused, 2 taken, 3 dismissed";
+
+    // The outline is around the knob: the row above it changes when the focus leaves.
+    const auto picture = [this]
+    {
+        juce::Image image;
+        runOnMessageThread ([&] { image = editor->createComponentSnapshot (editor->getLocalBounds()); });
+        return image;
+    };
+    const auto focused = picture();
+    runOnMessageThread ([this] { editor->grabKeyboardFocus(); });
+    ASSERT_TRUE (waitFor ([this] { return editor->hasKeyboardFocus (false); }));
+    const auto elsewhere = picture();
+    int changed = 0, width = 0;
+    runOnMessageThread (
+        [&]
+        {
+            const auto area = editor->getLocalArea (&decay, decay.getLocalBounds()).expanded (2);
+            width = area.getWidth() - 12;
+            for (int x = area.getX() + 6; x < area.getRight() - 6; ++x)
+                for (int y = area.getY() - 1; y <= area.getY() + 1; ++y)
+                    changed += focused.getPixelAt (x, y) != elsewhere.getPixelAt (x, y) ? 1 : 0;
+        });
+    EXPECT_GE (changed, width) << "an outline above the focused knob";
+
+    // Ctrl+Z reaches the window from the knob: the typed 2 is undone.
+    xdotool ("key ctrl+z");
+    EXPECT_TRUE (waitFor ([&] { return std::abs (decayValue() - 1.2f) < 1.0e-4f; })) << decayValue();
+
+    // The save dialog opens with its name field focused; Escape gives the chooser the keys back.
+    runOnMessageThread ([this] { presetBoxOf (*editor).grabKeyboardFocus(); });
+    runOnMessageThread ([this]
+                        { presetBoxOf (*editor).setSelectedId (PresetBar::savePresetId, juce::sendNotificationSync); });
+    ASSERT_TRUE (waitFor ([this] { return dialogOf (*editor) != nullptr; }));
+    EXPECT_TRUE (waitFor ([this] { return dialogOf (*editor)->getNameField()->hasKeyboardFocus (false); }));
+
+    // Focus handed back behind it (as a closing menu hands it to its opener) returns to the field.
+    runOnMessageThread ([this] { presetBoxOf (*editor).grabKeyboardFocus(); });
+    EXPECT_TRUE (waitFor ([this] { return dialogOf (*editor)->getNameField()->hasKeyboardFocus (false); }));
+
+    xdotool ("key Escape");
+    EXPECT_TRUE (waitFor ([this] { return presetBoxOf (*editor).hasKeyboardFocus (false); }));
+}
+
 TEST_F (WindowFixture, ZPressedUntilTheKeysLeaveTheScreenScrollsTheKeyboardToThem)
 {
     xdotool ("search --sync --name '" + windowTitle + "' windowactivate --sync windowfocus --sync");
@@ -599,18 +681,21 @@ private:
     juce::AudioIODeviceCallback* callback = nullptr;
 };
 
+// A device type with one silent device, or with none (where the notice can only
+// point to the settings).
 class SilentDeviceType : public juce::AudioIODeviceType
 {
 public:
-    SilentDeviceType()
-        : juce::AudioIODeviceType ("Silent")
+    explicit SilentDeviceType (const juce::String& name = "Silent", bool withDevice = true)
+        : juce::AudioIODeviceType (name)
+        , hasDevice (withDevice)
     {
     }
 
     void scanForDevices() override {}
     juce::StringArray getDeviceNames (bool inputs) const override
     {
-        return inputs ? juce::StringArray() : juce::StringArray ("Silent");
+        return inputs || ! hasDevice ? juce::StringArray() : juce::StringArray ("Silent");
     }
     int getDefaultDeviceIndex (bool) const override { return 0; }
     int getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const override
@@ -620,8 +705,11 @@ public:
     bool hasSeparateInputsAndOutputs() const override { return true; }
     juce::AudioIODevice* createDevice (const juce::String& output, const juce::String&) override
     {
-        return output == "Silent" ? new SilentDevice() : nullptr;
+        return hasDevice && output == "Silent" ? new SilentDevice() : nullptr;
     }
+
+private:
+    bool hasDevice;
 };
 
 juce::TextButton* buttonOf (const juce::Component& parent)
@@ -656,7 +744,10 @@ TEST (StandaloneWindow, SaysWhenNoAudioOutputIsOpenAndOffersTheSettings)
         {
             window = std::make_unique<StandaloneWindow> ("PELN RUMO standalone test", settings);
             window->setVisible (true);
-            window->getDeviceManager().closeAudioDevice();
+            auto& devices = window->getDeviceManager();
+            devices.addAudioDeviceType (std::make_unique<SilentDeviceType> ("Nothing", false));
+            devices.closeAudioDevice();
+            devices.setCurrentAudioDeviceType ("Nothing", true);
             editorSize = window->getAudioProcessor()->getActiveEditor()->getLocalBounds();
         });
     ASSERT_TRUE (waitFor ([&] { return window->getAudioOutputNotice().isVisible(); }));
@@ -713,6 +804,140 @@ TEST (StandaloneWindow, SaysWhenNoAudioOutputIsOpenAndOffersTheSettings)
     juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
 }
 
+namespace
+{
+// A JACK server on the dummy driver, under a name of its own, for as long as it lives.
+struct DummyJackServer
+{
+    static constexpr const char* name = "peln-rumo-notice-test";
+    pid_t server = 0;
+
+    DummyJackServer()
+    {
+        ::setenv ("JACK_DEFAULT_SERVER", name, 1);
+        const char* arguments[] = { "jackd", "--no-realtime", "--silent", "--name", name,   "-d", "dummy",
+                                    "-r",    "48000",         "-p",       "256",    nullptr };
+        posix_spawn_file_actions_t quiet;
+        ::posix_spawn_file_actions_init (&quiet);
+        ::posix_spawn_file_actions_addopen (&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        ::posix_spawn_file_actions_adddup2 (&quiet, STDOUT_FILENO, STDERR_FILENO);
+        if (::posix_spawnp (&server, "jackd", &quiet, nullptr, const_cast<char**> (arguments), environ) != 0)
+            server = 0;
+        ::posix_spawn_file_actions_destroy (&quiet);
+    }
+    ~DummyJackServer() { stop(); }
+
+    // As a user stops it: the server tells its clients and cleans up after itself.
+    void stop()
+    {
+        if (server != 0)
+        {
+            ::kill (server, SIGTERM);
+            ::waitpid (server, nullptr, 0);
+            server = 0;
+        }
+    }
+
+    // Until a client can see its outputs.
+    static bool isAnswering()
+    {
+        for (int attempt = 0; attempt < 100; ++attempt)
+        {
+            if (std::system ("jack_lsp > /dev/null 2>&1") == 0)
+                return true;
+            juce::Thread::sleep (100);
+        }
+        return false;
+    }
+};
+
+std::unique_ptr<juce::XmlElement> jackSetup (const juce::String& outputs)
+{
+    auto setup = std::make_unique<juce::XmlElement> ("DEVICESETUP");
+    setup->setAttribute ("deviceType", "JACK");
+    setup->setAttribute ("audioOutputDeviceName", outputs);
+    return setup;
+}
+} // namespace
+
+// The notice says what is so: nothing when JACK plays, the outputs to choose when
+// its server runs and none is chosen, and no server when none runs, staying on
+// JACK as it was saved rather than going elsewhere without a word.
+TEST (StandaloneWindow, TheNoticeSaysWhatJackIsDoing)
+{
+    auto jack = std::make_unique<DummyJackServer>();
+    ASSERT_TRUE (DummyJackServer::isAnswering());
+
+    const auto openWith = [] (juce::PropertySet& settings)
+    {
+        std::unique_ptr<StandaloneWindow> window;
+        runOnMessageThread (
+            [&]
+            {
+                window = std::make_unique<StandaloneWindow> ("PELN RUMO notice test", settings);
+                window->setVisible (true);
+            });
+        return window;
+    };
+    const auto close = [] (std::unique_ptr<StandaloneWindow>& window)
+    {
+        runOnMessageThread ([&] { window.reset(); });
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
+    };
+    using Situation = AudioOutputNotice::Situation;
+
+    {
+        juce::PropertySet nothingSaved;
+        auto window = openWith (nothingSaved);
+        EXPECT_TRUE (waitFor ([&] { return window->getDeviceManager().getCurrentAudioDeviceType() == "JACK"; }))
+            << "a fresh home with a JACK server running opens on JACK";
+        EXPECT_TRUE (waitFor ([&] { return AudioOutputs::areOpen (window->getDeviceManager()); }));
+        EXPECT_FALSE (window->getAudioOutputNotice().isVisible());
+        close (window);
+    }
+    {
+        juce::PropertySet noOutputChosen;
+        noOutputChosen.setValue ("audioSetup", jackSetup ({}).get());
+        auto window = openWith (noOutputChosen);
+        ASSERT_TRUE (waitFor ([&] { return window->getAudioOutputNotice().isVisible(); }));
+        runOnMessageThread (
+            [&]
+            {
+                const auto& notice = window->getAudioOutputNotice();
+                EXPECT_EQ (notice.getSituation(), Situation::noOutputChosen);
+                EXPECT_TRUE (notice.getText().startsWith ("No output is chosen")) << notice.getText();
+                auto* button = buttonOf (notice);
+                ASSERT_NE (button, nullptr);
+                EXPECT_EQ (button->getButtonText(), "Play through system");
+                button->triggerClick();
+            });
+        EXPECT_TRUE (waitFor ([&] { return ! window->getAudioOutputNotice().isVisible(); }))
+            << "the button opens the server's first outputs";
+        EXPECT_TRUE (AudioOutputs::areOpen (window->getDeviceManager()));
+        close (window);
+    }
+
+    jack->stop();
+    {
+        juce::PropertySet jackSaved;
+        jackSaved.setValue ("audioSetup", jackSetup ("system").get());
+        auto window = openWith (jackSaved);
+        ASSERT_TRUE (waitFor ([&] { return window->getAudioOutputNotice().isVisible(); }));
+        runOnMessageThread (
+            [&]
+            {
+                EXPECT_EQ (window->getDeviceManager().getCurrentAudioDeviceType(), "JACK");
+                EXPECT_EQ (window->getAudioOutputNotice().getSituation(), Situation::noJackServer);
+                EXPECT_TRUE (window->getAudioOutputNotice().getText().startsWith ("No JACK server is running"));
+                const auto kept = window->getDeviceManager().createStateXml();
+                ASSERT_NE (kept, nullptr);
+                EXPECT_EQ (kept->getStringAttribute ("audioOutputDeviceName"), "system") << "the saved choice stays";
+            });
+        close (window);
+    }
+    ::unsetenv ("JACK_DEFAULT_SERVER");
+}
+
 // Opened and activated, with no click: Tab reaches the chooser, and the Options
 // menu, pressed from the keys, opens under its button.
 TEST (StandaloneWindow, TheKeysReachTheInstrumentFromTheMomentItOpens)
@@ -739,6 +964,39 @@ TEST (StandaloneWindow, TheKeysReachTheInstrumentFromTheMomentItOpens)
     xdotool ("key Tab");
     EXPECT_TRUE (waitFor ([&] { return presetBoxOf (*editor).hasKeyboardFocus (false); }))
         << "the first Tab after opening reaches the chooser";
+
+    // The Options button, focused, shows the outline the instrument's controls show.
+    juce::TextButton* optionsButton = nullptr;
+    runOnMessageThread (
+        [&]
+        {
+            for (auto* child : window->getChildren())
+                if (auto* options = dynamic_cast<juce::TextButton*> (child);
+                    options != nullptr && options->getButtonText() == "Options")
+                    optionsButton = options;
+        });
+    ASSERT_NE (optionsButton, nullptr);
+    const auto pictureWithFocusOn = [&] (juce::Component& focused)
+    {
+        runOnMessageThread ([&] { focused.grabKeyboardFocus(); });
+        EXPECT_TRUE (waitFor ([&] { return focused.hasKeyboardFocus (false); }));
+        juce::Image picture;
+        runOnMessageThread ([&] { picture = window->createComponentSnapshot (window->getLocalBounds()); });
+        return picture;
+    };
+    const auto onOptions = pictureWithFocusOn (*optionsButton);
+    const auto onEditor = pictureWithFocusOn (*editor);
+    int changed = 0, width = 0;
+    runOnMessageThread (
+        [&]
+        {
+            const auto area = optionsButton->getBounds().expanded (2);
+            width = area.getWidth() - 12;
+            for (int x = area.getX() + 6; x < area.getRight() - 6; ++x)
+                for (int y = area.getY() - 1; y <= area.getY() + 1; ++y)
+                    changed += onOptions.getPixelAt (x, y) != onEditor.getPixelAt (x, y) ? 1 : 0;
+        });
+    EXPECT_GE (changed, width) << "an outline above the focused Options button";
 
     // The framework's Options button, pressed as the keys press it, with the mouse pointer far away.
     xdotool ("mousemove 700 700");
