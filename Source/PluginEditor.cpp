@@ -42,7 +42,16 @@ RumoEditor::RumoEditor (RumoProcessor& p)
     , keyboard (p.keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard)
     , settingsBand (p)
     , lastHitView (p.getLastHit())
-    , hitActions (p, lastHitView, lnf, dialogOpener())
+    , hitActions (p,
+                  lastHitView,
+                  lnf,
+                  dialogOpener(),
+                  [this]
+                  {
+                      const auto shown = presetBar.chooser.getText();
+                      return shown.isNotEmpty() ? shown
+                                                : processorRef.getProgramName (processorRef.getCurrentProgram());
+                  })
     , windowScale (UserSettings::read (UserSettings::file()).windowScale)
 {
     setLookAndFeel (&lnf);
@@ -172,7 +181,8 @@ void RumoEditor::tick()
     // so the chooser never applies a preset by itself.
     presetBar.showSelection();
     settingsBand.show();
-    lastHitView.refresh();
+    if (lastHitView.refresh())
+        hitActions.pictureTaken();
     repaint();
 }
 

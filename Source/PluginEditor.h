@@ -88,8 +88,9 @@ public:
     // One tick of the editor's timer.
     void tick();
 
-    // The last hit as a WAV written where the user chooses.
+    // The last hit as a WAV written where the user chooses, and as its drag and export write it.
     void exportHit() { hitActions.exportHit(); }
+    HitExport lastHitAsFile() const { return hitActions.lastHitAsFile(); }
 
 private:
     // A small modal dialog inside the window; a name field is shown when askForName is set.

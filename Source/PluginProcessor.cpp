@@ -49,6 +49,8 @@ RumoProcessor::RumoProcessor()
                     rawValue (Params::tone),  rawValue (Params::glide), &bendRange };
     driveParam = rawValue (Params::drive);
     volumeParam = rawValue (Params::volume);
+    for (size_t i = 0; i < Params::numParams; ++i)
+        soundValues[i] = rawValue (Params::specs()[i].id);
 
     synth.addSound (new RumoSound());
 
@@ -115,7 +117,12 @@ void RumoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     if (buffer.getNumChannels() > 0)
     {
         const auto noteOn = lastNoteOn (midi, numSamples);
-        lastHit.capture (buffer.getReadPointer (0), numSamples, noteOn.start, noteOn.note, noteOn.velocity);
+        lastHit.capture (buffer.getReadPointer (0),
+                         numSamples,
+                         noteOn.start,
+                         noteOn.note,
+                         noteOn.velocity,
+                         noteOn.start >= 0 ? currentSound() : LastHit::Sound{});
     }
 }
 
@@ -196,6 +203,29 @@ Preset RumoProcessor::makeUserPreset (const juce::String& name) const
         if (const auto* value = parameters.getRawParameterValue (spec.id))
             preset.values[spec.id] = value->load();
 
+    return preset;
+}
+
+// The seven values in the parameters' order, then the voice mode and the bend range.
+static_assert (Params::numParams + 2 <= LastHit::maxSoundValues, "a hit's stamp holds the whole sound");
+
+LastHit::Sound RumoProcessor::currentSound() const noexcept
+{
+    LastHit::Sound sound{};
+    for (size_t i = 0; i < Params::numParams; ++i)
+        sound[i] = soundValues[i]->load (std::memory_order_relaxed);
+    sound[Params::numParams] = static_cast<float> (voiceMode.load (std::memory_order_relaxed));
+    sound[Params::numParams + 1] = static_cast<float> (bendRange.load (std::memory_order_relaxed));
+    return sound;
+}
+
+Preset RumoProcessor::soundOf (const LastHit::Picture& hit, const juce::String& name) const
+{
+    Preset preset{ name, {}, getSettings() };
+    for (size_t i = 0; i < Params::numParams; ++i)
+        preset.values[Params::specs()[i].id] = hit.sound[i];
+    preset.settings->voiceMode = static_cast<Settings::VoiceMode> (static_cast<int> (hit.sound[Params::numParams]));
+    preset.settings->bendRange = static_cast<int> (hit.sound[Params::numParams + 1]);
     return preset;
 }
 

@@ -7,6 +7,7 @@
 #include "host/ClapNoteEvents.h"
 #include "host/HostValueRefresh.h"
 #include "state/EditHistory.h"
+#include "state/Params.h"
 #include "state/Preset.h"
 #include "state/PresetSelection.h"
 #include "state/Settings.h"
@@ -73,6 +74,10 @@ public:
     // The seven values and the settings, as a user preset file holds them.
     Preset makeUserPreset (const juce::String& name) const;
 
+    // The sound a captured hit was played with, as it was at its note: the seven
+    // values and the settings, under the given name.
+    Preset soundOf (const LastHit::Picture& hit, const juce::String& name) const;
+
     // Sets exactly what the preset holds and selects it; anything it leaves out
     // stays as it is.
     void loadUserPreset (const Preset& preset);
@@ -108,6 +113,7 @@ private:
     OutputStage outputStage;
     std::atomic<float>* driveParam = nullptr;
     std::atomic<float>* volumeParam = nullptr;
+    std::array<std::atomic<float>*, Params::numParams> soundValues{}; // in the parameters' order
     std::atomic<int> currentProgram{ 0 };
     std::atomic<juce::uint32> programLoads{ 0 };
 
@@ -117,6 +123,9 @@ private:
         juce::uint32 programLoads = 0;
     };
     UserPresetChoice userPresetChoice;
+
+    // The values and settings a hit is stamped with, in the order soundOf reads them.
+    LastHit::Sound currentSound() const noexcept;
 
     // The program or user preset the chooser shows; showing one loads nothing.
     PresetSelection::Values getSelection() const;

@@ -115,3 +115,62 @@ TEST_F (EditorFixture, LastHitViewShowsTheNotesOutputAtTheNextTick)
     open();
     EXPECT_EQ (lastHitOf (*editor).getPicture().hit, 1u);
 }
+
+// A hit dragged or exported after the preset changed is the hit as it sounded:
+// its own sound's samples, named for what the chooser showed when it landed.
+TEST_F (EditorFixture, TheDraggedHitIsTheSoundItWasPlayedWithNamedAsTheChooserShowedIt)
+{
+    processor->setCurrentProgram (2); // Hard Knock
+    open();
+    const auto hardKnock = processor->makeUserPreset ("Hard Knock");
+
+    const auto play = [this] (int note)
+    {
+        auto midi = noteOn (note, static_cast<juce::uint8> (100));
+        juce::AudioBuffer<float> block (2, 512);
+        processor->processBlock (block, midi);
+        editor->tick();
+    };
+    const auto rendered = [] (const HitExport& wav)
+    {
+        const juce::TemporaryFile file (".wav");
+        EXPECT_TRUE (wav.writeTo (file.getFile()).wasOk());
+        juce::MemoryBlock bytes;
+        file.getFile().loadFileAsData (bytes);
+        return bytes;
+    };
+    const auto renderOf = [&] (const Preset& sound, int note)
+    {
+        offline::Job job;
+        job.sound = sound;
+        job.events = offline::eventsOf ({ { note, 0.0, 0.5, 100 } });
+        job.spec.sampleRate = processor->getSampleRate();
+        const juce::TemporaryFile file (".wav");
+        EXPECT_TRUE (offline::run (job, file.getFile()).wasOk());
+        juce::MemoryBlock bytes;
+        file.getFile().loadFileAsData (bytes);
+        return bytes;
+    };
+
+    play (38); // D1
+    processor->setCurrentProgram (0);
+    setPlainValue (*processor, Params::tone, 400.0f);
+    editor->tick();
+
+    const auto wav = editor->lastHitAsFile();
+    EXPECT_EQ (wav.fileName(), "Hard Knock D1.wav");
+    EXPECT_TRUE (rendered (wav) == renderOf (hardKnock, 38)) << "the hit's own sound, not the one now";
+
+    // An edited sound is named as the chooser shows it.
+    processor->setCurrentProgram (2);
+    editor->tick();
+    setPlainValue (*processor, Params::decay, 2.5f);
+    editor->tick();
+    play (40);
+    const auto edited = processor->makeUserPreset ("edited");
+    processor->setCurrentProgram (5);
+    editor->tick();
+    const auto editedWav = editor->lastHitAsFile();
+    EXPECT_EQ (editedWav.fileName(), juce::String ("Hard Knock") + PresetBar::editedMark + " E1.wav");
+    EXPECT_TRUE (rendered (editedWav) == renderOf (edited, 40));
+}

@@ -10,7 +10,8 @@ void LastHit::prepare (double sampleRate) noexcept
     capturing = false;
 }
 
-void LastHit::capture (const float* samples, int numSamples, int hitStart, int note, int velocity) noexcept
+void LastHit::capture (
+    const float* samples, int numSamples, int hitStart, int note, int velocity, const Sound& sound) noexcept
 {
     auto i = 0;
 
@@ -21,6 +22,7 @@ void LastHit::capture (const float* samples, int numSamples, int hitStart, int n
         working.hit = hit;
         working.note = note;
         working.velocity = velocity;
+        working.sound = sound;
         samplesInBin = 0;
         capturing = true;
         i = hitStart;

@@ -19,12 +19,19 @@ public:
     static constexpr int numBins = 512;
     static constexpr double captureSeconds = 0.3;
 
+    // What the caller stamps a hit with at its note: the values its sound was
+    // made with, in the caller's own order, so the hit can be made again later
+    // as it sounded whatever has changed since.
+    static constexpr int maxSoundValues = 12;
+    using Sound = std::array<float, maxSoundValues>;
+
     struct Picture
     {
         juce::uint32 hit = 0; // counts the hits captured; 0 before the first
         int note = -1;        // the hit's MIDI note and velocity (1..127)
         int velocity = 0;
         int filledBins = 0;
+        Sound sound{};
         std::array<float, numBins> low{}, high{};
     };
 
@@ -33,8 +40,13 @@ public:
 
     // Audio thread, once per block with its output. hitStart is the sample at
     // which the block's last note starts, or negative when no note starts in it;
-    // note and velocity are that note's.
-    void capture (const float* samples, int numSamples, int hitStart, int note = -1, int velocity = 0) noexcept;
+    // note, velocity and sound are that note's.
+    void capture (const float* samples,
+                  int numSamples,
+                  int hitStart,
+                  int note = -1,
+                  int velocity = 0,
+                  const Sound& sound = {}) noexcept;
 
     int getSamplesPerBin() const noexcept { return samplesPerBin; }
 

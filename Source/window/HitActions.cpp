@@ -1,16 +1,17 @@
 #include "window/HitActions.h"
 
 #include "userfiles/UserSettings.h"
-#include "window/HitExport.h"
 
 HitActions::HitActions (RumoProcessor& processor,
                         peln::ui::LastHitView& hitView,
                         juce::LookAndFeel& look,
-                        peln::ui::OpenDialog opener)
+                        peln::ui::OpenDialog opener,
+                        std::function<juce::String()> soundName)
     : processorRef (processor)
     , view (hitView)
     , menuLook (look)
     , openDialog (std::move (opener))
+    , shownSoundName (std::move (soundName))
 {
     view.setTitle ("Last hit");
     view.setTooltip ("The last note played. Drag it into a DAW track, a sampler or a folder as a WAV, "
@@ -27,10 +28,24 @@ void HitActions::showMenu()
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (view));
 }
 
-void HitActions::dragOut()
+void HitActions::pictureTaken()
+{
+    if (const auto hit = view.getPicture().hit; hit != namedHit)
+    {
+        namedHit = hit;
+        hitSoundName = shownSoundName();
+    }
+}
+
+HitExport HitActions::lastHitAsFile() const
 {
     const auto& hit = view.getPicture();
-    const HitExport wav (processorRef, hit.note, hit.velocity);
+    return { processorRef, hit, hit.hit > 0 && hit.hit == namedHit ? hitSoundName : shownSoundName() };
+}
+
+void HitActions::dragOut()
+{
+    const auto wav = lastHitAsFile();
 
     juce::File file;
     if (const auto result = wav.writeInto (processorRef.newTemporaryFolder(), file); result.failed())
@@ -44,8 +59,7 @@ void HitActions::dragOut()
 
 void HitActions::exportHit()
 {
-    const auto& hit = view.getPicture();
-    const HitExport wav (processorRef, hit.note, hit.velocity);
+    const auto wav = lastHitAsFile();
 
     exportChooser = std::make_unique<juce::FileChooser> (
         "Export the last hit",

@@ -1,21 +1,20 @@
 #include "window/HitExport.h"
 
-HitExport::HitExport (RumoProcessor& processor, int hitNote, int hitVelocity)
+HitExport::HitExport (RumoProcessor& processor, const LastHit::Picture& hit, const juce::String& soundName)
 {
-    offline::Note hit; // rumo-render's default note until one was played
-    if (juce::isPositiveAndBelow (hitNote, 128))
+    offline::Note note; // rumo-render's default note until one was played
+    const auto played = hit.hit > 0 && juce::isPositiveAndBelow (hit.note, 128);
+    if (played)
     {
-        hit.number = hitNote;
-        hit.velocity = juce::jlimit (1, 127, hitVelocity);
+        note.number = hit.note;
+        note.velocity = juce::jlimit (1, 127, hit.velocity);
     }
-    job.events = offline::eventsOf ({ hit });
+    job.events = offline::eventsOf ({ note });
 
     if (processor.getSampleRate() > 0.0)
         job.spec.sampleRate = processor.getSampleRate();
 
-    const auto userPreset = processor.getSelectedUserPreset();
-    job.sound = processor.makeUserPreset (
-        userPreset.isNotEmpty() ? userPreset : processor.getProgramName (processor.getCurrentProgram()));
+    job.sound = played ? processor.soundOf (hit, soundName) : processor.makeUserPreset (soundName);
 }
 
 juce::Result HitExport::writeInto (const juce::File& folder, juce::File& written) const

@@ -3,17 +3,19 @@
 #include "PluginProcessor.h"
 #include "offline/RenderJob.h"
 
-// The last hit as a WAV file: the sound as it is now (every parameter and
-// setting) playing the hit's note at its velocity, held half a second as
+// The last hit as a WAV file: the sound it was played with (every parameter and
+// setting as they were at its note), playing its note at its velocity, held half a second as
 // rumo-render holds a note and rendered until silent, 24-bit at the instance's
 // rate (48 kHz before a host has given one). A processor of its own renders it
 // on the calling thread, never the audio thread's.
 class HitExport
 {
 public:
-    HitExport (RumoProcessor& processor, int note, int velocity);
+    // The hit under the name the chooser showed for its sound; before any hit,
+    // rumo-render's default note with the sound as it is now.
+    HitExport (RumoProcessor& processor, const LastHit::Picture& hit, const juce::String& soundName);
 
-    // The preset and the note: "Hard Knock C1.wav".
+    // The sound's name and the note: "Hard Knock C1.wav", "Hard Knock (edited) D1.wav".
     juce::String fileName() const { return offline::fileName (job); }
 
     // Renders the hit into the file, replacing it; a failure says why.
