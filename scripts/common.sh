@@ -11,9 +11,9 @@ build_packages=(build-essential cmake pkg-config ccache juce-modules-source libs
 # text renders, a virtual display with a window manager and synthetic input for
 # the window tests, a JACK server for the Standalone app's, the LV2 validator, and
 # what the shared archives need: xz to unpack them, and the libraries pluginval loads;
-# Python reads clap-info's JSON.
+# Python reads clap-info's JSON; sox checks that the WAV files it reads raise no warning.
 test_packages=(libgtest-dev libbenchmark-dev fontconfig-config fonts-dejavu-core
-    xvfb xauth openbox xdotool x11-utils jackd2 lv2-dev sordi
+    xvfb xauth openbox xdotool x11-utils jackd2 lv2-dev sordi sox
     xz-utils libasound2 libfreetype6 libfontconfig1 libpng16-16 python3)
 # The fuzzers: clang; its sanitizer runtime follows the installed clang's version.
 fuzz_packages=(clang)

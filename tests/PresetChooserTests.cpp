@@ -111,12 +111,21 @@ TEST_F (PresetChooserFixture, SavingAsksForANameAndBeforeReplacing)
     open();
     setPlainValue (*processor, Params::sweep, 0.3f);
 
-    // Through the chooser's action: the name typed is made safe, and stays in the folder.
+    // Through the chooser's action: a name that would leave the folder is refused
+    // with why, then mended in the name dialog that comes back.
     presetBoxOf (*editor).setSelectedId (PresetBar::savePresetId, juce::sendNotificationSync);
     auto* dialog = dialogOf (*editor);
     ASSERT_NE (dialog, nullptr);
     ASSERT_NE (dialog->getNameField(), nullptr);
     dialog->getNameField()->setText ("../../Kick");
+    dialog->choose (1);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 0);
+    ASSERT_NE (dialogOf (*editor), nullptr);
+    dialogOf (*editor)->choose (1);
+    dialog = dialogOf (*editor);
+    ASSERT_NE (dialog, nullptr);
+    ASSERT_NE (dialog->getNameField(), nullptr);
+    dialog->getNameField()->setText ("Kick");
     dialog->choose (1);
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
     EXPECT_TRUE (UserPresets::fileFor (folder, "Kick").existsAsFile());
@@ -135,10 +144,25 @@ TEST_F (PresetChooserFixture, SavingAsksForANameAndBeforeReplacing)
         EXPECT_FLOAT_EQ (onDisk.values.at (Params::sweep), expectedSweep);
     }
 
-    // A name with nothing usable in it saves nothing and says so.
-    editor->getPresetBar().save ("/..", false);
-    EXPECT_NE (dialogOf (*editor), nullptr);
-    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
+    // A name that cannot stand as typed saves nothing and says why; the name dialog
+    // comes back with it to mend.
+    for (const auto* name : { "/..", "../Kick/x", "" })
+    {
+        editor->getPresetBar().save (name, false);
+        auto* refusal = dialogOf (*editor);
+        ASSERT_NE (refusal, nullptr) << name;
+        EXPECT_EQ (refusal->getNameField(), nullptr) << name;
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1) << name;
+        refusal->choose (1);
+        ASSERT_NE (dialogOf (*editor), nullptr);
+        ASSERT_NE (dialogOf (*editor)->getNameField(), nullptr) << "asked again";
+        EXPECT_EQ (dialogOf (*editor)->getNameField()->getText(), juce::String (name));
+        dialogOf (*editor)->choose (0);
+    }
+    EXPECT_EQ (UserPresets::whyNotAName ("../Kick/x"),
+               "A preset's name cannot hold / \\ : * ? \" < > | or control characters, nor begin or end with a dot, "
+               "since it names a file: \"../Kick/x\" would be \"Kickx\".");
+    EXPECT_TRUE (UserPresets::whyNotAName ("  Kick  ").isEmpty()) << "the space around a name is not part of it";
 }
 
 TEST_F (PresetChooserFixture, FilesThatCannotLoadAreGreyedWithTheirReasonAndNeverHalfApplied)

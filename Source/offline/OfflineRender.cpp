@@ -3,12 +3,53 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <limits>
 
 namespace offline
 {
 namespace
 {
 juce::Result fail (const juce::String& reason) { return juce::Result::fail (reason); }
+
+// 32-bit float as the format's rules have it for a format other than integer
+// PCM, which every reader takes without a warning: an 18-byte fmt chunk (with
+// its extension's size, 0) and a fact chunk holding the length. The framework's
+// writer leaves both out. Files past the format's 4 GB are left to it (RF64).
+constexpr juce::uint64 headerBytes = 4 + (8 + 18) + (8 + 4) + 8;
+
+bool fitsAFloatWave (const juce::AudioBuffer<float>& audio)
+{
+    const auto dataBytes = static_cast<juce::uint64> (audio.getNumSamples()) *
+                           static_cast<juce::uint64> (audio.getNumChannels()) * sizeof (float);
+    return headerBytes + dataBytes <= std::numeric_limits<juce::uint32>::max();
+}
+
+bool writeFloatWave (juce::OutputStream& out, const juce::AudioBuffer<float>& audio, double sampleRate)
+{
+    const auto channels = audio.getNumChannels();
+    const auto frames = audio.getNumSamples();
+    const auto frameBytes = channels * static_cast<int> (sizeof (float));
+    const auto dataBytes = static_cast<juce::uint32> (frames) * static_cast<juce::uint32> (frameBytes);
+    const auto rate = juce::roundToInt (sampleRate);
+    constexpr short ieeeFloat = 3;
+
+    auto ok =
+        out.write ("RIFF", 4) && out.writeInt (static_cast<int> (headerBytes + dataBytes)) && out.write ("WAVE", 4);
+    ok = ok && out.write ("fmt ", 4) && out.writeInt (18) && out.writeShort (ieeeFloat) &&
+         out.writeShort (static_cast<short> (channels)) && out.writeInt (rate) && out.writeInt (rate * frameBytes) &&
+         out.writeShort (static_cast<short> (frameBytes)) && out.writeShort (32) && out.writeShort (0);
+    ok = ok && out.write ("fact", 4) && out.writeInt (4) && out.writeInt (frames);
+    ok = ok && out.write ("data", 4) && out.writeInt (static_cast<int> (dataBytes));
+
+    // Interleaved a block at a time; the stream writes floats little-endian.
+    constexpr int framesPerBlock = 4096;
+    for (int start = 0; ok && start < frames; start += framesPerBlock)
+        for (int frame = start; ok && frame < std::min (frames, start + framesPerBlock); ++frame)
+            for (int channel = 0; ok && channel < channels; ++channel)
+                ok = out.writeFloat (audio.getSample (channel, frame));
+
+    return ok;
+}
 } // namespace
 
 juce::MidiMessageSequence eventsOf (const std::vector<Note>& notes)
@@ -101,17 +142,27 @@ juce::Result writeWav (const juce::AudioBuffer<float>& audio, double sampleRate,
         if (! stream->openedOk())
             return fail ("cannot write " + target.getFullPathName() + ": " + stream->getStatus().getErrorMessage());
 
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
-            stream.get(), sampleRate, static_cast<unsigned int> (audio.getNumChannels()), bitDepth, {}, 0));
+        if (bitDepth == 32 && fitsAFloatWave (audio))
+        {
+            const auto written = writeFloatWave (*stream, audio, sampleRate);
+            stream->flush();
+            if (! written || stream->getStatus().failed())
+                return fail ("cannot write " + target.getFullPathName() + ": write failed");
+        }
+        else
+        {
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
+                stream.get(), sampleRate, static_cast<unsigned int> (audio.getNumChannels()), bitDepth, {}, 0));
 
-        if (writer == nullptr)
-            return fail ("cannot write " + target.getFullPathName() + ": unsupported format");
+            if (writer == nullptr)
+                return fail ("cannot write " + target.getFullPathName() + ": unsupported format");
 
-        stream.release(); // the writer owns it now
+            stream.release(); // the writer owns it now
 
-        if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
-            return fail ("cannot write " + target.getFullPathName() + ": write failed");
+            if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
+                return fail ("cannot write " + target.getFullPathName() + ": write failed");
+        }
     }
 
     if (! temporary.overwriteTargetFileWithTemporary())

@@ -94,6 +94,20 @@ juce::String sanitiseName (const juce::String& name)
     return kept.trimCharactersAtStart (". ").substring (0, longestName).trimEnd().trimCharactersAtEnd (".");
 }
 
+juce::String whyNotAName (const juce::String& name)
+{
+    const auto typed = name.trim();
+    if (typed.isEmpty())
+        return "A preset needs a name.";
+    if (sanitiseName (typed) == typed)
+        return {};
+    if (typed.length() > longestName)
+        return "A preset's name has at most " + juce::String (longestName) + " characters.";
+    return "A preset's name cannot hold / \\ : * ? \" < > | or control characters, nor begin or end with a dot, "
+           "since it names a file: \"" +
+           typed + "\" would be \"" + sanitiseName (typed) + "\".";
+}
+
 juce::File fileFor (const juce::File& presetFolder, const juce::String& name)
 {
     return presetFolder.getChildFile (sanitiseName (name) + fileSuffix);

@@ -35,6 +35,10 @@ juce::File folder();
 // when nothing of it is left.
 juce::String sanitiseName (const juce::String& name);
 
+// Why a name typed for a preset cannot be its name as it stands (sanitiseName
+// would change more than the white space around it); empty when it can.
+juce::String whyNotAName (const juce::String& name);
+
 juce::File fileFor (const juce::File& presetFolder, const juce::String& name);
 
 // The whole preset, or why the file is not one; a failed read gives no preset.

@@ -3,6 +3,7 @@
 #include "userfiles/UserSettings.h"
 
 #include <iostream>
+#include <optional>
 
 namespace
 {
@@ -22,6 +23,44 @@ std::unique_ptr<juce::PropertiesFile> openAppSettings()
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     return std::make_unique<juce::PropertiesFile> (file, options);
 }
+const char* const usage = "usage: peln-rumo [--help] [--version]\n"
+                          "\n"
+                          "The " JucePlugin_Name " Standalone app: the instrument in a window of its own, played from "
+                          "its keyboard,\n"
+                          "the computer's keys or a MIDI input, through ALSA or JACK (Options > Audio/MIDI "
+                          "Settings...).\n"
+                          "\n"
+                          "  -h, --help     show this text\n"
+                          "  -V, --version  show the version\n"
+                          "\n"
+                          "Its settings live in $XDG_CONFIG_HOME/PELN Audio (~/.config/PELN Audio), its presets in\n"
+                          "$XDG_DATA_HOME/PELN Audio/PELN RUMO/Presets (~/.local/share/...). To render without a\n"
+                          "window, use rumo-render.";
+
+// What the command line asks that needs no window: the exit status once it is
+// answered, or nothing when the window should open.
+std::optional<int> answerCommandLine (const juce::StringArray& arguments)
+{
+    for (const auto& argument : arguments)
+    {
+        if (argument == "--help" || argument == "-h")
+        {
+            std::cout << usage << "\n";
+            return 0;
+        }
+        if (argument == "--version" || argument == "-V")
+        {
+            std::cout << "peln-rumo " JucePlugin_VersionString " (" JucePlugin_Name ")\n";
+            return 0;
+        }
+        if (argument.startsWith ("-"))
+        {
+            std::cerr << "peln-rumo: unknown option \"" << argument << "\" (see --help)\n";
+            return 1;
+        }
+    }
+    return std::nullopt;
+}
 } // namespace
 
 // The Standalone app: the framework's, with the window above and its settings
@@ -36,6 +75,13 @@ public:
 
     void initialise (const juce::String&) override
     {
+        if (const auto answered = answerCommandLine (getCommandLineParameterArray()))
+        {
+            setApplicationReturnValue (*answered);
+            quit();
+            return;
+        }
+
         // Without a display the framework has no screen to put a window on.
         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         {

@@ -159,15 +159,7 @@ void PresetBar::choose()
         showSelection();
 
         if (id == savePresetId)
-            openDialog ("Save preset",
-                        "A name for the preset:",
-                        { "Save", "Cancel" },
-                        processorRef.getSelectedUserPreset(),
-                        [this] (int button, const juce::String& name)
-                        {
-                            if (button == 1)
-                                save (name, false);
-                        });
+            askForName (processorRef.getSelectedUserPreset());
         else if (processorRef.getSelectedUserPreset().isNotEmpty())
             openDialog ("Delete preset",
                         "Delete \"" + processorRef.getSelectedUserPreset() + "\"?",
@@ -221,16 +213,38 @@ void PresetBar::step (int steps)
     loadItem (list.step (selectedIndex(), steps));
 }
 
+void PresetBar::askForName (const juce::String& suggested)
+{
+    openDialog ("Save preset",
+                "A name for the preset:",
+                { "Save", "Cancel" },
+                suggested,
+                [this] (int button, const juce::String& name)
+                {
+                    if (button == 1)
+                        save (name, false);
+                });
+}
+
 void PresetBar::save (const juce::String& name, bool replaceExisting)
 {
     const auto folder = UserPresets::folder();
-    const auto cleanName = UserPresets::sanitiseName (name);
-
-    if (cleanName.isEmpty())
+    // A name that cannot stand as it is typed is refused with the reason, and
+    // the name dialog comes back with it to mend, rather than saving it changed.
+    if (const auto why = UserPresets::whyNotAName (name); why.isNotEmpty())
     {
-        openDialog ("Save preset", "A preset needs a name.", { "OK" }, std::nullopt, nullptr);
+        openDialog ("Save preset",
+                    why,
+                    { "Change the Name", "Cancel" },
+                    std::nullopt,
+                    [this, name] (int button, const juce::String&)
+                    {
+                        if (button == 1)
+                            askForName (name);
+                    });
         return;
     }
+    const auto cleanName = UserPresets::sanitiseName (name);
 
     if (! replaceExisting && UserPresets::fileFor (folder, cleanName).exists())
     {

@@ -46,7 +46,11 @@ public:
     void loadItem (int index);
     void step (int steps);
 
-    // Saves the instance as a user preset. An existing preset of that name is
+    // Asks for a name and saves under it.
+    void askForName (const juce::String& suggested);
+
+    // Saves the instance as a user preset. A name that cannot name a file as it
+    // stands is refused with the reason. An existing preset of that name is
     // replaced only when replaceExisting is set; otherwise it asks first.
     void save (const juce::String& name, bool replaceExisting);
     void deleteSelected();

@@ -3,6 +3,7 @@
 #include "Presets.h"
 #include "offline/MidiFile.h"
 #include "offline/NoteNames.h"
+#include "presets/UserPresets.h"
 #include "state/NumberText.h"
 #include "state/Params.h"
 
@@ -36,22 +37,32 @@ std::optional<int> integer (const juce::String& text, int min, int max)
 juce::Result parseNote (const juce::String& text, Note& note)
 {
     const auto fields = juce::StringArray::fromTokens (text, ",", "");
-    const auto bad = fail ("bad note \"" + text +
-                           "\": expected NOTE[,START[,LENGTH[,VELOCITY]]] with NOTE 0 to 127 or a name C-2 to G8, "
-                           "e.g. 36,0,0.5,100 or C1,0,0.5,100");
+    const auto bad = [&text] (const juce::String& what)
+    {
+        return fail ("bad note \"" + text + "\": " + what +
+                     "; expected NOTE[,START[,LENGTH[,VELOCITY]]], e.g. 36,0,0.5,100 or C1,0,0.5,100");
+    };
 
     if (fields.size() < 1 || fields.size() > 4)
-        return bad;
+        return bad ("one to four fields");
 
     auto n = integer (fields[0], 0, 127);
     if (! n)
         n = offline::noteNumber (fields[0]);
-    const auto start = fields.size() > 1 ? number (fields[1], 0.0, offline::longestSong) : std::optional<double> (0.0);
-    const auto length = fields.size() > 2 ? number (fields[2], 0.0, offline::longestSong) : std::optional<double> (0.5);
-    const auto velocity = fields.size() > 3 ? integer (fields[3], 1, 127) : std::optional<int> (100);
+    if (! n)
+        return bad ("NOTE \"" + fields[0] + "\" is not 0 to 127 or a name C-2 to G8");
 
-    if (! (n && start && length && velocity))
-        return bad;
+    const auto start = fields.size() > 1 ? number (fields[1], 0.0, offline::longestSong) : std::optional<double> (0.0);
+    if (! start)
+        return bad ("START \"" + fields[1] + "\" is not 0 to " + juce::String (offline::longestSong) + " seconds");
+
+    const auto length = fields.size() > 2 ? number (fields[2], 0.0, offline::longestSong) : std::optional<double> (0.5);
+    if (! length)
+        return bad ("LENGTH \"" + fields[2] + "\" is not 0 to " + juce::String (offline::longestSong) + " seconds");
+
+    const auto velocity = fields.size() > 3 ? integer (fields[3], 1, 127) : std::optional<int> (100);
+    if (! velocity)
+        return bad ("VELOCITY \"" + fields[3] + "\" is not 1 to 127");
 
     note = { *n, *start, *length, *velocity };
     return juce::Result::ok();
@@ -116,19 +127,38 @@ const std::vector<Flag>& flags()
             { "-p",
               "--preset",
               "NAME",
-              "a factory preset by name (\"Hard Knock\") or program number (0-5)",
+              "a factory preset by name (\"Hard Knock\") or program number (0-5),\n"
+              "or one of your own presets by name",
               [] (const juce::String& v, Options& o)
               {
                   o.preset = findPreset (v);
                   if (o.preset)
                       return juce::Result::ok();
 
+                  // The user's own presets, as the window lists them.
+                  juce::StringArray userNames;
+                  for (const auto& entry : UserPresets::list (UserPresets::folder()))
+                  {
+                      userNames.add ("\"" + entry.name + "\"");
+                      if (! entry.name.equalsIgnoreCase (v.trim()))
+                          continue;
+
+                      Preset preset;
+                      if (const auto r = UserPresets::read (entry.file, preset); r.failed())
+                          return fail ("cannot load user preset \"" + entry.name + "\": " + r.getErrorMessage());
+                      preset.name = entry.name;
+                      o.userPreset = preset;
+                      return juce::Result::ok();
+                  }
+
                   juce::StringArray names;
                   for (const auto& preset : Presets::getFactoryPresets())
                       names.add ("\"" + preset.name + "\"");
                   return fail ("unknown preset \"" + v + "\": one of " + names.joinIntoString (", ") + ", or 0" +
                                juce::String::charToString (0x2013) +
-                               juce::String (Presets::getFactoryPresets().size() - 1));
+                               juce::String (Presets::getFactoryPresets().size() - 1) +
+                               (userNames.isEmpty() ? juce::String()
+                                                    : ", or a user preset: " + userNames.joinIntoString (", ")));
               } },
             { "-s",
               "--set",
@@ -146,7 +176,17 @@ const std::vector<Flag>& flags()
                       return fail ("bad --set \"" + v + "\": expected ID=VALUE");
                   const auto* spec = Params::find (id);
                   if (spec == nullptr)
-                      return fail ("unknown parameter \"" + id + "\"");
+                  {
+                      juce::StringArray known;
+                      for (const auto& other : Params::specs())
+                          known.add (other.id);
+                      const auto* lowerCase = Params::find (id.toLowerCase());
+                      return fail ("unknown parameter \"" + id + "\": " +
+                                   (lowerCase != nullptr
+                                        ? "IDs are lower case, as in " + juce::String (lowerCase->id) + "; "
+                                        : juce::String()) +
+                                   "one of " + known.joinIntoString (" "));
+                  }
 
                   // Values out of a parameter's range are a mistake worth saying, not clamping quietly.
                   const auto reading = Params::read (*spec, text);
@@ -167,6 +207,7 @@ const std::vector<Flag>& flags()
                                   spec.toSaved (spec.defaultValue()).toString(),
                               [&spec] (const juce::String& v, Options& o)
                               {
+                                  o.settingsGiven.insert (static_cast<int> (&spec - Settings::specs().data()));
                                   const auto chosen = spec.readText (v);
                                   if (! chosen)
                                       return fail (juce::String ("bad ") +
@@ -252,6 +293,15 @@ const std::vector<Flag>& flags()
                          {
                              o.showHelp = true;
                              return juce::Result::ok();
+                         } },
+                       { "-V",
+                         "--version",
+                         {},
+                         "show the version",
+                         [] (const juce::String&, Options& o)
+                         {
+                             o.showVersion = true;
+                             return juce::Result::ok();
                          } } });
         return list;
     }();
@@ -317,11 +367,18 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
             return result;
     }
 
-    if (options.showHelp)
+    if (options.showHelp || options.showVersion)
         return juce::Result::ok();
 
     if (options.output == juce::File())
         return fail ("no output given: use -o PATH (see --help)");
+
+    if (options.allPresets && (options.preset || options.userPreset))
+        return fail ("--all-presets renders every factory preset: leave out --preset, or --all-presets");
+
+    if (options.allPresets && options.output.hasFileExtension ("wav"))
+        return fail ("--all-presets writes one file per preset into a folder: \"" + options.output.getFileName() +
+                     "\" is named as a file (see --help)");
 
     if (options.midiFile == juce::File() && options.notes.empty())
         options.notes.push_back ({});
@@ -332,9 +389,20 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
 juce::Result makeJob (const Options& options, offline::Job& job)
 {
     const auto& presets = Presets::getFactoryPresets();
-    job.sound =
-        options.preset ? presets[static_cast<size_t> (*options.preset)] : Preset{ presets.front().name, {}, {} };
-    job.sound.settings = options.settings;
+    if (options.userPreset)
+        job.sound = *options.userPreset;
+    else
+        job.sound =
+            options.preset ? presets[static_cast<size_t> (*options.preset)] : Preset{ presets.front().name, {}, {} };
+
+    // The preset's own settings, else the defaults; what the command line gives on top.
+    auto settings = job.sound.settings.value_or (Settings::Values{});
+    for (const auto index : options.settingsGiven)
+    {
+        const auto& spec = Settings::specs()[static_cast<size_t> (index)];
+        spec.set (settings, spec.get (options.settings));
+    }
+    job.sound.settings = settings;
     for (const auto& [id, plain] : options.overrides)
         job.sound.values[id] = plain;
 
@@ -347,6 +415,13 @@ juce::Result makeJob (const Options& options, offline::Job& job)
         return juce::Result::ok();
     }
 
-    return offline::readMidiFile (options.midiFile, job.events);
+    if (const auto r = offline::readMidiFile (options.midiFile, job.events); r.failed())
+        return r;
+
+    for (const auto* event : job.events)
+        if (event->message.isNoteOn())
+            return juce::Result::ok();
+
+    return fail ("MIDI file " + options.midiFile.getFullPathName() + " has no notes: nothing to render");
 }
 } // namespace render

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 
 // rumo-render's command line: what it takes, and the render job it makes of it.
 namespace render
@@ -17,12 +18,15 @@ struct Options : offline::Spec
     juce::File midiFile;                     // used when set
     std::vector<Note> notes;                 // used when there is no MIDI file
     std::optional<int> preset;               // factory program index
+    std::optional<Preset> userPreset;        // one of the user's own presets, by name
     std::map<juce::String, float> overrides; // parameter ID -> plain value
-    Settings::Values settings;               // voice mode and bend range
+    Settings::Values settings;               // voice mode and bend range, where given
+    std::set<int> settingsGiven;             // indices of Settings::specs() given on the command line
     int bitDepth = 24;                       // 16 or 24 (integer) or 32 (float)
     juce::File output;                       // a file, or a folder with allPresets
     bool allPresets = false;
     bool showHelp = false;
+    bool showVersion = false;
 };
 
 juce::String usage();
@@ -30,8 +34,9 @@ juce::String usage();
 // Reads the command line; a failed result carries the one-line reason.
 juce::Result parseArguments (const juce::StringArray& args, Options& options);
 
-// The job of one output file: the chosen factory preset (the first when none is),
-// the settings and the values set on top of it, and the notes or the MIDI file's
-// events; a MIDI file that cannot be read fails with the reason.
+// The job of one output file: the chosen factory or user preset (the first
+// factory preset when none is), the settings and the values set on top of it,
+// and the notes or the MIDI file's events; a MIDI file that cannot be read, or
+// holds no notes, fails with the reason.
 juce::Result makeJob (const Options& options, offline::Job& job);
 } // namespace render

@@ -60,6 +60,12 @@ int main (int argc, char** argv)
         return 0;
     }
 
+    if (options.showVersion)
+    {
+        std::cout << "rumo-render " JucePlugin_VersionString " (" JucePlugin_Name ")\n";
+        return 0;
+    }
+
     // One file, or one per factory preset named by the instrument's own rule.
     auto renderOne = [&] (const render::Options& chosen, std::optional<juce::File> target)
     {

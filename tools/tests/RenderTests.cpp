@@ -1,5 +1,7 @@
+#include "Presets.h"
 #include "Renderer.h"
 #include "helpers/TestHelpers.h"
+#include "presets/UserPresets.h"
 #include "state/Params.h"
 #include "window/HitExport.h"
 
@@ -141,6 +143,16 @@ TEST_F (RenderFixture, EveryErrorSaysWhyExitsNonZeroAndLeavesNoFile)
     };
     const auto noTicks = writeMidi ("no-ticks.mid", true, 0.0);
     const auto daysLong = writeMidi ("days-long.mid", false, 96.0 * 2.0 * 3600.0 * 24.0);
+    const auto noNotes = folder.getChildFile ("no-notes.mid");
+    {
+        juce::MidiMessageSequence track;
+        track.addEvent (juce::MidiMessage::controllerEvent (1, 7, 100), 0.0);
+        juce::MidiFile midi;
+        midi.setTicksPerQuarterNote (96);
+        midi.addTrack (track);
+        juce::FileOutputStream out (noNotes);
+        midi.writeTo (out);
+    }
 
     // Each reason says what was wrong, and what would be right where there is a choice.
     const struct
@@ -161,7 +173,13 @@ TEST_F (RenderFixture, EveryErrorSaysWhyExitsNonZeroAndLeavesNoFile)
           "one of \"Classic 808\", \"Long Boom\", \"Hard Knock\", \"Smooth Slide\", \"Distorted\", \"Soft Sub\", or 0" +
               juce::String::charToString (0x2013) + "5" },
         { { "--preset", "6" }, "unknown preset", "or 0" + juce::String::charToString (0x2013) + "5" },
-        { { "--set", "swoop=0.5" }, "unknown parameter" },
+        { { "--set", "swoop=0.5" }, "unknown parameter", "one of sweep punch decay tone glide drive volume" },
+        { { "--set", "DECAY=1" }, "unknown parameter", "IDs are lower case, as in decay" },
+        { { "--note", "36,0,0.5,200" }, "bad note", "VELOCITY \"200\" is not 1 to 127" },
+        { { "--note", "36,x" }, "bad note", "START \"x\"" },
+        { { "--all-presets", "--preset", "1" }, "leave out --preset" },
+        { { "--all-presets" }, "into a folder", "\"out.wav\" is named as a file" },
+        { { "--midi", noNotes.getFullPathName() }, "has no notes" },
         { { "--set", "sweep=abc" }, "bad value for sweep", "Sweep takes 0 % to 100 %, in %" },
         { { "--set", "volume=20 dB" }, "bad value for volume", "outside -60.0 dB to 6.0 dB" },
         { { "--set", "decay=2kHz" }, "bad value for decay", "\"kHz\" is not a unit of Decay" },
@@ -199,7 +217,7 @@ TEST_F (RenderFixture, EveryErrorSaysWhyExitsNonZeroAndLeavesNoFile)
     const auto run = runRender ({ "-o", unwritable.getFullPathName() });
     EXPECT_NE (run.exitCode, 0);
     EXPECT_TRUE (run.output.contains ("cannot write")) << run.output;
-    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 3) << "only the MIDI files";
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 4) << "only the MIDI files";
 }
 
 TEST_F (RenderFixture, ANoteByNameRendersAsByNumber)
@@ -236,9 +254,15 @@ TEST_F (RenderFixture, TheWindowsHitExportIsWhatRumoRenderWritesForTheSameSound)
     processor->setCurrentProgram (3);
     processor->setSettings ({ Settings::VoiceMode::mono, 12 }, juce::dontSendNotification);
 
-    const HitExport hit (*processor, 40, 90);
+    EXPECT_EQ (HitExport (*processor, {}, "Smooth Slide").fileName(), "Smooth Slide C1.wav") << "before any note";
+
+    // The hit as the instance captured it.
+    auto midi = noteOn (40, static_cast<juce::uint8> (90));
+    juce::AudioBuffer<float> block (2, 256);
+    processor->processBlock (block, midi);
+    ASSERT_TRUE (processor->getLastHit().pull());
+    const HitExport hit (*processor, processor->getLastHit().latest(), "Smooth Slide");
     EXPECT_EQ (hit.fileName(), "Smooth Slide E1.wav");
-    EXPECT_EQ (HitExport (*processor, -1, 0).fileName(), "Smooth Slide C1.wav") << "before any note";
 
     const auto exported = folder.getChildFile (hit.fileName());
     ASSERT_TRUE (hit.writeTo (exported).wasOk());
@@ -310,6 +334,61 @@ TEST_F (RenderFixture, HelpDocumentsEveryOption)
                                 "--mode",
                                 "--bend-range" })
         EXPECT_TRUE (run.output.contains (option)) << option;
+}
+
+TEST_F (RenderFixture, VersionAUserPresetByNameAndFloatFilesSoxReadsWithoutAWarning)
+{
+    const auto version = runRender ({ "--version" });
+    EXPECT_EQ (version.exitCode, 0);
+    EXPECT_EQ (version.output.trim(), "rumo-render " JucePlugin_VersionString " (" JucePlugin_Name ")");
+
+    // One of the user's own presets, by name in any case, with its settings.
+    auto preset = Presets::getFactoryPresets()[2];
+    preset.name = "My Kick";
+    preset.values[Params::decay] = 3.0f;
+    preset.settings = Settings::Values{ Settings::VoiceMode::mono, 12 };
+    const auto presets = folder.getChildFile ("Presets");
+    ASSERT_TRUE (UserPresets::write (preset, presets).wasOk());
+    ::setenv (UserPresets::folderVariable, presets.getFullPathName().toRawUTF8(), 1);
+    const auto mine = folder.getChildFile ("mine.wav"), same = folder.getChildFile ("same.wav");
+    const auto run = runRender ({ "--preset", "my kick", "--note", "C1,0,1", "-o", mine.getFullPathName() });
+    ::unsetenv (UserPresets::folderVariable);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    ASSERT_EQ (runRender ({ "--preset",
+                            "2",
+                            "--set",
+                            "decay=3",
+                            "--mode",
+                            "mono",
+                            "--bend-range",
+                            "12",
+                            "--note",
+                            "C1,0,1",
+                            "-o",
+                            same.getFullPathName() })
+                   .exitCode,
+               0);
+    EXPECT_TRUE (identical (readWav (mine), readWav (same)));
+
+    // 32-bit float with the fmt chunk's extension and a fact chunk: sox says nothing,
+    // and the samples are the render's.
+    const auto floats = folder.getChildFile ("floats.wav");
+    ASSERT_EQ (runRender ({ "--bits", "32", "--note", "C1,0,1", "-o", floats.getFullPathName() }).exitCode, 0);
+    juce::ChildProcess sox;
+    ASSERT_TRUE (sox.start (juce::StringArray{ "sox", "-V2", floats.getFullPathName(), "-n" },
+                            juce::ChildProcess::wantStdErr | juce::ChildProcess::wantStdOut));
+    const auto said = sox.readAllProcessOutput();
+    EXPECT_EQ (sox.getExitCode(), 0u) << said;
+    EXPECT_TRUE (said.trim().isEmpty()) << said;
+
+    offline::Job job;
+    job.sound = Presets::getFactoryPresets()[0];
+    job.sound.settings = Settings::Values{};
+    job.events = offline::eventsOf ({ { 36, 0.0, 1.0, 100 } });
+    const auto audio = offline::render (job);
+    const auto read = readWav (floats);
+    ASSERT_EQ (read.getNumSamples(), audio.getNumSamples());
+    EXPECT_TRUE (identical (read, audio));
 }
 
 // A bare number is the value a preset file stores, whatever the parameter; units say otherwise.
