@@ -105,6 +105,7 @@ RumoEditor::RumoEditor (RumoProcessor& p)
 
     // Everything else comes after the window's original ten children.
     scaleButton.onChoose = [this] (int percent) { setWindowScale (percent); };
+    scaleButton.offers = [this] (int percent) { return scaleFits (percent); };
     std::vector<juce::Component*> added;
     for (auto& choice : settingsBand.getChoices())
         added.push_back (choice.get());
@@ -177,6 +178,13 @@ RumoEditor::~RumoEditor()
 
 void RumoEditor::tick()
 {
+    if (! fittedToScreen && isShowing())
+    {
+        fittedToScreen = true;
+        if (! scaleFits (windowScale))
+            setWindowScale (windowScale);
+    }
+
     // The host may switch programs while the window is open; follow it quietly,
     // so the chooser never applies a preset by itself.
     presetBar.showSelection();
@@ -227,11 +235,45 @@ void RumoEditor::openDialog (const juce::String& title,
     dialog->focusFirstControl();
 }
 
+bool RumoEditor::scaleFits (int percent) const
+{
+    auto* top = getTopLevelComponent();
+    if (! isShowing() || top == nullptr || top->getPeer() == nullptr)
+        return true;
+
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (top->getScreenBounds());
+    if (display == nullptr)
+        return true;
+
+    // The host's own display scale comes on top of the window's.
+    const auto onScreen = getScreenBounds();
+    const auto hostScale = static_cast<double> (onScreen.getWidth()) / std::max (1, getWidth());
+    auto aroundX = top->getScreenBounds().getWidth() - onScreen.getWidth();
+    auto aroundY = top->getScreenBounds().getHeight() - onScreen.getHeight();
+    if (const auto frame = top->getPeer()->getFrameSizeIfPresent())
+    {
+        aroundX += (*frame).getLeftAndRight();
+        aroundY += (*frame).getTopAndBottom();
+    }
+
+    const auto width = juce::roundToInt (unscaledWidth * percent / 100 * hostScale) + aroundX;
+    const auto height = juce::roundToInt (unscaledHeight * percent / 100 * hostScale) + aroundY;
+    return width <= display->userArea.getWidth() && height <= display->userArea.getHeight();
+}
+
 void RumoEditor::setWindowScale (int percent)
 {
     if (std::find (UserSettings::windowScales.begin(), UserSettings::windowScales.end(), percent) ==
         UserSettings::windowScales.end())
         return;
+
+    // The largest offered scale at most this one that the screen holds; the smallest when none does.
+    for (auto scale = UserSettings::windowScales.rbegin(); scale != UserSettings::windowScales.rend(); ++scale)
+        if (*scale <= percent && (scaleFits (*scale) || *scale == UserSettings::windowScales.front()))
+        {
+            percent = *scale;
+            break;
+        }
 
     windowScale = percent;
 

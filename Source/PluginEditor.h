@@ -81,9 +81,15 @@ public:
     ComputerKeys& getComputerKeys() noexcept { return *computerKeys; }
 
     // The window's scale in percent, one of UserSettings::windowScales; the size
-    // follows, and the choice is kept for new windows.
+    // follows, and the choice is kept for new windows. A scale the screen cannot
+    // hold gives the largest one it can.
     int getWindowScale() const noexcept { return windowScale; }
     void setWindowScale (int percent);
+
+    // Whether the window at this scale, with whatever the window around the editor
+    // adds (a title bar, a frame, a notice), fits the usable area of the screen it
+    // is on; always while the editor is on no screen.
+    bool scaleFits (int percent) const;
 
     // One tick of the editor's timer.
     void tick();
@@ -122,6 +128,7 @@ private:
     std::unique_ptr<Tooltips> tooltipWindow;
 
     int windowScale;
+    bool fittedToScreen = false; // a scale kept from a larger screen is brought down once, when first shown
     std::unique_ptr<peln::ui::DialogPanel> dialog, closedDialog;
     juce::Component::SafePointer<juce::Component> focusBeforeDialog; // gets the focus back when the dialogs close
     int dialogsOpened = 0;

@@ -37,11 +37,43 @@ juce::BorderSize<int> StandaloneWindow::getContentComponentBorder()
 void StandaloneWindow::resized()
 {
     juce::StandaloneFilterWindow::resized();
+    keepOnScreen();
     focusRing.setBounds (getLocalBounds());
     focusRing.toFront (false);
     notice.setBounds (juce::StandaloneFilterWindow::getContentComponentBorder()
                           .subtractedFrom (getLocalBounds())
                           .removeFromTop (AudioOutputNotice::height));
+}
+
+void StandaloneWindow::keepOnScreen()
+{
+    auto* peer = getPeer();
+    const auto* display =
+        peer != nullptr ? juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds()) : nullptr;
+    if (display == nullptr)
+        return;
+
+    // Where the window's own bounds may go: the usable area less the window manager's frame.
+    auto area = display->userArea;
+    if (const auto frame = peer->getFrameSizeIfPresent())
+        area = (*frame).subtractedFrom (area);
+
+    const auto bounds = getScreenBounds();
+    if (placeBeforeMoving && area.contains (bounds.withPosition (*placeBeforeMoving)))
+    {
+        setTopLeftPosition (*std::exchange (placeBeforeMoving, std::nullopt));
+        return;
+    }
+
+    const auto onScreen = juce::Point<int> (
+        juce::jlimit (area.getX(), std::max (area.getX(), area.getRight() - bounds.getWidth()), bounds.getX()),
+        juce::jlimit (area.getY(), std::max (area.getY(), area.getBottom() - bounds.getHeight()), bounds.getY()));
+    if (onScreen == bounds.getPosition())
+        return;
+
+    if (! placeBeforeMoving)
+        placeBeforeMoving = bounds.getPosition();
+    setTopLeftPosition (onScreen);
 }
 
 void StandaloneWindow::focusGained (FocusChangeType)

@@ -4,6 +4,8 @@
 #include "standalone/FrameworkStandalone.h"
 #include "ui/FocusRing.h"
 
+#include <optional>
+
 // The framework's Standalone window, with a notice between its title bar and the
 // instrument while no audio output is open. The window grows by the notice's
 // height rather than covering any of the instrument. The keys reach the
@@ -31,6 +33,11 @@ private:
     void buttonClicked (juce::Button* options) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void showNoticeIfNothingPlays();
+
+    // A window grown past the screen's edge (a larger scale, the notice) moves
+    // back onto it, title bar first; it returns to where it was once it fits there.
+    void keepOnScreen();
+    std::optional<juce::Point<int>> placeBeforeMoving;
 
     AudioOutputNotice notice;
 

@@ -19,7 +19,13 @@ void ScaleButton::showMenu()
     juce::PopupMenu menu;
     menu.setLookAndFeel (&getLookAndFeel()); // the kit's, as the choosers' lists have
     for (const auto percent : UserSettings::windowScales)
-        menu.addItem (percent, juce::String (percent) + " %", true, percent == shown);
+    {
+        const auto offered = percent == shown || offers == nullptr || offers (percent);
+        menu.addItem (percent,
+                      juce::String (percent) + " %" + (offered ? "" : " (larger than the screen)"),
+                      offered,
+                      percent == shown);
+    }
 
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
                         [safeThis = juce::Component::SafePointer<ScaleButton> (this)] (int chosen)

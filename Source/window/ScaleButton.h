@@ -13,6 +13,9 @@ public:
 
     std::function<void (int percent)> onChoose;
 
+    // Whether a scale is offered: the others show greyed, saying why.
+    std::function<bool (int percent)> offers;
+
 private:
     void showMenu();
 

@@ -938,6 +938,56 @@ TEST (StandaloneWindow, TheNoticeSaysWhatJackIsDoing)
     ::unsetenv ("JACK_DEFAULT_SERVER");
 }
 
+// On a 1280 x 800 screen 200 % (1440 wide) is not offered and gives the largest
+// scale that fits; a window that grows past the screen's edge moves back onto
+// it, title bar first, and returns to its place when it is smaller again.
+TEST (StandaloneWindowOnASmallScreen, ScalesFitTheScreenAndTheWindowStaysOnIt)
+{
+    juce::PropertySet settings;
+    std::unique_ptr<StandaloneWindow> window;
+    RumoEditor* editor = nullptr;
+    const juce::Point<int> place (500, 300);
+
+    runOnMessageThread (
+        [&]
+        {
+            window = std::make_unique<StandaloneWindow> ("PELN RUMO scale test", settings);
+            window->setTopLeftPosition (place);
+            window->setVisible (true);
+            editor = dynamic_cast<RumoEditor*> (window->getAudioProcessor()->getActiveEditor());
+        });
+    ASSERT_NE (editor, nullptr);
+    ASSERT_TRUE (waitFor ([&] { return editor->isShowing(); }));
+    ASSERT_TRUE (waitFor ([&] { return window->getScreenPosition() == place; }));
+
+    juce::Rectangle<int> screen;
+    runOnMessageThread (
+        [&]
+        {
+            screen = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window->getScreenBounds())->userArea;
+            EXPECT_FALSE (editor->scaleFits (200)) << "1440 pixels on a " << screen.getWidth() << "-pixel screen";
+            EXPECT_TRUE (editor->scaleFits (150));
+            editor->setWindowScale (200);
+            EXPECT_EQ (editor->getWindowScale(), 150) << "the largest that fits";
+        });
+    ASSERT_EQ (screen, juce::Rectangle<int> (1280, 800)) << "the virtual display this test runs on";
+
+    EXPECT_TRUE (waitFor (
+        [&]
+        {
+            const auto bounds = window->getScreenBounds();
+            return bounds.getWidth() > 1080 - 1 && screen.contains (bounds);
+        }))
+        << window->getScreenBounds().toString();
+
+    runOnMessageThread ([&] { editor->setWindowScale (100); });
+    EXPECT_TRUE (waitFor ([&] { return window->getScreenPosition() == place; }))
+        << "back where it was: " << window->getScreenPosition().toString();
+
+    runOnMessageThread ([&] { window.reset(); });
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
+}
+
 // Opened and activated, with no click: Tab reaches the chooser, and the Options
 // menu, pressed from the keys, opens under its button.
 TEST (StandaloneWindow, TheKeysReachTheInstrumentFromTheMomentItOpens)

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs a command on a virtual X display with a window manager, as a desktop
-# session would: JUCE 7 windows need one to be mapped and focused.
+# session would: JUCE 7 windows need one to be mapped and focused. The screen is
+# 1920 x 1200 (room for the window at 200 %) unless PELN_SCREEN gives another (WIDTHxHEIGHTxDEPTH).
 set -u
 if [ -z "${PELN_INSIDE_XVFB:-}" ]; then
-    PELN_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+    PELN_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 ${PELN_SCREEN:-1920x1200x24}" "$0" "$@"
 fi
 
 openbox --sm-disable >/dev/null 2>&1 &
