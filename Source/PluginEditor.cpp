@@ -99,7 +99,7 @@ RumoEditor::RumoEditor (RumoProcessor& p)
     keyboard.setScrollButtonWidth (keyboardScrollButtonWidth);
     computerKeys = std::make_unique<ComputerKeys> (keyboard);
     // The keyboard paints every pixel of its area opaquely and only changes when a
-    // key does, so the timer's full repaints can draw it from a cached image.
+    // key does, so repaints of the parts around it draw it from a cached image.
     keyboard.setBufferedToImage (true);
     addAndMakeVisible (keyboard);
 
@@ -189,9 +189,11 @@ void RumoEditor::tick()
     // so the chooser never applies a preset by itself.
     presetBar.showSelection();
     settingsBand.show();
+    // Each part repaints itself when what it shows changes (the last hit when a
+    // new one lands, the meter when its bar moves by a pixel): a window at rest
+    // paints nothing.
     if (lastHitView.refresh())
         hitActions.pictureTaken();
-    repaint();
 }
 
 void RumoEditor::openDialog (const juce::String& title,
@@ -369,9 +371,8 @@ void RumoEditor::paintBackground (juce::Graphics& g) const
 
 void RumoEditor::paint (juce::Graphics& g)
 {
-    // The timer repaints the whole window 15 times a second, but only the
-    // children change: the background is drawn once per size and scale, at the
-    // pixels it will cover, so it is never stretched.
+    // Only the children change: the background is drawn once per size and
+    // scale, at the pixels it will cover, so it is never stretched.
     const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto pixelWidth = juce::roundToInt (static_cast<float> (getWidth()) * pixelScale);
     const auto pixelHeight = juce::roundToInt (static_cast<float> (getHeight()) * pixelScale);

@@ -42,7 +42,15 @@ float MeterComponent::nextLevel (float level, float target) noexcept
 void MeterComponent::tick()
 {
     level = nextLevel (level, targetFor (*source, mode));
-    repaint();
+    if (shownFill() != painted)
+        repaint();
+}
+
+std::pair<int, bool> MeterComponent::shownFill() const noexcept
+{
+    // In physical pixels, so a bar scaled up by the window or the display moves by its own pixels.
+    const auto scale = juce::Component::getApproximateScaleFactorForComponent (this);
+    return { juce::roundToInt (level * getBarBounds().getHeight() * scale), level > hotLevel };
 }
 
 juce::Rectangle<float> MeterComponent::getBarBounds() const noexcept
@@ -74,6 +82,7 @@ void MeterComponent::paint (juce::Graphics& g)
                       : mode == auxPeak  ? theme.secondary
                                          : theme.accent;
 
+    painted = shownFill();
     const auto filled = level * bar.getHeight();
     g.setColour (fill);
     g.fillRoundedRectangle ({ bar.getX(), bar.getBottom() - filled, bar.getWidth(), std::max (0.0f, filled) }, 3.0f);

@@ -4,10 +4,13 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <utility>
+
 namespace peln::ui
 {
 // A vertical bar showing one value of a MeterLevels record, with instant rise
-// and a fall of a fifth of the distance per 33 ms tick.
+// and a fall of a fifth of the distance per 33 ms tick. It repaints only when
+// the bar's drawn height or colour changes, so a silent meter costs nothing.
 class MeterComponent : public juce::Component, private juce::Timer
 {
 public:
@@ -44,10 +47,14 @@ public:
 private:
     void timerCallback() override { tick(); }
 
+    // What the bar shows: its filled height in pixels and whether it is hot.
+    std::pair<int, bool> shownFill() const noexcept;
+
     const MeterLevels* source;
     Mode mode;
     juce::String caption;
     float level = 0.0f;
+    std::pair<int, bool> painted{ 0, false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeterComponent)
 };

@@ -455,6 +455,48 @@ TEST_F (WindowFixture, TheDialogsButtonsShowTheFocusOutline)
     EXPECT_GE (changed, width) << "an outline above the focused button";
 }
 
+// A window at rest paints nothing: a host with several windows open pays only
+// for what moves. A level on the meter repaints it; a new hit repaints its view.
+TEST_F (WindowFixture, AWindowAtRestPaintsNothingAndWhatChangesRepaints)
+{
+    // Over the whole window and drawing nothing: any repaint of any part paints it too.
+    struct PaintCounter : juce::Component
+    {
+        std::atomic<int> paints{ 0 };
+        void paint (juce::Graphics&) override { ++paints; }
+    } counter;
+    runOnMessageThread (
+        [&]
+        {
+            counter.setInterceptsMouseClicks (false, false);
+            editor->addAndMakeVisible (counter);
+            counter.setBounds (editor->getLocalBounds());
+        });
+    xdotool ("mousemove 0 0"); // nothing under the pointer to highlight
+
+    const auto paintsOver = [&] (int milliseconds)
+    {
+        counter.paints = 0;
+        juce::Thread::sleep (milliseconds);
+        return counter.paints.load();
+    };
+    paintsOver (1000); // the window's first paints
+    EXPECT_EQ (paintsOver (2000), 0) << "30 of the window's ticks and 60 of the meter's, with nothing to show";
+
+    processor->meterLevels.peak.store (0.5f);
+    EXPECT_TRUE (waitFor ([&] { return counter.paints > 0; })) << "the meter's bar moves";
+    processor->meterLevels.peak.store (0.0f);
+    EXPECT_TRUE (waitFor ([&] { return paintsOver (500) == 0; }, 10000)) << "and comes to rest";
+
+    auto midi = testing_helpers::noteOn (36, static_cast<juce::uint8> (100));
+    juce::AudioBuffer<float> block (2, 512);
+    processor->processBlock (block, midi);
+    counter.paints = 0;
+    EXPECT_TRUE (waitFor ([&] { return counter.paints > 0; })) << "the new hit is drawn";
+
+    runOnMessageThread ([&] { editor->removeChildComponent (&counter); });
+}
+
 // The keys go on where they were after a value box closes, whatever closed it,
 // and after a dialog: the control that opened it has the focus and its outline.
 TEST_F (WindowFixture, TheFocusComesBackToWhatOpenedTheValueBoxOrTheDialog)
