@@ -127,7 +127,7 @@ RumoEditor::RumoEditor (RumoProcessor& p)
     setSize (unscaledWidth * windowScale / 100, unscaledHeight * windowScale / 100);
 
     // Last, after every other child: the tooltips' window lives inside this one.
-    tooltipWindow = std::make_unique<Tooltips> (this, tooltipDelayMs);
+    tooltipWindow = std::make_unique<Tooltips> (*this, tooltipDelayMs);
     tooltipWindow->setTipFor (keyboard, ComputerKeys::help);
 }
 

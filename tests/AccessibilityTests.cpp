@@ -94,9 +94,9 @@ TEST_F (EditorFixture, AFocusedKnobMovesByKeysAndEachKeyIsOneUndoStep)
 TEST_F (EditorFixture, TheKeyboardHasATipSayingHowTheComputerPlaysIt)
 {
     open();
-    juce::TooltipWindow* tooltips = nullptr;
+    Tooltips* tooltips = nullptr;
     for (auto* child : editor->getChildren())
-        if (auto* window = dynamic_cast<juce::TooltipWindow*> (child))
+        if (auto* window = dynamic_cast<Tooltips*> (child))
             tooltips = window;
     ASSERT_NE (tooltips, nullptr);
 

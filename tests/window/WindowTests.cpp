@@ -455,6 +455,35 @@ TEST_F (WindowFixture, TheDialogsButtonsShowTheFocusOutline)
     EXPECT_GE (changed, width) << "an outline above the focused button";
 }
 
+// A control's tip shows once the pointer rests on it, from the window's own mouse
+// events, and goes when the pointer moves on to a control without one.
+TEST_F (WindowFixture, ATipShowsWhereThePointerRestsAndGoesWhenItMovesOn)
+{
+    Tooltips* tips = nullptr;
+    runOnMessageThread (
+        [&]
+        {
+            for (auto* child : editor->getChildren())
+                if (auto* found = dynamic_cast<Tooltips*> (child))
+                    tips = found;
+        });
+    ASSERT_NE (tips, nullptr);
+    const auto tipShown = [&]
+    {
+        juce::String tip;
+        runOnMessageThread ([&] { tip = tips->getTipShown(); });
+        return tip;
+    };
+
+    auto& decay = knobOf (*editor, Params::decay).slider;
+    movePointerTo (inWindow (decay, { 40, 30 }));
+    movePointerTo (inWindow (decay, { 43, 32 }));
+    EXPECT_TRUE (waitFor ([&] { return tipShown().startsWith (Params::find (Params::decay)->help); })) << tipShown();
+
+    movePointerTo (inWindow (*editor, { 8, 8 })); // the window's own background
+    EXPECT_TRUE (waitFor ([&] { return tipShown().isEmpty(); })) << tipShown();
+}
+
 // A window at rest paints nothing: a host with several windows open pays only
 // for what moves. A level on the meter repaints it; a new hit repaints its view.
 TEST_F (WindowFixture, AWindowAtRestPaintsNothingAndWhatChangesRepaints)
