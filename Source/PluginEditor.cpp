@@ -182,7 +182,7 @@ void RumoEditor::tick()
     {
         fittedToScreen = true;
         if (! scaleFits (windowScale))
-            setWindowScale (windowScale);
+            applyScale (windowScale, false); // the choice stays for a larger screen
     }
 
     // The host may switch programs while the window is open; follow it quietly,
@@ -263,7 +263,9 @@ bool RumoEditor::scaleFits (int percent) const
     return width <= display->userArea.getWidth() && height <= display->userArea.getHeight();
 }
 
-void RumoEditor::setWindowScale (int percent)
+void RumoEditor::setWindowScale (int percent) { applyScale (percent, true); }
+
+void RumoEditor::applyScale (int percent, bool remember)
 {
     if (std::find (UserSettings::windowScales.begin(), UserSettings::windowScales.end(), percent) ==
         UserSettings::windowScales.end())
@@ -280,9 +282,12 @@ void RumoEditor::setWindowScale (int percent)
     windowScale = percent;
 
     // New windows open at this scale; a file that cannot be written only loses that.
-    auto saved = UserSettings::read (UserSettings::file());
-    saved.windowScale = percent;
-    UserSettings::write (saved, UserSettings::file());
+    if (remember)
+    {
+        auto saved = UserSettings::read (UserSettings::file());
+        saved.windowScale = percent;
+        UserSettings::write (saved, UserSettings::file());
+    }
 
     const auto newBounds = juce::Rectangle<int> (unscaledWidth * percent / 100, unscaledHeight * percent / 100);
     if (getLocalBounds() == newBounds)

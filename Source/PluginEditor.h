@@ -107,6 +107,10 @@ private:
                      peln::ui::DialogPanel::Callback onClose);
     peln::ui::OpenDialog dialogOpener();
 
+    // Sizes the window at the scale, or the largest below it that the screen
+    // holds; remembered for new windows when the user chose it.
+    void applyScale (int percent, bool remember);
+
     // The knob of a cell, set up as the parameter it controls is declared.
     std::unique_ptr<juce::Component> makeControl (const Cell& cell);
 
