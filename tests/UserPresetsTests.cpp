@@ -148,6 +148,8 @@ TEST_F (PresetFolder, HostileFilesAreRefusedWithTheirReason)
         { "instruction", presetText ("<?xml version=\"1.0\"?>"), "not XML" },
         { "content", presetText ("some text"), "not XML" },
         { "mismatched", "<PelnRumoPreset version=\"1\"></PelnRumo>", "not XML" },
+        { "attribute name", "<PelnRumoPreset version=\"1\" 1bad=\"x\"/>", "not XML" },
+        { "inner attribute name", presetText ("<Param id=\"sweep\" value=\"1\" -x=\"1\"/>"), "not XML" },
     };
 
     for (const auto& c : cases)

@@ -1,3 +1,4 @@
+#include "helpers/AssertionsFail.h"
 #include "helpers/TestHelpers.h"
 #include "presets/UserPresets.h"
 #include "userfiles/UserSettings.h"
@@ -10,6 +11,7 @@ int main (int argc, char** argv)
 {
     // Parameter attachments, editors and the framework's timers need a message manager.
     const juce::ScopedJuceInitialiser_GUI juce;
+    const testing_helpers::AssertionsFail assertionsFail;
 
     // The user's own presets and settings stay out of the tests, and the tests
     // out of them: both live in a folder of this run's own.

@@ -150,7 +150,8 @@ private:
             }
 
             const auto attribute = readName();
-            if (! hadSpace || attribute.isEmpty() || element->hasAttribute (attribute))
+            if (! hadSpace || attribute.isEmpty() || ! juce::XmlElement::isValidXmlName (attribute) ||
+                element->hasAttribute (attribute))
                 return nullptr;
             while (p.isWhitespace())
                 ++p;
