@@ -53,7 +53,7 @@ for target in "${targets[@]}"; do
 
     found="$(find "$artefacts" -type f | sort)"
     if [ "$status" -ne 0 ] || [ -n "$found" ]; then
-        grep -E "^(==[0-9]+==|SUMMARY|fuzz check|.*runtime error)" "$log" | head -n 20 || true
+        grep -E "^(==[0-9]+==|SUMMARY|fuzz check|JUCE Assertion failure|.*runtime error)" "$log" | head -n 20 || true
         [ -z "$found" ] || echo "   left: $(echo "$found" | tr '\n' ' ')"
         failed+=("$name")
     fi
