@@ -233,7 +233,7 @@ void RumoEditor::openDialog (const juce::String& title,
     // The outline is drawn over the dialog too, around its focused field or button.
     focusRing.toFront (false);
     resized();
-    dialog->enterModalState (true);
+    dialog->enterModalState (false); // the focus goes to its first control, once it shows
     dialog->focusFirstControl();
 }
 

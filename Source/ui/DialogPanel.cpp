@@ -45,6 +45,9 @@ DialogPanel::~DialogPanel() { juce::Desktop::getInstance().removeFocusChangeList
 
 void DialogPanel::focusFirstControl()
 {
+    if (! isShowing())
+        return;
+
     if (nameField != nullptr)
         nameField->grabKeyboardFocus();
     else if (! buttons.isEmpty())

@@ -40,7 +40,7 @@ public:
     juce::Button& getButton (int index) { return *buttons[index]; }
     juce::Rectangle<int> getPanelBounds() const;
 
-    // Gives the focus to the name field, or else the first button.
+    // Gives the focus to the name field, or else the first button, once the dialog shows.
     void focusFirstControl();
 
 private:

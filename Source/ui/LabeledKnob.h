@@ -35,7 +35,10 @@ public:
         styleCaption (label);
         addAndMakeVisible (label);
 
-        attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, paramId, slider);
+        // A knob for an ID the state does not hold stays unbound.
+        if (state.getParameter (paramId) != nullptr)
+            attachment =
+                std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, paramId, slider);
     }
 
     ~LabeledKnob() override = default;

@@ -548,9 +548,10 @@ TEST_F (WindowFixture, TheFocusComesBackToWhatOpenedTheValueBoxOrTheDialog)
     ASSERT_TRUE (decayHoldsFocus());
 
     // Refused (out of range), taken, then Escape: each time the knob has the keys back.
+    // Return opens the box, and Space does as well.
     for (const auto* typed : { "800", "2", "3" })
     {
-        xdotool ("key Return");
+        xdotool (juce::String (typed) == "2" ? "key space" : "key Return");
         ASSERT_TRUE (boxIsOpen()) << typed;
         xdotool (juce::String ("type --delay 20 '") + typed + "'");
         xdotool (juce::String (typed) == "3" ? "key Escape" : "key Return");
@@ -1051,6 +1052,22 @@ TEST (StandaloneWindowOnASmallScreen, ScalesFitTheScreenAndTheWindowStaysOnIt)
         }))
         << window->getScreenBounds().toString();
 
+    // The window manager reports each move back, late on a busy machine: the move
+    // back comes once the last report has arrived, or that report would undo it.
+    const auto position = [&]
+    {
+        juce::Point<int> now;
+        runOnMessageThread ([&] { now = window->getScreenPosition(); });
+        return now;
+    };
+    auto last = position();
+    for (int stableFor = 0; stableFor < 5;)
+    {
+        juce::Thread::sleep (100);
+        const auto now = position();
+        stableFor = now == last ? stableFor + 1 : 0;
+        last = now;
+    }
     runOnMessageThread ([&] { editor->setWindowScale (100); });
     EXPECT_TRUE (waitFor ([&] { return window->getScreenPosition() == place; }))
         << "back where it was: " << window->getScreenPosition().toString();

@@ -19,6 +19,13 @@ for _ in $(seq 200); do
     sleep 0.05
 done
 sleep 1
+# The framework looks these up without creating them, and a window made before a
+# busy window manager has created one dies of BadAtom: each is created here first,
+# by setting and removing a root property of its name.
+for atom in WM_PROTOCOLS WM_TAKE_FOCUS WM_DELETE_WINDOW _NET_WM_PING WM_CHANGE_STATE WM_STATE \
+    _NET_WM_WINDOW_TYPE _NET_WM_STATE _NET_WM_STATE_HIDDEN; do
+    xprop -root -f "$atom" 8s -set "$atom" x && xprop -root -remove "$atom"
+done
 "$@"
 status=$?
 kill "$wm" 2>/dev/null
