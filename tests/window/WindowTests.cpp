@@ -1032,6 +1032,28 @@ TEST (StandaloneWindowOnASmallScreen, ScalesFitTheScreenAndTheWindowStaysOnIt)
     ASSERT_TRUE (waitFor ([&] { return editor->isShowing(); }));
     ASSERT_TRUE (waitFor ([&] { return window->getScreenPosition() == place; }));
 
+    // The window manager reports each move and size back, late on a busy machine,
+    // and the framework takes a late report as a change: each step waits for the
+    // last one to arrive, or that report would undo the next step.
+    const auto waitUntilStill = [&]
+    {
+        const auto bounds = [&]
+        {
+            juce::Rectangle<int> now;
+            runOnMessageThread ([&] { now = window->getScreenBounds(); });
+            return now;
+        };
+        auto last = bounds();
+        for (int stillFor = 0; stillFor < 5;)
+        {
+            juce::Thread::sleep (100);
+            const auto now = bounds();
+            stillFor = now == last ? stillFor + 1 : 0;
+            last = now;
+        }
+    };
+    waitUntilStill();
+
     juce::Rectangle<int> screen;
     runOnMessageThread (
         [&]
@@ -1052,22 +1074,7 @@ TEST (StandaloneWindowOnASmallScreen, ScalesFitTheScreenAndTheWindowStaysOnIt)
         }))
         << window->getScreenBounds().toString();
 
-    // The window manager reports each move back, late on a busy machine: the move
-    // back comes once the last report has arrived, or that report would undo it.
-    const auto position = [&]
-    {
-        juce::Point<int> now;
-        runOnMessageThread ([&] { now = window->getScreenPosition(); });
-        return now;
-    };
-    auto last = position();
-    for (int stableFor = 0; stableFor < 5;)
-    {
-        juce::Thread::sleep (100);
-        const auto now = position();
-        stableFor = now == last ? stableFor + 1 : 0;
-        last = now;
-    }
+    waitUntilStill();
     runOnMessageThread ([&] { editor->setWindowScale (100); });
     EXPECT_TRUE (waitFor ([&] { return window->getScreenPosition() == place; }))
         << "back where it was: " << window->getScreenPosition().toString();
