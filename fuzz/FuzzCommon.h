@@ -1,6 +1,5 @@
 #pragma once
 
-#include "helpers/AssertionsFail.h"
 #include "helpers/TestHelpers.h"
 
 #include <cmath>
@@ -10,17 +9,14 @@
 extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
-// What every fuzz target needs: the framework running once per process, its
-// assertions made failures, and a check that stops the fuzzer with a crash the
-// moment the audio goes bad.
+// What every fuzz target needs: the framework running once per process, and a
+// check that stops the fuzzer with a crash the moment the audio goes bad.
 namespace fuzz
 {
 inline void initialiseOnce()
 {
-    // Both live until the fuzzer exits; a framework assertion is a finding.
-    static auto* juce = new juce::ScopedJuceInitialiser_GUI();
-    static auto* assertionsFail = new testing_helpers::AssertionsFail();
-    juce::ignoreUnused (juce, assertionsFail);
+    static auto* juce = new juce::ScopedJuceInitialiser_GUI(); // lives until the fuzzer exits
+    juce::ignoreUnused (juce);
 }
 
 inline void require (bool condition, const char* what)

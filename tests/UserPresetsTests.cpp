@@ -133,6 +133,8 @@ TEST_F (PresetFolder, HostileFilesAreRefusedWithTheirReason)
         { "text", "just some words", "not XML" },
         { "broken", "<PelnRumoPreset version=\"1\"><Param", "not XML" },
         { "foreign", "<Other version=\"1\"/>", "not a PELN RUMO preset" },
+        { "other case", "<pelnrumopreset version=\"1\"/>", "not a PELN RUMO preset" },
+        { "inner case", presetText ("<param id=\"sweep\" value=\"1\"/>"), "unknown element <param>" },
         { "future", presetText ("", "2"), "version \"2\"" },
         { "nan", presetText ("<Param id=\"sweep\" value=\"nan\"/>"), "not a finite number" },
         { "infinite", presetText ("<Param id=\"tone\" value=\"inf\"/>"), "not a finite number" },

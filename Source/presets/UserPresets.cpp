@@ -34,7 +34,8 @@ juce::Result readSettings (const juce::XmlElement& element, Settings::Values& se
 
 juce::Result readXml (const juce::XmlElement& root, Preset& preset)
 {
-    if (! root.hasTagName (rootTag))
+    // XML names are case-sensitive: <pelnrumopreset> is another element.
+    if (root.getTagName() != rootTag)
         return fail ("not a " JucePlugin_Name " preset");
 
     if (root.getStringAttribute ("version") != juce::String (formatVersion))
@@ -44,7 +45,7 @@ juce::Result readXml (const juce::XmlElement& root, Preset& preset)
     Preset read;
     for (const auto* element : root.getChildIterator())
     {
-        if (element->hasTagName (settingsTag))
+        if (element->getTagName() == settingsTag)
         {
             Settings::Values settings;
             if (const auto r = readSettings (*element, settings); r.failed())
@@ -53,7 +54,7 @@ juce::Result readXml (const juce::XmlElement& root, Preset& preset)
             continue;
         }
 
-        if (! element->hasTagName (paramTag))
+        if (element->getTagName() != paramTag)
             return fail ("unknown element <" + element->getTagName() + ">");
 
         const auto id = element->getStringAttribute ("id");
