@@ -1,3 +1,4 @@
+#include "presets/UserPresets.h"
 #include "standalone/DesktopSession.h"
 #include "standalone/StandaloneWindow.h"
 #include "userfiles/UserSettings.h"
@@ -23,19 +24,19 @@ std::unique_ptr<juce::PropertiesFile> openAppSettings()
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     return std::make_unique<juce::PropertiesFile> (file, options);
 }
-const char* const usage = "usage: peln-rumo [--help] [--version]\n"
-                          "\n"
-                          "The " JucePlugin_Name " Standalone app: the instrument in a window of its own, played from "
-                          "its keyboard,\n"
-                          "the computer's keys or a MIDI input, through ALSA or JACK (Options > Audio/MIDI "
-                          "Settings...).\n"
-                          "\n"
-                          "  -h, --help     show this text\n"
-                          "  -V, --version  show the version\n"
-                          "\n"
-                          "Its settings live in $XDG_CONFIG_HOME/PELN Audio (~/.config/PELN Audio), its presets in\n"
-                          "$XDG_DATA_HOME/PELN Audio/PELN RUMO/Presets (~/.local/share/...). To render without a\n"
-                          "window, use rumo-render.";
+// The app's usage, with where its files are on this system and for this user.
+juce::String usage()
+{
+    return juce::String ("usage: peln-rumo [--help] [--version]\n\n"
+                         "The " JucePlugin_Name " Standalone app: the instrument in a window of its own, played "
+                         "from its keyboard,\nthe computer's keys or a MIDI input (Options > Audio/MIDI "
+                         "Settings...).\n\n"
+                         "  -h, --help     show this text\n"
+                         "  -V, --version  show the version\n\n"
+                         "Settings: ") +
+           UserSettings::file().getParentDirectory().getFullPathName() +
+           "\nPresets:  " + UserPresets::folder().getFullPathName() + "\nTo render without a window, use rumo-render.";
+}
 
 // What the command line asks that needs no window: the exit status once it is
 // answered, or nothing when the window should open.
@@ -45,7 +46,7 @@ std::optional<int> answerCommandLine (const juce::StringArray& arguments)
     {
         if (argument == "--help" || argument == "-h")
         {
-            std::cout << usage << "\n";
+            std::cout << usage() << "\n";
             return 0;
         }
         if (argument == "--version" || argument == "-V")

@@ -177,6 +177,29 @@ Type* findChild (juce::Component& parent)
     return nullptr;
 }
 
+// Whether an outline runs along the top edge of `area` in one picture and not the
+// other: the rows from `above` pixels over its top to `below` under it differ
+// across the width, less its rounded corners.
+bool outlinedAlongTop (
+    const juce::Image& focused, const juce::Image& elsewhere, juce::Rectangle<int> area, int above, int below)
+{
+    int changed = 0;
+    for (int x = area.getX() + 6; x < area.getRight() - 6; ++x)
+        for (int y = area.getY() - above; y <= area.getY() + below; ++y)
+            changed += focused.getPixelAt (x, y) != elsewhere.getPixelAt (x, y) ? 1 : 0;
+    return changed >= area.getWidth() - 12;
+}
+
+// The Standalone window's Options button, in its title bar.
+juce::TextButton* optionsButtonOf (juce::Component& window)
+{
+    for (auto* child : window.getChildren())
+        if (auto* options = dynamic_cast<juce::TextButton*> (child);
+            options != nullptr && options->getButtonText() == "Options")
+            return options;
+    return nullptr;
+}
+
 bool isInteractive (juce::AccessibilityRole role)
 {
     using Role = juce::AccessibilityRole;
@@ -440,19 +463,16 @@ TEST_F (WindowFixture, TheDialogsButtonsShowTheFocusOutline)
     const auto focused = pictureWithFocusOn (0);
     const auto elsewhere = pictureWithFocusOn (1);
 
-    int changed = 0, width = 0;
+    bool outlined = false;
     runOnMessageThread (
         [&]
         {
             auto& button = dialogOf (*editor)->getButton (0);
-            const auto area = editor->getLocalArea (&button, button.getLocalBounds());
-            width = area.getWidth() - 12;
-            for (int x = area.getX() + 6; x < area.getRight() - 6; ++x)
-                for (int y = area.getY() - 3; y < area.getY(); ++y)
-                    changed += focused.getPixelAt (x, y) != elsewhere.getPixelAt (x, y) ? 1 : 0;
+            outlined =
+                outlinedAlongTop (focused, elsewhere, editor->getLocalArea (&button, button.getLocalBounds()), 3, -1);
             dialogOf (*editor)->choose (dialogOf (*editor)->getNumButtons() - 1);
         });
-    EXPECT_GE (changed, width) << "an outline above the focused button";
+    EXPECT_TRUE (outlined) << "an outline above the focused button";
 }
 
 // A control's tip shows once the pointer rests on it, from the window's own mouse
@@ -570,17 +590,14 @@ TEST_F (WindowFixture, TheFocusComesBackToWhatOpenedTheValueBoxOrTheDialog)
     runOnMessageThread ([this] { editor->grabKeyboardFocus(); });
     ASSERT_TRUE (waitFor ([this] { return editor->hasKeyboardFocus (false); }));
     const auto elsewhere = picture();
-    int changed = 0, width = 0;
+    bool outlined = false;
     runOnMessageThread (
         [&]
         {
-            const auto area = editor->getLocalArea (&decay, decay.getLocalBounds()).expanded (2);
-            width = area.getWidth() - 12;
-            for (int x = area.getX() + 6; x < area.getRight() - 6; ++x)
-                for (int y = area.getY() - 1; y <= area.getY() + 1; ++y)
-                    changed += focused.getPixelAt (x, y) != elsewhere.getPixelAt (x, y) ? 1 : 0;
+            outlined = outlinedAlongTop (
+                focused, elsewhere, editor->getLocalArea (&decay, decay.getLocalBounds()).expanded (2), 1, 1);
         });
-    EXPECT_GE (changed, width) << "an outline above the focused knob";
+    EXPECT_TRUE (outlined) << "an outline above the focused knob";
 
     // Ctrl+Z reaches the window from the knob: the typed 2 is undone.
     xdotool ("key ctrl+z");
@@ -1112,14 +1129,7 @@ TEST (StandaloneWindow, TheKeysReachTheInstrumentFromTheMomentItOpens)
 
     // The Options button, focused, shows the outline the instrument's controls show.
     juce::TextButton* optionsButton = nullptr;
-    runOnMessageThread (
-        [&]
-        {
-            for (auto* child : window->getChildren())
-                if (auto* options = dynamic_cast<juce::TextButton*> (child);
-                    options != nullptr && options->getButtonText() == "Options")
-                    optionsButton = options;
-        });
+    runOnMessageThread ([&] { optionsButton = optionsButtonOf (*window); });
     ASSERT_NE (optionsButton, nullptr);
     const auto pictureWithFocusOn = [&] (juce::Component& focused)
     {
@@ -1131,17 +1141,10 @@ TEST (StandaloneWindow, TheKeysReachTheInstrumentFromTheMomentItOpens)
     };
     const auto onOptions = pictureWithFocusOn (*optionsButton);
     const auto onEditor = pictureWithFocusOn (*editor);
-    int changed = 0, width = 0;
+    bool outlined = false;
     runOnMessageThread (
-        [&]
-        {
-            const auto area = optionsButton->getBounds().expanded (2);
-            width = area.getWidth() - 12;
-            for (int x = area.getX() + 6; x < area.getRight() - 6; ++x)
-                for (int y = area.getY() - 1; y <= area.getY() + 1; ++y)
-                    changed += onOptions.getPixelAt (x, y) != onEditor.getPixelAt (x, y) ? 1 : 0;
-        });
-    EXPECT_GE (changed, width) << "an outline above the focused Options button";
+        [&] { outlined = outlinedAlongTop (onOptions, onEditor, optionsButton->getBounds().expanded (2), 1, 1); });
+    EXPECT_TRUE (outlined) << "an outline above the focused Options button";
 
     // The framework's Options button, pressed as the keys press it, with the mouse pointer far away.
     xdotool ("mousemove 700 700");
@@ -1152,13 +1155,8 @@ TEST (StandaloneWindow, TheKeysReachTheInstrumentFromTheMomentItOpens)
         {
             for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
                 before.insert (juce::Desktop::getInstance().getComponent (i));
-            for (auto* child : window->getChildren())
-                if (auto* options = dynamic_cast<juce::TextButton*> (child);
-                    options != nullptr && options->getButtonText() == "Options")
-                {
-                    button = options->getScreenBounds();
-                    options->triggerClick();
-                }
+            button = optionsButton->getScreenBounds();
+            optionsButton->triggerClick();
         });
     ASSERT_FALSE (button.isEmpty());
 
