@@ -108,15 +108,16 @@ void RumoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
                            Settings::VoiceMode::mono
                        ? RumoSynth::Mode::mono
                        : RumoSynth::Mode::poly);
-    keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
-    synth.renderNextBlock (buffer, midi, 0, numSamples);
+    auto& events = wellFormedMidi.of (midi);
+    keyboardState.processNextMidiBuffer (events, 0, numSamples, true);
+    synth.renderNextBlock (buffer, events, 0, numSamples);
 
     const auto peak = outputStage.process (buffer, numOutputChannels, driveParam->load(), volumeParam->load());
     meterLevels.peak.store (peak, std::memory_order_relaxed);
 
     if (buffer.getNumChannels() > 0)
     {
-        const auto noteOn = lastNoteOn (midi, numSamples);
+        const auto noteOn = lastNoteOn (events, numSamples);
         lastHit.capture (buffer.getReadPointer (0),
                          numSamples,
                          noteOn.start,

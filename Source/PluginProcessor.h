@@ -6,6 +6,7 @@
 #include "dsp/RumoSynth.h"
 #include "host/ClapNoteEvents.h"
 #include "host/HostValueRefresh.h"
+#include "host/WellFormedMidi.h"
 #include "state/EditHistory.h"
 #include "state/Params.h"
 #include "state/Preset.h"
@@ -111,6 +112,7 @@ private:
     VoiceParams voiceParams; // declared before the synth: its voices point into it
     RumoSynth synth{ voiceParams };
     OutputStage outputStage;
+    WellFormedMidi wellFormedMidi;
     std::atomic<float>* driveParam = nullptr;
     std::atomic<float>* volumeParam = nullptr;
     std::array<std::atomic<float>*, Params::numParams> soundValues{}; // in the parameters' order

@@ -80,6 +80,7 @@ target_compile_options(peln_vector_math PRIVATE -ffp-contract=off)
 add_library(peln_rumo OBJECT
     Source/state/EditHistory.cpp
     Source/host/HostValueRefresh.cpp
+    Source/host/WellFormedMidi.cpp
     Source/dsp/LastHit.cpp
     Source/state/NumberText.cpp
     Source/dsp/OutputStage.cpp

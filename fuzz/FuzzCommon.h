@@ -1,5 +1,6 @@
 #pragma once
 
+#include "helpers/AssertionsFail.h"
 #include "helpers/TestHelpers.h"
 
 #include <cmath>
@@ -9,14 +10,41 @@
 extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
-// What every fuzz target needs: the framework running once per process, and a
-// check that stops the fuzzer with a crash the moment the audio goes bad.
+// What every fuzz target needs: the framework running once per process, a
+// framework assertion that stops the fuzzer as a crash (its file and line
+// printed, the input kept), and a check that does the same the moment the
+// audio goes bad.
 namespace fuzz
 {
 inline void initialiseOnce()
 {
-    static auto* juce = new juce::ScopedJuceInitialiser_GUI(); // lives until the fuzzer exits
-    juce::ignoreUnused (juce);
+    // Made first, so it outlives everything the framework reports at exit.
+    static const testing_helpers::AssertionsFail assertionsFail;
+
+    // The framework shuts down when the fuzzer exits, before the leak detector
+    // counts what is left: the counters of the framework's own objects were made
+    // with it, so they are destroyed after this handler runs.
+    static juce::ScopedJuceInitialiser_GUI* juce = nullptr;
+    if (juce != nullptr)
+        return;
+
+    juce = new juce::ScopedJuceInitialiser_GUI();
+
+    // The framework's timer thread starts with the first timer; started here,
+    // its counter is made before the handler below is registered, as the rest are.
+    struct NeverFires final : juce::Timer
+    {
+        void timerCallback() override {}
+    } timer;
+    timer.startTimer (1000);
+    timer.stopTimer();
+
+    std::atexit (
+        []
+        {
+            delete juce;
+            juce = nullptr;
+        });
 }
 
 inline void require (bool condition, const char* what)

@@ -1,5 +1,6 @@
 // Any MIDI byte stream, cut into blocks of events of any size at any sample
-// rate: the instrument keeps producing sane audio.
+// rate, malformed events among them: the instrument keeps producing sane audio
+// and never hands the framework an event it asserts on.
 //
 // Input layout: byte 0 picks the sample rate (low 3 bits), the voice mode (bit 3)
 // and the bend range (high 4 bits), byte 1 the block size; then
@@ -58,16 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         if (available == 0)
             break;
 
-        // A status byte first, as the host's MIDI input delivers; data bytes keep 7 bits.
+        // A status byte first, as the host's MIDI input delivers; the data bytes
+        // raw, top bit and all. The framework's buffer keeps at most the status's length.
         uint8_t bytes[3] = { static_cast<uint8_t> (data[i] | 0x80), 0, 0 };
         for (size_t b = 1; b < available; ++b)
-            bytes[b] = data[i + b] & 0x7f;
+            bytes[b] = data[i + b];
 
-        const auto length =
-            std::min<int> ((int) available, juce::MidiMessage::getMessageLengthFromFirstByte (bytes[0]));
-        if (bytes[0] != 0xf0 && bytes[0] != 0xf7 &&
-            bytes[0] != 0xff) // no SysEx or meta events from a synth's MIDI input
-            midi.addEvent (bytes, length, position % blockSize);
+        midi.addEvent (bytes, static_cast<int> (available), position % blockSize);
         i += available;
     }
 

@@ -102,6 +102,51 @@ TEST (Processor, ZeroLengthBlocksAreHarmless)
     EXPECT_TRUE (allFinite (out));
 }
 
+// Malformed events from a host (cut short, a data byte with its top bit set)
+// are dropped before the framework's MIDI classes see them; the well-formed
+// events of the same block play as they would alone.
+TEST (Processor, MalformedMidiIsDroppedAndTheRestOfTheBlockPlays)
+{
+    struct Event
+    {
+        std::vector<juce::uint8> bytes;
+        bool wellFormed;
+    };
+    const std::vector<Event> events = {
+        { { 0x90, 40 }, false },              // a note-on cut short
+        { { 0x80, 36 }, false },              // a note-off cut short: the note below keeps sounding
+        { { 0x90, 0xc8, 100 }, false },       // note 200
+        { { 0x90, 41, 0x90 }, false },        // velocity 144
+        { { 0xe0, 0x00 }, false },            // pitch bend cut short
+        { { 0xb0, 0x7b }, false },            // all notes off cut short
+        { { 0xc0, 5 }, true },                // program change: two bytes
+        { { 0xf0, 0x7e, 0x01, 0xf7 }, true }, // system exclusive
+        { { 0xf8 }, true },                   // clock
+        { { 0x90, 36, 100 }, true },
+    };
+
+    juce::MidiBuffer mixed, wellFormedOnly;
+    for (const auto& event : events)
+    {
+        // The framework's buffer keeps at most a status's length: the bytes go in raw.
+        mixed.addEvent (event.bytes.data(), static_cast<int> (event.bytes.size()), 10);
+        if (event.wellFormed)
+            wellFormedOnly.addEvent (event.bytes.data(), static_cast<int> (event.bytes.size()), 10);
+    }
+
+    int i = 0;
+    for (const auto event : mixed)
+        EXPECT_EQ (WellFormedMidi::isWellFormed (event), events[static_cast<size_t> (i++)].wellFormed) << "event " << i;
+
+    auto fromMixed = makePreparedProcessor();
+    auto fromWellFormed = makePreparedProcessor();
+    const auto heard = render (*fromMixed, mixed, 2048);
+    const auto expected = render (*fromWellFormed, wellFormedOnly, 2048);
+
+    EXPECT_EQ (fromMixed->getSoundingNotes(), juce::Array<int> (36));
+    EXPECT_TRUE (identical (heard, expected));
+}
+
 TEST (Processor, AnySampleRateBlockSizeAndMidiGivesFiniteAudio)
 {
     juce::Random random (1234);

@@ -104,7 +104,7 @@ namespace
 {
 
 // Blocks on a thread of their own with notes (more at once than there are
-// voices), automation, program changes and restored states between them, with
+// voices), malformed MIDI, automation, program changes and restored states between them, with
 // the window open or closed; the allocations and frees made inside processBlock
 // are counted.
 int allocationsInProcessBlock (bool windowOpen)
@@ -146,6 +146,12 @@ int allocationsInProcessBlock (bool windowOpen)
         if (block % 23 == 0)
             for (int i = 0; i < 6; ++i)
                 midi.addEvent (juce::MidiMessage::noteOn (1, 30 + 5 * i, 1.0f), 10 * i);
+        if (block % 19 == 0)
+        {
+            // A note-on cut short, which the block then plays without.
+            const juce::uint8 cutShort[] = { 0x90, 50 };
+            midi.addEvent (cutShort, 2, 5);
+        }
         if (block % 40 == 20)
             restore (*processor, states[static_cast<size_t> (block / 40 % 2)]);
 
