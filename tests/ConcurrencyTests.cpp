@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <iostream>
+#include <mutex>
 #include <thread>
 
 using namespace testing_helpers;
@@ -112,4 +115,91 @@ TEST (Concurrency, TellingTheHostMeetsProgramsAndRestoresSafely)
     running = false;
     programs.join();
     restores.join();
+}
+
+// A host that restores a state on its own thread while holding a lock of its
+// own, while the message thread tells the host's listeners, which take that
+// lock: the telling calls the listeners outside the refresh's lock, so the
+// restore goes through and the listeners get the host's lock after it. (The
+// restore here replaces the values without notifying anyone, so that only the
+// refresh's lock stands between the two threads.) In the other order of
+// locking this deadlocks; a deadlock here aborts the run, naming it.
+TEST (Concurrency, TellingTheHostHoldsNoLockARestoreNeeds)
+{
+    fake_host::ThreeValues processor;
+    fake_host::FakeHost host (processor);
+    HostValueRefresh refresh (processor);
+    std::mutex hostLock;
+    std::atomic<bool> hostLocked{ false }, listenerWaiting{ false };
+
+    fake_host::chooseProgram (processor, refresh, fake_host::Thread::other, { 0.9f, 0.8f, 0.7f });
+
+    static thread_local bool telling = false;
+    host.whenTold = [&] (int)
+    {
+        if (! telling)
+            return;
+        listenerWaiting = true;
+        const std::lock_guard<std::mutex> lock (hostLock);
+    };
+
+    auto finished = std::async (std::launch::async,
+                                [&]
+                                {
+                                    std::thread restorer (
+                                        [&]
+                                        {
+                                            const std::lock_guard<std::mutex> lock (hostLock);
+                                            hostLocked = true;
+                                            while (! listenerWaiting)
+                                                std::this_thread::yield();
+                                            refresh.restoreState (
+                                                [&]
+                                                {
+                                                    for (auto* parameter : processor.getParameters())
+                                                        parameter->setValue (0.25f);
+                                                });
+                                        });
+                                    while (! hostLocked)
+                                        std::this_thread::yield();
+
+                                    std::thread teller (
+                                        [&]
+                                        {
+                                            telling = true;
+                                            refresh.tellIfDue();
+                                        });
+                                    teller.join();
+                                    restorer.join();
+                                });
+
+    if (finished.wait_for (std::chrono::seconds (20)) != std::future_status::ready)
+    {
+        std::cerr << "deadlock: the telling waits for the host's lock, the restore for the refresh's" << std::endl;
+        std::abort();
+    }
+    EXPECT_EQ (processor.values(), std::vector<float> (3, 0.25f));
+}
+
+// A state read on a host's thread never waits for the message thread, which
+// here never takes its turn: the read returns, and the turn, when it comes,
+// tells the host the program's values.
+TEST (Concurrency, AStateReadOffTheMessageThreadNeverWaits)
+{
+    fake_host::ThreeValues processor;
+    fake_host::FakeHost host (processor);
+    HostValueRefresh refresh (processor);
+
+    std::thread (
+        [&]
+        {
+            processor.set ({ 0.9f, 0.8f, 0.7f });
+            refresh.valuesChanged();
+            refresh.tellBeforeReading();
+        })
+        .join();
+    EXPECT_EQ (host.toldOnMessageThread, 0);
+
+    refresh.tellIfDue();
+    EXPECT_EQ (host.shown, processor.values());
 }

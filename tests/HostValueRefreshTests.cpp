@@ -20,7 +20,7 @@ struct Refresh : ::testing::Test
 
 TEST_F (Refresh, TheHostSeesAProgramsValuesWhicheverThreadChoseIt)
 {
-    for (const auto where : { Thread::message, Thread::other, Thread::audio })
+    for (const auto where : { Thread::message, Thread::other })
     {
         const auto n = static_cast<float> (where) * 0.1f;
         chooseProgram (processor, refresh, where, { 0.1f + n, 0.2f + n, 0.3f + n });
@@ -67,37 +67,25 @@ TEST_F (Refresh, AStateReadOnTheMessageThreadTellsFirst)
     EXPECT_EQ (host.shown, processor.values());
 }
 
-// A reader on another thread returns once the message thread has told the host,
-// or once a restored state has made the telling needless: it waits for counts,
-// so no wake-up is lost, whichever comes first.
-TEST_F (Refresh, AStateReadElsewhereWaitsForTheTellingOrARestoreAndNoLonger)
+// A restore that comes in while the host is being told (here from inside the
+// telling, as a host may) is not undone by the older values told after it: the
+// next turn tells the restored ones.
+TEST_F (Refresh, ARestoreDuringTheTellingIsToldAgainAtTheNextTurn)
 {
-    const auto readElsewhere = [&] (const std::function<void()>& messageThreadMeanwhile)
+    chooseProgram (processor, refresh, Thread::other, { 0.9f, 0.9f, 0.9f });
+    host.whenTold = [&] (int index)
     {
-        std::atomic<bool> done{ false };
-        std::atomic<int> toldWhenDone{ -1 };
-        const auto start = std::chrono::steady_clock::now();
-        std::thread reader (
-            [&]
-            {
-                refresh.tellBeforeReading();
-                toldWhenDone = host.toldOnMessageThread.load();
-                done = true;
-            });
-        messageThreadMeanwhile();
-        while (! done)
-            refresh.tellIfDue();
-        reader.join();
-        EXPECT_LT (std::chrono::steady_clock::now() - start,
-                   std::chrono::milliseconds (HostValueRefresh::maxReaderWaitMs))
-            << "woken, not timed out";
-        return toldWhenDone.load();
+        if (index == 0 && ! host.restoring)
+        {
+            host.whenTold = nullptr;
+            host.restore (refresh, { 0.2f, 0.3f, 0.4f });
+        }
     };
 
-    chooseProgram (processor, refresh, Thread::other, { 0.9f, 0.9f, 0.9f });
-    EXPECT_EQ (readElsewhere ([&] { host.restore (refresh, { 0.2f, 0.3f, 0.4f }); }), 0) << "a restore, no telling";
+    refresh.tellIfDue();
+    EXPECT_NE (host.shown, processor.values()) << "the telling went on with the values it had copied";
 
-    chooseProgram (processor, refresh, Thread::other, { 0.9f, 0.8f, 0.7f });
-    EXPECT_GT (readElsewhere ([] {}), 0) << "told before the reader went on";
+    refresh.tellIfDue();
     EXPECT_EQ (host.shown, processor.values());
+    EXPECT_NEAR (processor.values()[2], 0.4f, 1.0e-6f) << "the restored values";
 }

@@ -1,6 +1,6 @@
 #include "host/HostValueRefresh.h"
 
-#include <chrono>
+#include <vector>
 
 namespace
 {
@@ -18,93 +18,83 @@ HostValueRefresh::HostValueRefresh (juce::AudioProcessor& processorToRefresh)
 
 HostValueRefresh::~HostValueRefresh()
 {
-    // Waits for a telling under way, after which no turn reaches the instance.
-    {
-        const juce::ScopedLock lock (shared->tellingOrRestoring);
-        shared->processor = nullptr;
-    }
-    shared->wakeReaders();
+    // No turn reaches the instance after this. A telling under way on the message
+    // thread still uses its parameters: a host destroying the instance on another
+    // thread waits for it, as it must before the parameters go. (On the message
+    // thread no telling can be under way but one that called the host, which
+    // destroyed the instance from inside it: nothing is waited for then.)
+    std::unique_lock<std::mutex> lock (shared->mutex);
+    shared->processor = nullptr;
+    if (! onMessageThread())
+        shared->tellingDone.wait (lock, [this] { return shared->tellingsUnderWay == 0; });
 }
 
 void HostValueRefresh::valuesChanged()
 {
     shared->programs.fetch_add (1, std::memory_order_release);
-    if (! insideBlock())
-        askForATurn();
+    shared->askForATurn();
 }
 
-bool HostValueRefresh::insideBlock() const noexcept
+void HostValueRefresh::tellIfDue()
 {
-    return juce::Thread::getCurrentThreadId() == shared->blockThread.load (std::memory_order_relaxed);
-}
-
-void HostValueRefresh::askForATurn()
-{
-    // A turn, even on the message thread, comes after the current call returns:
-    // the host may be applying its own changes there, whose telling the format's
-    // client would drop. A turn that comes after the instance has gone finds it gone.
-    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
-        juce::MessageManager::callAsync ([s = shared] { s->tellIfDue(); });
+    // Kept for the telling's length: a host may destroy the instance meanwhile.
+    const auto keep = shared;
+    keep->tellIfDue();
 }
 
 void HostValueRefresh::tellBeforeReading()
 {
     if (onMessageThread())
-    {
         tellIfDue();
-        return;
-    }
+}
 
-    // A host that chose a program on its own thread and now reads the state on it
-    // (the framework's VST3 host flushes its parameter changes into the plug-in
-    // there) reads its parameters next, expecting the program's values. Only the
-    // message thread can tell the host of them at once, so this thread waits for
-    // it. The wait cannot be lost: the reader waits for counts, which a telling
-    // or a restore moves before it wakes every reader under the same mutex. It is
-    // bounded, for a host that holds something the message thread needs while it
-    // reads; a message thread that did not answer in time is not waited for again
-    // until it has told.
-    const auto target = shared->programs.load (std::memory_order_acquire);
-    if (shared->settled (target) || juce::MessageManager::getInstanceWithoutCreating() == nullptr ||
-        ! shared->messageThreadAnswers.load (std::memory_order_acquire) || insideBlock())
-        return;
-
-    askForATurn();
-
-    std::unique_lock<std::mutex> lock (shared->readersMutex);
-    if (! shared->readersWoken.wait_for (
-            lock, std::chrono::milliseconds (maxReaderWaitMs), [&] { return shared->settled (target); }))
-        shared->messageThreadAnswers.store (false, std::memory_order_release);
+void HostValueRefresh::Shared::askForATurn()
+{
+    // A turn, even on the message thread, comes after the current call returns:
+    // the host may be applying its own changes there, whose telling the format's
+    // client would drop. A turn that comes after the instance has gone finds it gone.
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        juce::MessageManager::callAsync ([s = shared_from_this()] { s->tellIfDue(); });
 }
 
 void HostValueRefresh::Shared::tellIfDue()
 {
-    // A cheap look first: most checks find nothing to tell.
-    if (settled (programs.load (std::memory_order_acquire)))
+    // A cheap look first: most turns find nothing to tell.
+    if (settled (programs.load (std::memory_order_acquire)) && ! tellAgain.load (std::memory_order_acquire))
         return;
 
+    juce::Array<juce::AudioProcessorParameter*> parameters;
+    std::vector<float> values;
+    juce::uint64 upTo = 0, restoresBefore = 0;
     {
-        const juce::ScopedLock lock (tellingOrRestoring);
-        if (processor == nullptr)
+        const std::lock_guard<std::mutex> lock (mutex);
+        upTo = programs.load (std::memory_order_acquire);
+        const auto again = tellAgain.exchange (false, std::memory_order_acq_rel);
+        if (processor == nullptr || (settled (upTo) && ! again))
             return;
 
-        const auto upTo = programs.load (std::memory_order_acquire);
-        if (! settled (upTo))
-            for (auto* param : processor->getParameters())
-                param->sendValueChangedMessageToListeners (param->getValue());
-
-        toldUpTo.store (upTo, std::memory_order_release);
+        parameters = processor->getParameters();
+        for (auto* parameter : parameters)
+            values.push_back (parameter->getValue());
+        restoresBefore = restores;
+        ++tellingsUnderWay;
     }
-    messageThreadAnswers.store (true, std::memory_order_release);
-    wakeReaders();
-}
 
-void HostValueRefresh::Shared::wakeReaders()
-{
-    // Taking the mutex orders this after a reader's check of the counts: a reader
-    // either saw them moved or is already waiting to be woken.
+    for (int i = 0; i < parameters.size(); ++i)
+        parameters[i]->sendValueChangedMessageToListeners (values[static_cast<size_t> (i)]);
+
+    bool restoredMeanwhile = false;
     {
-        const std::lock_guard<std::mutex> lock (readersMutex);
+        const std::lock_guard<std::mutex> lock (mutex);
+        --tellingsUnderWay;
+        if (upTo > toldUpTo.load (std::memory_order_relaxed))
+            toldUpTo.store (upTo, std::memory_order_release);
+        restoredMeanwhile = restores != restoresBefore;
+        if (restoredMeanwhile)
+            tellAgain.store (true, std::memory_order_release);
     }
-    readersWoken.notify_all();
+    tellingDone.notify_all();
+
+    if (restoredMeanwhile)
+        askForATurn();
 }

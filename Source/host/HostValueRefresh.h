@@ -21,71 +21,58 @@
 // from before the program.
 //
 // Threads only count what happened: each program that set the values and each
-// restored state. The message thread compares the counts and tells the values
-// of a program that no restored state has replaced since, reading them as they
-// are then. A program applied outside a block asks the message thread for its
-// turn; inside a block, where nothing posts, it only counts, and is told at the
-// message thread's next turn.
+// restored state. A program asks the message thread for a turn, at which it
+// tells the values of a program that no restored state has replaced since,
+// reading them as they are then. No client applies a program inside a block
+// (the formats' program changes reach the processor from the controller or the
+// state interface), so asking never happens on the audio thread.
+//
+// Nothing of the host's is called under this class's lock: the host may hold a
+// lock of its own while it restores a state or destroys the instance on its
+// thread, and its listeners may need that lock. The turn copies the values under
+// the lock and tells them after releasing it; a restore that came in meanwhile
+// may have had its values overwritten by the older ones, so the next turn tells
+// the values again.
 //
 // A host may destroy the instance on a thread that is not the message thread,
 // while the message thread is telling, and a turn asked for may come after the
-// instance has gone: what a turn uses lives in a shared part that the instance
-// lets go of only once no telling runs.
+// instance has gone: what a turn uses lives in a shared part, and the instance
+// goes only once no telling runs.
 class HostValueRefresh final
 {
 public:
     explicit HostValueRefresh (juce::AudioProcessor& processorToRefresh);
     ~HostValueRefresh();
 
-    // After a program set the values; any thread, the audio thread included.
+    // After a program set the values; any thread but the audio thread.
     void valuesChanged();
 
-    // Marks the calling thread as inside a block for the scope's life: a program
-    // applied there only counts, and a state read there never waits.
-    struct InsideBlock
-    {
-        explicit InsideBlock (HostValueRefresh& r) noexcept
-            : refresh (r)
-        {
-            refresh.shared->blockThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
-        }
-        ~InsideBlock() { refresh.shared->blockThread.store (nullptr, std::memory_order_relaxed); }
-
-        HostValueRefresh& refresh;
-    };
-
     // Replaces the values from a saved state, which the host learns from the
-    // state itself: the programs set before it need no telling.
+    // state itself: the programs counted before it need no telling.
     template <typename ReplaceValues>
     void restoreState (ReplaceValues&& replaceValues)
     {
-        {
-            // Excludes a telling on the message thread while the values change under
-            // it: told half before and half after, the host would keep the old half
-            // and send it back, undoing the restore. Both sides hold it for a few
-            // microseconds and neither is the audio thread; it is re-entrant, for a
-            // host that restores a state from inside a telling.
-            const juce::ScopedLock lock (shared->tellingOrRestoring);
-            replaceValues();
-            shared->restoredUpTo.store (shared->programs.load (std::memory_order_acquire), std::memory_order_release);
-        }
-        shared->wakeReaders();
+        // Excludes a turn copying the values while they change under it. The count
+        // is read first: a program applied while the values are replaced is told.
+        const std::lock_guard<std::mutex> lock (shared->mutex);
+        const auto programsBefore = shared->programs.load (std::memory_order_acquire);
+        replaceValues();
+        shared->restoredUpTo.store (programsBefore, std::memory_order_release);
+        ++shared->restores;
     }
 
     // Before the host reads the instance's state. On the message thread a telling
-    // still due is done at once. Elsewhere (never the audio thread) the reader
-    // waits for the message thread to tell, as briefly as that takes: see the .cpp.
+    // still due is done at once; elsewhere the reader never waits: the turn the
+    // program asked for tells the host, and the state holds the values either way.
     void tellBeforeReading();
 
     // The message thread's turn: tells the values if a program set them since the
-    // last telling and no restored state replaced them since.
-    void tellIfDue() { shared->tellIfDue(); }
-
-    // How long a reader off the message thread waits at most for the telling.
-    static constexpr int maxReaderWaitMs = 2000;
+    // last telling and no restored state replaced them since, or if a restore came
+    // in during the last telling.
+    void tellIfDue();
 
 private:
-    struct Shared
+    struct Shared : std::enable_shared_from_this<Shared>
     {
         explicit Shared (juce::AudioProcessor& p)
             : processor (&p)
@@ -93,7 +80,7 @@ private:
         }
 
         void tellIfDue();
-        void wakeReaders();
+        void askForATurn();
 
         // True when the programs up to this count need no more telling.
         bool settled (juce::uint64 upTo) const noexcept
@@ -102,21 +89,17 @@ private:
                    upTo <= restoredUpTo.load (std::memory_order_acquire);
         }
 
-        juce::AudioProcessor* processor;             // null once the instance has gone; under the lock
         std::atomic<juce::uint64> programs{ 0 };     // programs that set the values, ever
         std::atomic<juce::uint64> restoredUpTo{ 0 }; // of those, the ones a restored state replaced
         std::atomic<juce::uint64> toldUpTo{ 0 };     // ... and the ones told
-        juce::CriticalSection tellingOrRestoring;
+        std::atomic<bool> tellAgain{ false };        // a restore came in during a telling
 
-        std::mutex readersMutex;
-        std::condition_variable readersWoken;
-        std::atomic<bool> messageThreadAnswers{ true };
-        std::atomic<juce::Thread::ThreadID> blockThread{ nullptr }; // the thread inside a block, if any
+        std::mutex mutex;
+        juce::AudioProcessor* processor; // null once the instance has gone
+        juce::uint64 restores = 0;       // restored states, ever
+        int tellingsUnderWay = 0;        // tellings between copying and telling, outside the lock
+        std::condition_variable tellingDone;
     };
-
-    // Asks the message thread for a turn; never from inside a block.
-    void askForATurn();
-    bool insideBlock() const noexcept;
 
     std::shared_ptr<Shared> shared;
 };

@@ -6,6 +6,7 @@
 #include "host/HostValueRefresh.h"
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -70,6 +71,8 @@ struct FakeHost final : juce::AudioProcessorListener
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
     {
+        if (whenTold != nullptr)
+            whenTold (index);
         if (restoring || ! juce::MessageManager::getInstance()->isThisTheMessageThread())
             return;
         shown[static_cast<size_t> (index)] = value;
@@ -88,15 +91,16 @@ struct FakeHost final : juce::AudioProcessorListener
     ThreeValues& processor;
     std::vector<float> shown;
     std::atomic<int> toldOnMessageThread{ 0 };
-    bool restoring = false;
+    std::atomic<bool> restoring{ false };
+    std::function<void (int index)> whenTold; // what else the host does when told, on any thread
 };
 
-// A program setting the values, as the processor's does, on a thread of the test's choosing.
+// A program setting the values, as the processor's does, on the message thread
+// or on a host's own thread.
 enum class Thread
 {
     message,
-    other,
-    audio
+    other
 };
 
 inline void
@@ -110,18 +114,7 @@ chooseProgram (ThreeValues& processor, HostValueRefresh& refresh, Thread where, 
 
     if (where == Thread::message)
         choose();
-    else if (where == Thread::other)
+    else
         std::thread (choose).join();
-    else // inside a block, as a host's program parameter arrives with the audio
-        std::thread (
-            [&]
-            {
-                juce::AudioBuffer<float> buffer (2, 64);
-                juce::MidiBuffer midi;
-                processor.processBlock (buffer, midi);
-                choose();
-                processor.processBlock (buffer, midi);
-            })
-            .join();
 }
 } // namespace fake_host
