@@ -4,6 +4,7 @@
 
 #include "Bundles.h"
 #include "ClapHost.h"
+#include "RealtimeWatching.h"
 #include "helpers/TestHelpers.h"
 #include "state/Params.h"
 
@@ -291,4 +292,60 @@ TEST_F (ClapFixture, ReactivatedAtAnotherRateItPlaysAsTheProcessorPreparedAgain)
         expectSameSamples (renderClap (*clap, twoNotes (rate), total, 512),
                            renderInProcess (reference, twoNotes (rate), total, 512));
     }
+}
+
+// What the CLAP calls on the audio thread, watched by the preloaded realtime
+// watch as the other formats are: CLAP note events beyond the voices, MIDI notes,
+// every parameter moved by events inside blocks, and the wheel.
+TEST_F (ClapFixture, NotesBeyondTheVoicesParametersAndBendCallNothingForbidden)
+{
+    using namespace realtime_watching;
+    const Watch watch;
+    ASSERT_TRUE (watch.loaded()) << "the realtime watch is not preloaded";
+    WatchedCalls calls (watch);
+    ASSERT_TRUE (clap->activate (48000.0, 512));
+
+    constexpr int blockSize = 256;
+    juce::Random random (7);
+    const auto songBlock = [&] (int block, EventList& events)
+    {
+        const auto at = [&] { return static_cast<uint32_t> (random.nextInt (blockSize)); };
+        if (block % 3 == 0)
+            for (int i = 0; i < 6; ++i)
+                events.note (true, 28 + random.nextInt (36), 0.1 + 0.9 * random.nextDouble(), at());
+        if (block % 5 == 2)
+            events.note (false, 28 + random.nextInt (36), 0.0, at());
+        if (block % 6 == 1)
+            events.midi (juce::MidiMessage::noteOn (1, 28 + random.nextInt (36), (juce::uint8) 90), at());
+        if (block % 4 == 1)
+            events.midi (juce::MidiMessage::pitchWheel (1, random.nextInt (16384)), at());
+        if (block % 7 == 3)
+            for (const auto& [name, id] : parameterIds)
+                events.param (id, random.nextDouble(), at());
+    };
+
+    // The first blocks unwatched: a host's audio thread meets the loader's
+    // thread-locals there once.
+    AudioThread audioThread;
+    audioThread.run (
+        [&]
+        {
+            juce::AudioBuffer<float> out (2, blockSize);
+            for (int block = 0; block < 410; ++block)
+            {
+                EventList events;
+                songBlock (block, events);
+                if (block >= 10)
+                    watch.watch (1);
+                EXPECT_EQ (clap->process (out, 0, blockSize, events), CLAP_PROCESS_CONTINUE);
+                watch.watch (0);
+                if (block < 10)
+                    watch.clear();
+                else
+                    calls.collect();
+            }
+            clap->stopProcessing();
+        });
+
+    expectNothingForbidden (calls, juce::File (clap_testing::clapFile()).getLinkedTarget(), true);
 }

@@ -1,0 +1,98 @@
+// The processor run in-process (no format's client around it), watched by the
+// same preloaded realtime watch as the bundles: blocks on a thread of their own
+// with notes (more at once than there are voices), malformed MIDI, automation,
+// program changes and restored states between them, with the window open or
+// closed. Here the plug-in is this program, the framework's code in it included:
+// anything of it a block calls counts, but the framework's own locks inside the
+// synthesiser and the keyboard state.
+
+#include "PluginEditor.h"
+#include "RealtimeWatching.h"
+#include "helpers/TestHelpers.h"
+
+using namespace realtime_watching;
+
+namespace
+{
+void expectProcessBlockCallsNothingForbidden (bool windowOpen)
+{
+    const Watch watch;
+    ASSERT_TRUE (watch.loaded()) << "the realtime watch is not preloaded";
+    WatchedCalls calls (watch);
+
+    auto processor = testing_helpers::makePreparedProcessor (48000.0, 512);
+    std::vector<juce::MemoryBlock> states;
+    for (const auto mode : { Settings::VoiceMode::mono, Settings::VoiceMode::poly })
+    {
+        processor->setSettings ({ mode, 12 }, juce::dontSendNotification);
+        processor->setCurrentProgram (static_cast<int> (states.size()) + 1);
+        states.push_back (testing_helpers::stateOf (*processor));
+    }
+
+    std::unique_ptr<RumoEditor> editor (windowOpen ? dynamic_cast<RumoEditor*> (processor->createEditor()) : nullptr);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    juce::Random random (3);
+    AudioThread audioThread;
+
+    for (int block = 0; block < 1000; ++block)
+    {
+        // Between blocks, as a host and the editor would: notes, automation, programs.
+        midi.clear();
+        if (block % 7 == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 24 + random.nextInt (60), random.nextFloat()),
+                           random.nextInt (512));
+        if (block % 11 == 0)
+            midi.addEvent (juce::MidiMessage::allNotesOff (1), 100);
+        if (block % 13 == 0)
+            processor->keyboardState.noteOn (1, 48, 1.0f);
+        if (block % 17 == 0)
+            processor->keyboardState.allNotesOff (1);
+        if (block % 5 == 0)
+            for (auto* param : processor->getParameters())
+                param->setValueNotifyingHost (random.nextFloat());
+        if (block % 50 == 0)
+            processor->setCurrentProgram (block / 50 % 6);
+        if (block % 23 == 0)
+            for (int i = 0; i < 6; ++i)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 30 + 5 * i, 1.0f), 10 * i);
+        if (block % 19 == 0)
+        {
+            // A note-on cut short, which the block then plays without.
+            const juce::uint8 cutShort[] = { 0x90, 50 };
+            midi.addEvent (cutShort, 2, 5);
+        }
+        if (block % 40 == 20)
+            testing_helpers::restore (*processor, states[static_cast<size_t> (block / 40 % 2)]);
+
+        audioThread.run (
+            [&]
+            {
+                watch.watch (1);
+                processor->processBlock (buffer, midi);
+                watch.watch (0);
+                calls.collect();
+            });
+
+        // The window takes the last hit from the audio thread between blocks.
+        if (editor != nullptr)
+            editor->tick();
+    }
+
+    if (editor != nullptr)
+        processor->editorBeingDeleted (editor.get());
+
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    const auto verdict = judge (calls, self, false, "not the main program");
+    EXPECT_TRUE (verdict.forbidden.isEmpty()) << "in processBlock:\n" << verdict.forbidden.joinIntoString ("\n");
+}
+} // namespace
+
+TEST (InProcessRealtime, ProcessBlockCallsNothingForbidden) { expectProcessBlockCallsNothingForbidden (false); }
+
+// The window shows the last hit, which the audio thread captures for it.
+TEST (InProcessRealtime, ProcessBlockCallsNothingForbiddenWithTheWindowOpen)
+{
+    expectProcessBlockCallsNothingForbidden (true);
+}
