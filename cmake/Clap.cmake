@@ -1,52 +1,56 @@
 # The CLAP, from the same code as the other formats, through clap-juce-extensions
-# (which brings the CLAP headers and helpers it pins). Its sources come from the
-# unpacked clap-kit when there is one (the scripts unpack ../shared/clap-kit.tar.xz
-# into build-clap-kit/), else from their public repositories at the same commits
-# where the network reaches them; with neither the other formats build alone.
+# (which brings the CLAP headers and helpers it pins). PELN_CLAP says whether it is
+# built: AUTO (the default) builds it when the unpacked clap-kit is there (the
+# scripts unpack ../shared/clap-kit.tar.xz into build-clap-kit/); ON builds it
+# from the kit, or else from the public repository at the same commit (a
+# configure that fails without the network); OFF never. Configuring never asks
+# the network on its own.
 set(PELN_CLAP_KIT_DIR "" CACHE PATH "Unpacked clap-kit: clap-juce-extensions and clap-info")
-option(PELN_CLAP_FETCH "Fetch clap-juce-extensions from its public repository when no clap-kit is given" ON)
+set(PELN_CLAP AUTO CACHE STRING "Build the CLAP: AUTO (when the clap-kit is there), ON or OFF")
+set_property(CACHE PELN_CLAP PROPERTY STRINGS AUTO ON OFF)
 
 # Chosen once and never changed: hosts find saved projects' plug-ins by it.
 set(PELN_CLAP_ID "audio.peln.rumo")
 set(PELN_CLAP_EXTENSIONS_REPOSITORY "https://github.com/free-audio/clap-juce-extensions.git")
 set(PELN_CLAP_EXTENSIONS_COMMIT "51a9359")
 
-set(PELN_CLAP OFF)
+set(peln_clap_kit_found OFF)
 if(PELN_CLAP_KIT_DIR AND EXISTS "${PELN_CLAP_KIT_DIR}/clap-juce-extensions/CMakeLists.txt")
-    set(CLAP_JUCE_EXTENSIONS_BUILD_EXAMPLES OFF CACHE BOOL "" FORCE)
+    set(peln_clap_kit_found ON)
+endif()
+
+# From here on PELN_CLAP is the decision, ON or OFF, for this file and the ones after it.
+set(peln_clap_choice "${PELN_CLAP}")
+set(PELN_CLAP OFF)
+set(CLAP_JUCE_EXTENSIONS_BUILD_EXAMPLES OFF CACHE BOOL "" FORCE)
+if(peln_clap_kit_found AND NOT peln_clap_choice STREQUAL "OFF")
     add_subdirectory("${PELN_CLAP_KIT_DIR}/clap-juce-extensions" "${CMAKE_BINARY_DIR}/clap-juce-extensions"
                      EXCLUDE_FROM_ALL)
     set(PELN_CLAP ON)
-elseif(PELN_CLAP_FETCH)
-    find_package(Git QUIET)
-    set(reachable 1)
-    if(GIT_EXECUTABLE)
-        execute_process(COMMAND "${GIT_EXECUTABLE}" ls-remote --exit-code "${PELN_CLAP_EXTENSIONS_REPOSITORY}" HEAD
-                        RESULT_VARIABLE reachable OUTPUT_QUIET ERROR_QUIET TIMEOUT 20)
+elseif(peln_clap_choice STREQUAL "ON")
+    include(FetchContent)
+    FetchContent_Declare(clap_juce_extensions
+                         GIT_REPOSITORY "${PELN_CLAP_EXTENSIONS_REPOSITORY}"
+                         GIT_TAG "${PELN_CLAP_EXTENSIONS_COMMIT}"
+                         GIT_SUBMODULES_RECURSE ON)
+    FetchContent_GetProperties(clap_juce_extensions)
+    if(NOT clap_juce_extensions_POPULATED)
+        FetchContent_Populate(clap_juce_extensions)
+        add_subdirectory("${clap_juce_extensions_SOURCE_DIR}" "${clap_juce_extensions_BINARY_DIR}" EXCLUDE_FROM_ALL)
     endif()
-    if(reachable EQUAL 0)
-        include(FetchContent)
-        set(CLAP_JUCE_EXTENSIONS_BUILD_EXAMPLES OFF CACHE BOOL "" FORCE)
-        FetchContent_Declare(clap_juce_extensions
-                             GIT_REPOSITORY "${PELN_CLAP_EXTENSIONS_REPOSITORY}"
-                             GIT_TAG "${PELN_CLAP_EXTENSIONS_COMMIT}"
-                             GIT_SUBMODULES_RECURSE ON)
-        FetchContent_GetProperties(clap_juce_extensions)
-        if(NOT clap_juce_extensions_POPULATED)
-            FetchContent_Populate(clap_juce_extensions)
-            add_subdirectory("${clap_juce_extensions_SOURCE_DIR}" "${clap_juce_extensions_BINARY_DIR}"
-                             EXCLUDE_FROM_ALL)
-        endif()
-        set(PELN_CLAP ON)
-    endif()
+    set(PELN_CLAP ON)
+elseif(NOT peln_clap_choice STREQUAL "OFF" AND NOT peln_clap_choice STREQUAL "AUTO")
+    message(FATAL_ERROR "PELN_CLAP is AUTO, ON or OFF, not \"${peln_clap_choice}\"")
 endif()
 
 # For the scripts: whether this tree builds the CLAP.
 set(PELN_CLAP_BUILT ${PELN_CLAP} CACHE INTERNAL "")
 
 if(NOT PELN_CLAP)
-    message(STATUS "No CLAP: no clap-kit in PELN_CLAP_KIT_DIR and no way to fetch clap-juce-extensions; "
-                   "the other formats build as always")
+    if(peln_clap_choice STREQUAL "AUTO")
+        message(WARNING "No CLAP: no clap-kit in PELN_CLAP_KIT_DIR (\"${PELN_CLAP_KIT_DIR}\"). "
+                        "The other formats build as always; -DPELN_CLAP=ON fetches clap-juce-extensions.")
+    endif()
     return()
 endif()
 

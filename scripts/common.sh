@@ -68,7 +68,8 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 configure() { # preset, extra cmake arguments...
     local preset="$1"
     shift
-    unpack_shared clap-kit.tar.xz "$repo_root/build-clap-kit" > /dev/null || true
+    unpack_shared clap-kit.tar.xz "$repo_root/build-clap-kit" > /dev/null ||
+        skip_or_fail "the CLAP: no clap-kit.tar.xz in $shared_dir, so the tree builds the other formats" || return 1
     local where=()
     if [ -n "${PELN_BUILD_DIR:-}" ] && { [ "$preset" = release ] || [ "$preset" = tests ]; }; then
         where=(-B "$PELN_BUILD_DIR")
@@ -91,15 +92,22 @@ build_dir="${PELN_BUILD_DIR:-$repo_root/build}"
 # moves it) and are unpacked into build folders.
 shared_dir="${PELN_SHARED_DIR:-$repo_root/../shared}"
 
-# Unpacks an archive of the shared folder into a folder (again when the archive
-# is newer) and prints that folder; says so in one line, and fails, when the
-# archive is not there.
-unpack_shared() { # archive name, folder
-    local archive="$shared_dir/$1" into="$2"
-    if [ ! -f "$archive" ]; then
-        echo "No $1 in $shared_dir: skipping what needs it" >&2
+# What a stage cannot test, said in a line that stands out; under CI (CI set) it
+# fails: a green run there has tested everything the test command tests.
+skip_or_fail() { # what goes untested, and why
+    echo "!!! SKIPPED: $1" >&2
+    if [ -n "${CI:-}" ]; then
+        echo "!!! CI is set: what the test command skips fails it" >&2
         return 1
     fi
+}
+
+# Unpacks an archive of the shared folder into a folder (again when the archive
+# is newer) and prints that folder; fails when the archive is not there (the
+# caller says what goes untested).
+unpack_shared() { # archive name, folder
+    local archive="$shared_dir/$1" into="$2"
+    [ -f "$archive" ] || return 1
     if [ ! -f "$into/.unpacked" ] || [ "$archive" -nt "$into/.unpacked" ]; then
         rm -rf "$into"
         mkdir -p "$into"

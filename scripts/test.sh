@@ -67,7 +67,10 @@ run_vst3_midi_controllers() {
 # started and played through JACK, the host tests loading its VST3, LV2 and CLAP
 # (a host's own framework is not the plug-in's), and the validators and clap-info.
 run_juce8() {
-    unpack_shared juce-8.0.4.tar.xz "$repo_root/build-juce8/source" > /dev/null || return 0
+    if ! unpack_shared juce-8.0.4.tar.xz "$repo_root/build-juce8/source" > /dev/null; then
+        skip_or_fail "the JUCE 8.0.4 stage: no juce-8.0.4.tar.xz in $shared_dir" || return 1
+        return 0
+    fi
     echo "Building against JUCE 8.0.4 in $repo_root/build-juce8"
     configure juce8
     local targets=(RumoTests RumoJackOutputProbe PelnRumo_Standalone PelnRumo_VST3 PelnRumo_LV2)
@@ -111,8 +114,7 @@ run_sanitizers() {
 # installer. What cannot run here is said and skipped, and fails under CI.
 run_windows() {
     if [ ! -f "$shared_dir/windows-kit.tar.xz" ] || [ ! -f "$shared_dir/clap-kit.tar.xz" ]; then
-        echo "Skipping the Windows stage: it needs windows-kit.tar.xz and clap-kit.tar.xz in $shared_dir"
-        [ -z "${CI:-}" ] || return 1
+        skip_or_fail "the Windows stage: it needs windows-kit.tar.xz and clap-kit.tar.xz in $shared_dir" || return 1
         return 0
     fi
     install_packages "${windows_packages[@]}" x11-apps python3-pil
@@ -204,6 +206,8 @@ case "$stage" in
         timed windows run_windows
         if [ "${PELN_SKIP_SANITIZERS:-0}" != 1 ]; then
             timed sanitizers run_sanitizers
+        else
+            skip_or_fail "the sanitizer stage: PELN_SKIP_SANITIZERS=1"
         fi
         echo "The test command took $SECONDS s"
         ;;

@@ -82,6 +82,7 @@ void expectProcessBlockCallsNothingForbidden (bool windowOpen)
 
     if (editor != nullptr)
         processor->editorBeingDeleted (editor.get());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50); // what the programs posted
 
     const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
     const auto verdict = judge (calls, self, false, "not the main program");

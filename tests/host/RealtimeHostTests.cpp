@@ -229,6 +229,10 @@ TEST (RealtimeWatch, CatchesEveryForbiddenCallOnAWatchedThreadAndNothingElsewher
     WatchedCalls calls (watch);
     watch.clear();
 
+    // The framework's queue wakes the message thread only while fewer than a
+    // hundred-odd wake-ups wait: what earlier tests posted is delivered first.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+
     std::thread audio (
         [&]
         {

@@ -10,8 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include "XErrors.h"
+
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
+#include <iostream>
 #include <set>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -57,10 +61,28 @@ bool waitFor (Condition&& condition, int milliseconds = 5000)
     return false;
 }
 
+// Runs xdotool; a failure fails the test with what the tool printed. xdotool
+// walks the window tree with the default X error handler, which ends it when a
+// window goes away under it (BadWindow from X_QueryTree, another program's window
+// closing on a busy machine): that is tried again.
 void xdotool (const juce::String& arguments)
 {
-    const auto command = "xdotool " + arguments;
-    ASSERT_EQ (std::system (command.toRawUTF8()), 0) << command;
+    const auto command = "xdotool " + arguments + " 2>&1";
+    juce::String output;
+    int status = 0;
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        output.clear();
+        auto* pipe = popen (command.toRawUTF8(), "r");
+        ASSERT_NE (pipe, nullptr) << command;
+        char line[512];
+        while (fgets (line, sizeof (line), pipe) != nullptr)
+            output << line;
+        status = pclose (pipe);
+        if (status == 0 || ! output.contains ("X Error of failed request"))
+            break;
+    }
+    ASSERT_EQ (status, 0) << command << "\n" << output;
 }
 
 const juce::String windowTitle ("PELN RUMO window test");
@@ -93,7 +115,7 @@ struct WindowFixture : ::testing::Test
             });
 
         ASSERT_TRUE (waitFor ([this] { return editor->isShowing(); }));
-        xdotool ("search --sync --name '" + windowTitle + "' windowactivate --sync");
+        activate();
         ASSERT_TRUE (waitFor ([this] { return window->isActiveWindow(); }));
         ASSERT_TRUE (waitFor ([this] { return editor->getLocalBounds() == editorSize; }))
             << "the editor keeps its size on the desktop";
@@ -138,11 +160,24 @@ struct WindowFixture : ::testing::Test
 
     void movePointerTo (juce::Point<int> pointInWindow)
     {
-        juce::String windowId;
-        runOnMessageThread (
-            [&] { windowId = juce::String (reinterpret_cast<juce::pointer_sized_uint> (window->getWindowHandle())); });
-        xdotool ("mousemove --sync --window " + windowId + " " + juce::String (pointInWindow.x) + " " +
+        xdotool ("mousemove --sync --window " + windowId() + " " + juce::String (pointInWindow.x) + " " +
                  juce::String (pointInWindow.y));
+    }
+
+    // The window's X id: a search by its name would walk every window on the display.
+    juce::String windowId()
+    {
+        juce::String id;
+        runOnMessageThread (
+            [&] { id = juce::String (reinterpret_cast<juce::pointer_sized_uint> (window->getWindowHandle())); });
+        return id;
+    }
+
+    // Activated and given the input focus, which X sends key presses to.
+    void activate()
+    {
+        const auto id = windowId();
+        xdotool ("windowactivate --sync " + id + " windowfocus --sync " + id);
     }
 };
 
@@ -211,7 +246,7 @@ bool isInteractive (juce::AccessibilityRole role)
 TEST_F (WindowFixture, ComputerKeysPlayTheFrameworksMapping)
 {
     // X sends key presses to the window with the input focus; make sure it is ours.
-    xdotool ("search --sync --name '" + windowTitle + "' windowactivate --sync windowfocus --sync");
+    activate();
     ASSERT_TRUE (keyboardHoldsFocus());
 
     const std::pair<const char*, int> keys[] = { { "a", 72 }, { "w", 73 }, { "l", 86 }, { "semicolon", 88 } };
@@ -310,6 +345,8 @@ int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     testing::InitGoogleTest (&argc, argv);
+    juce::Desktop::getInstance().getDisplays(); // the framework opens the display and sets its handler
+    reportXErrorsInsteadOfExiting();
     // As the app does: the windows look for a JACK server, and libjack would print when none runs.
     DesktopSession::quietenJack();
 
@@ -374,7 +411,7 @@ TEST_F (WindowFixture, TheAccessibilityTreeNamesEveryControlWithItsValue)
 
 TEST_F (WindowFixture, WithTheKeysAloneAPresetIsSavedAndDecayChangedAndUndone)
 {
-    xdotool ("search --sync --name '" + windowTitle + "' windowactivate --sync windowfocus --sync");
+    activate();
     runOnMessageThread ([this] { editor->grabKeyboardFocus(); });
 
     // Tab first reaches the chooser; Return opens its list, whose last item saves.
@@ -550,7 +587,7 @@ TEST_F (WindowFixture, AWindowAtRestPaintsNothingAndWhatChangesRepaints)
 // and after a dialog: the control that opened it has the focus and its outline.
 TEST_F (WindowFixture, TheFocusComesBackToWhatOpenedTheValueBoxOrTheDialog)
 {
-    xdotool ("search --sync --name '" + windowTitle + "' windowactivate --sync windowfocus --sync");
+    activate();
     auto& decay = knobOf (*editor, Params::decay).slider;
     const auto decayHoldsFocus = [&] { return waitFor ([&] { return decay.hasKeyboardFocus (false); }); };
     const auto boxIsOpen = [&]
@@ -620,7 +657,7 @@ TEST_F (WindowFixture, TheFocusComesBackToWhatOpenedTheValueBoxOrTheDialog)
 
 TEST_F (WindowFixture, ZPressedUntilTheKeysLeaveTheScreenScrollsTheKeyboardToThem)
 {
-    xdotool ("search --sync --name '" + windowTitle + "' windowactivate --sync windowfocus --sync");
+    activate();
     ASSERT_TRUE (keyboardHoldsFocus());
 
     for (int octave = 5; octave >= 0; --octave)
