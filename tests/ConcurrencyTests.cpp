@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <future>
 #include <iostream>
 #include <mutex>
@@ -181,25 +183,38 @@ TEST (Concurrency, TellingTheHostHoldsNoLockARestoreNeeds)
     EXPECT_EQ (processor.values(), std::vector<float> (3, 0.25f));
 }
 
-// A state read on a host's thread never waits for the message thread, which
-// here never takes its turn: the read returns, and the turn, when it comes,
-// tells the host the program's values.
-TEST (Concurrency, AStateReadOffTheMessageThreadNeverWaits)
+// A reader on a host's thread returns once the message thread has told the
+// host, or once a restored state has made the telling needless: it waits for
+// counts, so no wake-up is lost, whichever comes first, and never for its bound.
+TEST (Concurrency, AStateReadOffTheMessageThreadWaitsForTheTellingOrARestoreAndNoLonger)
 {
     fake_host::ThreeValues processor;
     fake_host::FakeHost host (processor);
     HostValueRefresh refresh (processor);
 
-    std::thread (
-        [&]
-        {
-            processor.set ({ 0.9f, 0.8f, 0.7f });
-            refresh.valuesChanged();
-            refresh.tellBeforeReading();
-        })
-        .join();
-    EXPECT_EQ (host.toldOnMessageThread, 0);
+    const auto readElsewhere = [&] (const std::function<void()>& messageThreadMeanwhile)
+    {
+        std::atomic<bool> done{ false }, toldInTime{ false };
+        std::atomic<int> toldWhenDone{ -1 };
+        std::thread reader (
+            [&]
+            {
+                toldInTime = refresh.tellBeforeReading();
+                toldWhenDone = host.toldOnMessageThread.load();
+                done = true;
+            });
+        messageThreadMeanwhile();
+        while (! done)
+            refresh.tellIfDue();
+        reader.join();
+        EXPECT_TRUE (toldInTime) << "woken, not timed out";
+        return toldWhenDone.load();
+    };
 
-    refresh.tellIfDue();
+    fake_host::chooseProgram (processor, refresh, fake_host::Thread::other, { 0.9f, 0.9f, 0.9f });
+    EXPECT_EQ (readElsewhere ([&] { host.restore (refresh, { 0.2f, 0.3f, 0.4f }); }), 0) << "a restore, no telling";
+
+    fake_host::chooseProgram (processor, refresh, fake_host::Thread::other, { 0.9f, 0.8f, 0.7f });
+    EXPECT_GT (readElsewhere ([] {}), 0) << "told before the reader went on";
     EXPECT_EQ (host.shown, processor.values());
 }

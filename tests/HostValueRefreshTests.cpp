@@ -68,9 +68,9 @@ TEST_F (Refresh, AStateReadOnTheMessageThreadTellsFirst)
 }
 
 // A restore that comes in while the host is being told (here from inside the
-// telling, as a host may) is not undone by the older values told after it: the
-// next turn tells the restored ones.
-TEST_F (Refresh, ARestoreDuringTheTellingIsToldAgainAtTheNextTurn)
+// telling, as a host may) is not undone by the older value told during it: that
+// value is told again, as the restore left it.
+TEST_F (Refresh, ARestoreDuringTheTellingIsNotUndoneByIt)
 {
     chooseProgram (processor, refresh, Thread::other, { 0.9f, 0.9f, 0.9f });
     host.whenTold = [&] (int index)
@@ -83,9 +83,6 @@ TEST_F (Refresh, ARestoreDuringTheTellingIsToldAgainAtTheNextTurn)
     };
 
     refresh.tellIfDue();
-    EXPECT_NE (host.shown, processor.values()) << "the telling went on with the values it had copied";
-
-    refresh.tellIfDue();
     EXPECT_EQ (host.shown, processor.values());
-    EXPECT_NEAR (processor.values()[2], 0.4f, 1.0e-6f) << "the restored values";
+    EXPECT_NEAR (processor.values()[0], 0.2f, 1.0e-6f) << "the restored values";
 }

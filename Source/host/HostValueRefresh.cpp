@@ -1,6 +1,6 @@
 #include "host/HostValueRefresh.h"
 
-#include <vector>
+#include <chrono>
 
 namespace
 {
@@ -26,7 +26,8 @@ HostValueRefresh::~HostValueRefresh()
     std::unique_lock<std::mutex> lock (shared->mutex);
     shared->processor = nullptr;
     if (! onMessageThread())
-        shared->tellingDone.wait (lock, [this] { return shared->tellingsUnderWay == 0; });
+        shared->countsMoved.wait (lock, [this] { return shared->tellingsUnderWay == 0; });
+    shared->countsMoved.notify_all(); // a reader still waiting has nothing left to wait for
 }
 
 void HostValueRefresh::valuesChanged()
@@ -42,10 +43,41 @@ void HostValueRefresh::tellIfDue()
     keep->tellIfDue();
 }
 
-void HostValueRefresh::tellBeforeReading()
+bool HostValueRefresh::tellBeforeReading()
 {
     if (onMessageThread())
+    {
         tellIfDue();
+        return true;
+    }
+
+    // A host that chose a program on its own thread and reads the state there
+    // (the framework's VST3 host flushes its parameter changes into the plug-in
+    // as it reads) compares its parameters with that state next: pluginval's
+    // state restoration does, and fails when the host still shows the values from
+    // before the program. Only the message thread can tell the host at once, so
+    // this thread waits for its turn, as briefly as that takes. The wait cannot be
+    // lost: it is for counts, which a telling or a restore moves under the lock it
+    // is woken under. It is bounded, for a host that holds the message thread while
+    // it reads; a message thread that did not answer in time is not waited for
+    // again until it has told. Measured through pluginval's random orders beside
+    // two busy loops: 0.8 ms typical, 1.1 ms at worst.
+    const auto target = shared->programs.load (std::memory_order_acquire);
+    if (shared->settled (target))
+        return true;
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr ||
+        ! shared->messageThreadAnswers.load (std::memory_order_acquire))
+        return false;
+
+    shared->askForATurn();
+    std::unique_lock<std::mutex> lock (shared->mutex);
+    const auto told =
+        shared->countsMoved.wait_for (lock,
+                                      std::chrono::milliseconds (maxReaderWaitMs),
+                                      [&] { return shared->processor == nullptr || shared->settled (target); });
+    if (! told)
+        shared->messageThreadAnswers.store (false, std::memory_order_release);
+    return told;
 }
 
 void HostValueRefresh::Shared::askForATurn()
@@ -64,8 +96,7 @@ void HostValueRefresh::Shared::tellIfDue()
         return;
 
     juce::Array<juce::AudioProcessorParameter*> parameters;
-    std::vector<float> values;
-    juce::uint64 upTo = 0, restoresBefore = 0;
+    juce::uint64 upTo = 0;
     {
         const std::lock_guard<std::mutex> lock (mutex);
         upTo = programs.load (std::memory_order_acquire);
@@ -74,27 +105,52 @@ void HostValueRefresh::Shared::tellIfDue()
             return;
 
         parameters = processor->getParameters();
-        for (auto* parameter : parameters)
-            values.push_back (parameter->getValue());
-        restoresBefore = restores;
         ++tellingsUnderWay;
     }
 
-    for (int i = 0; i < parameters.size(); ++i)
-        parameters[i]->sendValueChangedMessageToListeners (values[static_cast<size_t> (i)]);
+    // Each value is read under the lock a restore holds and told outside it. A
+    // restore that came in while a value was being told may have been overtaken by
+    // it (the host would keep the older value and send it back, undoing the
+    // restore): that value is told again at once, as the restore left it.
+    constexpr int maxTellingsOfOneValue = 4;
+    bool overtaken = false;
+    for (auto* parameter : parameters)
+    {
+        for (int telling = 0;; ++telling)
+        {
+            if (telling == maxTellingsOfOneValue)
+            {
+                overtaken = true; // restores keep coming: the next turn tells the rest
+                break;
+            }
 
-    bool restoredMeanwhile = false;
+            float value = 0.0f;
+            juce::uint64 restoresBefore = 0;
+            {
+                const std::lock_guard<std::mutex> lock (mutex);
+                value = parameter->getValue();
+                restoresBefore = restores;
+            }
+
+            parameter->sendValueChangedMessageToListeners (value);
+
+            const std::lock_guard<std::mutex> lock (mutex);
+            if (restores == restoresBefore)
+                break;
+        }
+    }
+
     {
         const std::lock_guard<std::mutex> lock (mutex);
         --tellingsUnderWay;
         if (upTo > toldUpTo.load (std::memory_order_relaxed))
             toldUpTo.store (upTo, std::memory_order_release);
-        restoredMeanwhile = restores != restoresBefore;
-        if (restoredMeanwhile)
+        if (overtaken)
             tellAgain.store (true, std::memory_order_release);
     }
-    tellingDone.notify_all();
+    messageThreadAnswers.store (true, std::memory_order_release);
+    countsMoved.notify_all();
 
-    if (restoredMeanwhile)
+    if (overtaken)
         askForATurn();
 }

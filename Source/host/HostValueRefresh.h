@@ -29,10 +29,9 @@
 //
 // Nothing of the host's is called under this class's lock: the host may hold a
 // lock of its own while it restores a state or destroys the instance on its
-// thread, and its listeners may need that lock. The turn copies the values under
-// the lock and tells them after releasing it; a restore that came in meanwhile
-// may have had its values overwritten by the older ones, so the next turn tells
-// the values again.
+// thread, and its listeners may need that lock. The turn reads each value under
+// the lock and tells it after releasing it, and tells it again when a restore
+// came in meanwhile.
 //
 // A host may destroy the instance on a thread that is not the message thread,
 // while the message thread is telling, and a turn asked for may come after the
@@ -54,21 +53,29 @@ public:
     {
         // Excludes a turn copying the values while they change under it. The count
         // is read first: a program applied while the values are replaced is told.
-        const std::lock_guard<std::mutex> lock (shared->mutex);
-        const auto programsBefore = shared->programs.load (std::memory_order_acquire);
-        replaceValues();
-        shared->restoredUpTo.store (programsBefore, std::memory_order_release);
-        ++shared->restores;
+        {
+            const std::lock_guard<std::mutex> lock (shared->mutex);
+            const auto programsBefore = shared->programs.load (std::memory_order_acquire);
+            replaceValues();
+            shared->restoredUpTo.store (programsBefore, std::memory_order_release);
+            ++shared->restores;
+        }
+        shared->countsMoved.notify_all(); // a reader waiting for a telling needs none now
     }
 
     // Before the host reads the instance's state. On the message thread a telling
-    // still due is done at once; elsewhere the reader never waits: the turn the
-    // program asked for tells the host, and the state holds the values either way.
-    void tellBeforeReading();
+    // still due is done at once. Elsewhere (never the audio thread) the reader
+    // waits for the message thread to tell, as briefly as that takes: see the .cpp.
+    // False when the host could not be told in time.
+    bool tellBeforeReading();
+
+    // How long a reader off the message thread waits at most for the telling: what
+    // a host whose message thread waits for the reader loses, once per instance.
+    static constexpr int maxReaderWaitMs = 250;
 
     // The message thread's turn: tells the values if a program set them since the
-    // last telling and no restored state replaced them since, or if a restore came
-    // in during the last telling.
+    // last telling and no restored state replaced them since, or if restores kept
+    // coming during the last telling.
     void tellIfDue();
 
 private:
@@ -89,16 +96,17 @@ private:
                    upTo <= restoredUpTo.load (std::memory_order_acquire);
         }
 
-        std::atomic<juce::uint64> programs{ 0 };     // programs that set the values, ever
-        std::atomic<juce::uint64> restoredUpTo{ 0 }; // of those, the ones a restored state replaced
-        std::atomic<juce::uint64> toldUpTo{ 0 };     // ... and the ones told
-        std::atomic<bool> tellAgain{ false };        // a restore came in during a telling
+        std::atomic<juce::uint64> programs{ 0 };        // programs that set the values, ever
+        std::atomic<juce::uint64> restoredUpTo{ 0 };    // of those, the ones a restored state replaced
+        std::atomic<juce::uint64> toldUpTo{ 0 };        // ... and the ones told
+        std::atomic<bool> tellAgain{ false };           // restores kept overtaking the last telling
+        std::atomic<bool> messageThreadAnswers{ true }; // false after a reader waited in vain
 
         std::mutex mutex;
-        juce::AudioProcessor* processor; // null once the instance has gone
-        juce::uint64 restores = 0;       // restored states, ever
-        int tellingsUnderWay = 0;        // tellings between copying and telling, outside the lock
-        std::condition_variable tellingDone;
+        juce::AudioProcessor* processor;     // null once the instance has gone
+        juce::uint64 restores = 0;           // restored states, ever
+        int tellingsUnderWay = 0;            // tellings between copying and telling, outside the lock
+        std::condition_variable countsMoved; // a telling ended or a restore replaced the values
     };
 
     std::shared_ptr<Shared> shared;
