@@ -186,8 +186,10 @@ Track readTrack (Bytes bytes)
                       messages.end(),
                       [] (const juce::MidiMessage& a, const juce::MidiMessage& b)
                       {
-                          if (a.getTimeStamp() != b.getTimeStamp())
-                              return a.getTimeStamp() < b.getTimeStamp();
+                          if (a.getTimeStamp() < b.getTimeStamp())
+                              return true;
+                          if (b.getTimeStamp() < a.getTimeStamp())
+                              return false;
                           return a.isNoteOff() && b.isNoteOn();
                       });
 
