@@ -115,8 +115,17 @@ struct WindowFixture : ::testing::Test
             });
 
         ASSERT_TRUE (waitFor ([this] { return editor->isShowing(); }));
-        activate();
-        ASSERT_TRUE (waitFor ([this] { return window->isActiveWindow(); }));
+
+        // On a busy machine the window manager can focus a new window after the test
+        // did, and the framework, which learns of focus from X's focus events, then
+        // misses the last change: activating again sends them again.
+        bool active = false;
+        for (int attempt = 0; attempt < 3 && ! active; ++attempt)
+        {
+            activate();
+            active = waitFor ([this] { return window->isActiveWindow(); }, 3000);
+        }
+        ASSERT_TRUE (active) << "the window is active";
         ASSERT_TRUE (waitFor ([this] { return editor->getLocalBounds() == editorSize; }))
             << "the editor keeps its size on the desktop";
     }
@@ -130,6 +139,10 @@ struct WindowFixture : ::testing::Test
                 processor->editorBeingDeleted (editor);
                 delete editor;
                 window.reset();
+
+                // Its parameter tree's timer runs on the message thread: gone there, the
+                // processor cannot go while the timer's callback runs.
+                processor.reset();
             });
     }
 
