@@ -4,9 +4,12 @@
 
 #include "Bundles.h"
 #include "ClapHost.h"
-#include "RealtimeWatching.h"
 #include "helpers/TestHelpers.h"
 #include "state/Params.h"
+
+#if JUCE_LINUX // the realtime watch is preloaded, as Linux loads libraries
+#include "RealtimeWatching.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -294,6 +297,7 @@ TEST_F (ClapFixture, ReactivatedAtAnotherRateItPlaysAsTheProcessorPreparedAgain)
     }
 }
 
+#if JUCE_LINUX
 // What the CLAP calls on the audio thread, watched by the preloaded realtime
 // watch as the other formats are: CLAP note events beyond the voices, MIDI notes,
 // every parameter moved by events inside blocks, and the wheel.
@@ -349,3 +353,4 @@ TEST_F (ClapFixture, NotesBeyondTheVoicesParametersAndBendCallNothingForbidden)
 
     expectNothingForbidden (calls, juce::File (clap_testing::clapFile()).getLinkedTarget(), true);
 }
+#endif
