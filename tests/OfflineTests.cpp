@@ -126,20 +126,23 @@ TEST (Offline, AMidiFileReadsAsTheFrameworkReadsIt)
         notes.addEvent (juce::MidiMessage::noteOff (1, 36), 500);
 
         juce::MidiFile file;
-        if (division > 0)
-            file.setTicksPerQuarterNote (division);
-        else
-            file.setSmpteTimeFormat (25, 40);
+        file.setTicksPerQuarterNote (96);
         file.addTrack (tempo);
         file.addTrack (notes);
-        juce::MemoryOutputStream written;
-        ASSERT_TRUE (file.writeTo (written));
+        juce::MemoryOutputStream out;
+        ASSERT_TRUE (file.writeTo (out));
+
+        // The division goes into the header as it is: the framework's own setter for
+        // a timecode shifts a negative number left, which C++17 leaves undefined.
+        auto written = out.getMemoryBlock();
+        written[12] = static_cast<char> ((division >> 8) & 0xff);
+        written[13] = static_cast<char> (division & 0xff);
 
         // What the framework's reader gives, kept as this program always kept it.
         juce::MidiMessageSequence expected;
         {
             juce::MidiFile framework;
-            juce::MemoryInputStream in (written.getData(), written.getDataSize(), false);
+            juce::MemoryInputStream in (written, false);
             ASSERT_TRUE (framework.readFrom (in));
             framework.convertTimestampTicksToSeconds();
             for (int t = 0; t < framework.getNumTracks(); ++t)
@@ -150,7 +153,7 @@ TEST (Offline, AMidiFileReadsAsTheFrameworkReadsIt)
         }
 
         juce::MidiMessageSequence events;
-        ASSERT_TRUE (read (written.getMemoryBlock(), events).wasOk()) << division;
+        ASSERT_TRUE (read (written, events).wasOk()) << division;
         EXPECT_EQ (timedBytes (events), timedBytes (expected)) << division;
         EXPECT_EQ (events.getNumEvents(), 8) << "an off is added where note 36 is struck again before it ends";
     }
