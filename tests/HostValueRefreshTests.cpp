@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <utility>
 
 using namespace fake_host;
 
@@ -73,16 +74,32 @@ TEST_F (Refresh, AStateReadOnTheMessageThreadTellsFirst)
 TEST_F (Refresh, ARestoreDuringTheTellingIsNotUndoneByIt)
 {
     chooseProgram (processor, refresh, Thread::other, { 0.9f, 0.9f, 0.9f });
+    bool restored = false;
     host.whenTold = [&] (int index)
     {
-        if (index == 0 && ! host.restoring)
-        {
-            host.whenTold = nullptr;
+        if (index == 0 && ! host.restoring && ! std::exchange (restored, true))
             host.restore (refresh, { 0.2f, 0.3f, 0.4f });
-        }
     };
 
     refresh.tellIfDue();
     EXPECT_EQ (host.shown, processor.values());
     EXPECT_NEAR (processor.values()[0], 0.2f, 1.0e-6f) << "the restored values";
+}
+
+// A host that reads the state from inside a restore's notifications, on the
+// restoring thread, is answered rather than left waiting on itself.
+TEST_F (Refresh, AStateReadFromInsideARestoreIsAnswered)
+{
+    chooseProgram (processor, refresh, Thread::other, { 0.9f, 0.9f, 0.9f });
+    bool read = false, answered = false;
+    host.whenTold = [&] (int)
+    {
+        if (host.restoring && ! std::exchange (read, true))
+            answered = refresh.tellBeforeReading();
+    };
+
+    host.restore (refresh, { 0.2f, 0.3f, 0.4f });
+    EXPECT_TRUE (read);
+    EXPECT_TRUE (answered);
+    EXPECT_EQ (host.shown, processor.values());
 }

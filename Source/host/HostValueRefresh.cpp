@@ -23,7 +23,7 @@ HostValueRefresh::~HostValueRefresh()
     // thread waits for it, as it must before the parameters go. (On the message
     // thread no telling can be under way but one that called the host, which
     // destroyed the instance from inside it: nothing is waited for then.)
-    std::unique_lock<std::mutex> lock (shared->mutex);
+    std::unique_lock<std::recursive_mutex> lock (shared->mutex);
     shared->processor = nullptr;
     if (! onMessageThread())
         shared->countsMoved.wait (lock, [this] { return shared->tellingsUnderWay == 0; });
@@ -70,7 +70,7 @@ bool HostValueRefresh::tellBeforeReading()
         return false;
 
     shared->askForATurn();
-    std::unique_lock<std::mutex> lock (shared->mutex);
+    std::unique_lock<std::recursive_mutex> lock (shared->mutex);
     const auto told =
         shared->countsMoved.wait_for (lock,
                                       std::chrono::milliseconds (maxReaderWaitMs),
@@ -98,7 +98,7 @@ void HostValueRefresh::Shared::tellIfDue()
     juce::Array<juce::AudioProcessorParameter*> parameters;
     juce::uint64 upTo = 0;
     {
-        const std::lock_guard<std::mutex> lock (mutex);
+        const std::lock_guard<std::recursive_mutex> lock (mutex);
         upTo = programs.load (std::memory_order_acquire);
         const auto again = tellAgain.exchange (false, std::memory_order_acq_rel);
         if (processor == nullptr || (settled (upTo) && ! again))
@@ -127,21 +127,21 @@ void HostValueRefresh::Shared::tellIfDue()
             float value = 0.0f;
             juce::uint64 restoresBefore = 0;
             {
-                const std::lock_guard<std::mutex> lock (mutex);
+                const std::lock_guard<std::recursive_mutex> lock (mutex);
                 value = parameter->getValue();
                 restoresBefore = restores;
             }
 
             parameter->sendValueChangedMessageToListeners (value);
 
-            const std::lock_guard<std::mutex> lock (mutex);
+            const std::lock_guard<std::recursive_mutex> lock (mutex);
             if (restores == restoresBefore)
                 break;
         }
     }
 
     {
-        const std::lock_guard<std::mutex> lock (mutex);
+        const std::lock_guard<std::recursive_mutex> lock (mutex);
         --tellingsUnderWay;
         if (upTo > toldUpTo.load (std::memory_order_relaxed))
             toldUpTo.store (upTo, std::memory_order_release);

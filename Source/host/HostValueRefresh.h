@@ -51,10 +51,10 @@ public:
     template <typename ReplaceValues>
     void restoreState (ReplaceValues&& replaceValues)
     {
-        // Excludes a turn copying the values while they change under it. The count
-        // is read first: a program applied while the values are replaced is told.
+        // Excludes a turn reading a value while the values change. The count is read
+        // first: a program applied while the values are replaced is told.
         {
-            const std::lock_guard<std::mutex> lock (shared->mutex);
+            const std::lock_guard<std::recursive_mutex> lock (shared->mutex);
             const auto programsBefore = shared->programs.load (std::memory_order_acquire);
             replaceValues();
             shared->restoredUpTo.store (programsBefore, std::memory_order_release);
@@ -102,11 +102,13 @@ private:
         std::atomic<bool> tellAgain{ false };           // restores kept overtaking the last telling
         std::atomic<bool> messageThreadAnswers{ true }; // false after a reader waited in vain
 
-        std::mutex mutex;
-        juce::AudioProcessor* processor;     // null once the instance has gone
-        juce::uint64 restores = 0;           // restored states, ever
-        int tellingsUnderWay = 0;            // tellings between copying and telling, outside the lock
-        std::condition_variable countsMoved; // a telling ended or a restore replaced the values
+        // Re-entrant: a host may read the state or take a turn from inside a restore's
+        // notifications, on the restoring thread.
+        std::recursive_mutex mutex;
+        juce::AudioProcessor* processor;         // null once the instance has gone
+        juce::uint64 restores = 0;               // restored states, ever
+        int tellingsUnderWay = 0;                // tellings running, outside the lock as they tell
+        std::condition_variable_any countsMoved; // a telling ended or a restore replaced the values
     };
 
     std::shared_ptr<Shared> shared;
