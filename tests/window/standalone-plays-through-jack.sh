@@ -47,12 +47,11 @@ XML
 "$app" > "$work/app.log" 2>&1 &
 app_pid=$!
 pids+=("$app_pid")
-if ! timeout 30 xdotool search --sync --onlyvisible --name "PELN RUMO" > /dev/null; then
+if ! window="$("$(dirname "${BASH_SOURCE[0]}")/find-window.sh" "PELN RUMO")"; then
     echo "the Standalone app showed no window"
     cat "$work/app.log"
     exit 1
 fi
-window=$(xdotool search --onlyvisible --name "PELN RUMO" | head -n 1)
 
 "$probe" "PELN RUMO" 20 > "$work/probe.log" 2>&1 &
 probe_pid=$!

@@ -13,7 +13,7 @@ rm -f "$app_settings"
 HOME="$home" "$app" 2> "$home/stderr" &
 pid=$!
 
-if ! timeout 30 xdotool search --sync --onlyvisible --name "PELN RUMO" >/dev/null; then
+if ! "$(dirname "${BASH_SOURCE[0]}")/find-window.sh" "PELN RUMO" > /dev/null; then
     echo "the Standalone app showed no window"
     kill "$pid" 2>/dev/null
     exit 1
@@ -25,7 +25,7 @@ if ! kill -0 "$pid" 2>/dev/null; then
     exit 1
 fi
 
-window=$(xdotool search --onlyvisible --name "PELN RUMO" | head -n 1)
+window="$("$(dirname "${BASH_SOURCE[0]}")/find-window.sh" "PELN RUMO")"
 xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
 
 for _ in $(seq 1 100); do

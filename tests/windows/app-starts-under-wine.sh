@@ -9,7 +9,7 @@ wine "$app" > /dev/null 2>&1 &
 pid=$!
 trap 'kill "$pid" 2>/dev/null; wineserver -k 2>/dev/null' EXIT
 
-if ! window="$(timeout 60 xdotool search --sync --onlyvisible --name "^PELN RUMO$" | head -n 1)" || [ -z "$window" ]; then
+if ! window="$("$(dirname "${BASH_SOURCE[0]}")/../window/find-window.sh" "^PELN RUMO$" 60)"; then
     echo "the Windows app showed no window"
     exit 1
 fi
