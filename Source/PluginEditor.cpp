@@ -84,8 +84,10 @@ RumoEditor::RumoEditor (RumoProcessor& p)
     };
     for (auto& control : controls)
         focusOrder.push_back (control.get());
-    for (auto& choice : settingsBand.getChoices())
-        focusOrder.push_back (choice.get());
+    for (auto* control : settingsBand.inBand())
+        focusOrder.push_back (control);
+    focusOrder.push_back (&soundButton);
+    focusOrder.push_back (&soundPanel);
     focusOrder.push_back (&keyboard);
     for (size_t i = 0; i < focusOrder.size(); ++i)
         focusOrder[i]->setExplicitFocusOrder (static_cast<int> (i) + 1);
@@ -106,17 +108,31 @@ RumoEditor::RumoEditor (RumoProcessor& p)
     // Everything else comes after the window's original ten children.
     scaleButton.onChoose = [this] (int percent) { setWindowScale (percent); };
     scaleButton.offers = [this] (int percent) { return scaleFits (percent); };
+    soundButton.setTitle ("Sound panel");
+    soundButton.setTooltip ("Sound panel: tune, velocity, sweep time, envelope, phase and the DC filter.");
+    soundButton.setClickingTogglesState (true);
+    soundButton.onClick = [this] { setSoundPanelOpen (soundButton.getToggleState()); };
+    soundPanel.onClose = [this]
+    {
+        setSoundPanelOpen (false);
+        soundButton.grabKeyboardFocus();
+    };
+    soundPanel.setVisible (false);
+
     std::vector<juce::Component*> added;
-    for (auto& choice : settingsBand.getChoices())
-        added.push_back (choice.get());
+    for (auto* control : settingsBand.inBand())
+        added.push_back (control);
     for (auto* child : std::initializer_list<juce::Component*>{
-             &presetBar.previousButton, &presetBar.nextButton, &scaleButton, &lastHitView, &focusRing })
+             &presetBar.previousButton, &presetBar.nextButton, &scaleButton, &lastHitView, &soundButton })
         added.push_back (child);
     for (auto* child : added)
     {
         addAndMakeVisible (*child);
         child->sendLookAndFeelChange();
     }
+    addChildComponent (soundPanel);
+    soundPanel.sendLookAndFeelChange();
+    addAndMakeVisible (focusRing); // over everything, the panel included
 
     // A click anywhere in the window that leaves the focus nowhere gives it to the
     // editor, so the undo keys reach it after a knob drag too.
@@ -399,6 +415,16 @@ void RumoEditor::paint (juce::Graphics& g)
     g.drawImageTransformed (backgroundCache, juce::AffineTransform::scale (1.0f / pixelScale));
 }
 
+void RumoEditor::setSoundPanelOpen (bool open)
+{
+    soundButton.setToggleState (open, juce::dontSendNotification);
+    resized();
+
+    // Opened from the keys, the keys go on into it.
+    if (open && soundButton.hasKeyboardFocus (false))
+        settingsBand.inPanel().front()->focusControl();
+}
+
 void RumoEditor::resized()
 {
     using namespace layout;
@@ -419,11 +445,12 @@ void RumoEditor::resized()
 
     // Clear of the knobs and the keyboard at every width.
     auto settingsRow = area.withTop (area.getBottom() - settingsHeight).withTrimmedBottom (2);
-    for (auto& choice : settingsBand.getChoices())
+    for (auto* control : settingsBand.inBand())
     {
-        choice->setBounds (settingsRow.removeFromLeft (settingWidth));
+        control->setBounds (settingsRow.removeFromLeft (settingWidth));
         settingsRow.removeFromLeft (settingGap);
     }
+    soundButton.setBounds (settingsRow.removeFromLeft (soundButtonWidth).reduced (0, soundButtonInset));
 
     const auto columns = std::max (1, area.getWidth() / cellWidth);
     for (size_t i = 0; i < controls.size(); ++i)
@@ -440,7 +467,14 @@ void RumoEditor::resized()
     const auto band = juce::Rectangle<int>::leftTopRightBottom (
         area.getX(), area.getY() + rows * cellHeight + lastHitTop, area.getRight(), settingsRow.getY() - lastHitGap);
     lastHitView.setBounds (band);
-    lastHitView.setVisible (band.getHeight() >= minimumLastHitHeight);
+    lastHitView.setVisible (band.getHeight() >= minimumLastHitHeight && ! isSoundPanelOpen());
+
+    // The panel takes the last hit's place, or covers the knobs where that is too small.
+    const auto panelHeight = soundPanel.preferredHeight();
+    soundPanel.setBounds (band.getHeight() >= panelHeight
+                              ? band.withHeight (panelHeight)
+                              : band.withTop (settingsRow.getY() - lastHitGap - panelHeight).withHeight (panelHeight));
+    soundPanel.setVisible (isSoundPanelOpen());
 
     focusRing.setBounds (layoutBounds());
     if (dialog != nullptr)

@@ -12,6 +12,7 @@
 #include "window/PresetBar.h"
 #include "window/ScaleButton.h"
 #include "window/SettingsBand.h"
+#include "window/SoundPanel.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -94,6 +95,10 @@ public:
     // One tick of the editor's timer.
     void tick();
 
+    // The sound panel, in the band in place of the last hit, or shut.
+    bool isSoundPanelOpen() const noexcept { return soundButton.getToggleState(); }
+    void setSoundPanelOpen (bool open);
+
     // The last hit as a WAV written where the user chooses, and as its drag and export write it.
     void exportHit() { hitActions.exportHit(); }
     HitExport lastHitAsFile() const { return hitActions.lastHitAsFile(); }
@@ -124,6 +129,8 @@ private:
     peln::ui::MeterComponent meter;
     juce::MidiKeyboardComponent keyboard;
     SettingsBand settingsBand;
+    juce::TextButton soundButton{ "SOUND" };
+    SoundPanel soundPanel{ settingsBand.inPanel() };
     ScaleButton scaleButton;
     peln::ui::LastHitView lastHitView;
     HitActions hitActions;

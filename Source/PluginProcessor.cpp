@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "dsp/PortableMath.h"
+
 #include "Presets.h"
 #include "dsp/DenormalsFlushed.h"
 #include "state/Params.h"
@@ -45,8 +47,14 @@ RumoProcessor::RumoProcessor()
         return value;
     };
 
-    voiceParams = { rawValue (Params::sweep), rawValue (Params::punch), rawValue (Params::decay),
-                    rawValue (Params::tone),  rawValue (Params::glide), &bendRange };
+    voiceParams = { rawValue (Params::sweep),
+                    rawValue (Params::punch),
+                    rawValue (Params::decay),
+                    rawValue (Params::tone),
+                    rawValue (Params::glide) };
+
+    for (size_t i = 0; i < Settings::count; ++i)
+        settingValues[i].store (Settings::specs()[i].defaultValue(), std::memory_order_relaxed);
     driveParam = rawValue (Params::drive);
     volumeParam = rawValue (Params::volume);
     for (size_t i = 0; i < Params::numParams; ++i)
@@ -103,10 +111,7 @@ void RumoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     const auto numSamples = buffer.getNumSamples();
 
     buffer.clear();
-    synth.setMode (static_cast<Settings::VoiceMode> (voiceMode.load (std::memory_order_relaxed)) ==
-                           Settings::VoiceMode::mono
-                       ? RumoSynth::Mode::mono
-                       : RumoSynth::Mode::poly);
+    playSettings (getSettings());
     auto& events = wellFormedMidi.of (midi);
     keyboardState.processNextMidiBuffer (events, 0, numSamples, true);
     synth.renderNextBlock (buffer, events, 0, numSamples);
@@ -128,24 +133,57 @@ void RumoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
 Settings::Values RumoProcessor::getSettings() const noexcept
 {
-    return { static_cast<Settings::VoiceMode> (voiceMode.load (std::memory_order_relaxed)),
-             bendRange.load (std::memory_order_relaxed) };
+    Settings::Values values;
+    for (size_t i = 0; i < Settings::count; ++i)
+        Settings::specs()[i].set (values, settingValues[i].load (std::memory_order_relaxed));
+    return values;
 }
 
 void RumoProcessor::setSettings (const Settings::Values& values, juce::NotificationType notifyHost)
 {
-    // A value a setting does not offer gives that setting's default.
-    auto checked = values;
-    for (const auto& spec : Settings::specs())
-        if (! spec.offers (spec.get (checked)))
-            spec.set (checked, spec.defaultValue());
-
     const auto before = getSettings();
-    voiceMode.store (static_cast<int> (checked.voiceMode), std::memory_order_relaxed);
-    bendRange.store (checked.bendRange, std::memory_order_relaxed);
+
+    // A value a setting does not offer gives that setting's default.
+    for (size_t i = 0; i < Settings::count; ++i)
+    {
+        const auto& spec = Settings::specs()[i];
+        const auto value = spec.get (values);
+        settingValues[i].store (spec.offers (value) ? value : spec.defaultValue(), std::memory_order_relaxed);
+    }
 
     if (notifyHost != juce::dontSendNotification && getSettings() != before)
         updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
+}
+
+void RumoProcessor::playSettings (const Settings::Values& settings) noexcept
+{
+    synth.setMode (settings.voiceMode == Settings::VoiceMode::mono ? RumoSynth::Mode::mono : RumoSynth::Mode::poly);
+    outputStage.setDcFilter (settings.dcFilter);
+
+    if (settings == playingSettings)
+        return;
+
+    playingSettings = settings;
+
+    synth.setShape (noteShapeOf (settings));
+}
+
+NoteShape RumoProcessor::noteShapeOf (const Settings::Values& settings) noexcept
+{
+    // Each at its default gives exactly the numbers the voices use without it:
+    // 60 / 100.0f is 0.6f and 40 / 100.0f is 0.4f.
+    NoteShape shape;
+    shape.bendRange = settings.bendRange;
+    const auto cents = settings.tune * 100 + settings.fineTune;
+    shape.tuneRatio = cents == 0 ? 1.0 : PortableMath::exp2 (cents / 1200.0);
+    shape.velocitySensitivity = static_cast<float> (settings.velocity) / 100.0f;
+    shape.velocityFloor = static_cast<float> (100 - settings.velocity) / 100.0f;
+    shape.velocityToPunch = static_cast<float> (settings.velocityToPunch) / 100.0f;
+    shape.velocityToSweep = static_cast<float> (settings.velocityToSweep) / 100.0f;
+    shape.sweepSeconds = settings.sweepTime / 1000.0;
+    shape.hold = settings.envelope == Settings::Envelope::hold;
+    shape.restartPhase = settings.phase == Settings::Phase::restart;
+    return shape;
 }
 
 bool RumoProcessor::isSounding() const noexcept
@@ -206,26 +244,26 @@ Preset RumoProcessor::makeUserPreset (const juce::String& name) const
     return preset;
 }
 
-// The seven values in the parameters' order, then the voice mode and the bend range.
-static_assert (Params::numParams + 2 <= LastHit::maxSoundValues, "a hit's stamp holds the whole sound");
+// The seven values in the parameters' order, then the settings in theirs.
+static_assert (Params::numParams + Settings::count <= LastHit::maxSoundValues, "a hit's stamp holds the whole sound");
 
 LastHit::Sound RumoProcessor::currentSound() const noexcept
 {
     LastHit::Sound sound{};
     for (size_t i = 0; i < Params::numParams; ++i)
         sound[i] = soundValues[i]->load (std::memory_order_relaxed);
-    sound[Params::numParams] = static_cast<float> (voiceMode.load (std::memory_order_relaxed));
-    sound[Params::numParams + 1] = static_cast<float> (bendRange.load (std::memory_order_relaxed));
+    for (size_t i = 0; i < Settings::count; ++i)
+        sound[Params::numParams + i] = static_cast<float> (settingValues[i].load (std::memory_order_relaxed));
     return sound;
 }
 
 Preset RumoProcessor::soundOf (const LastHit::Picture& hit, const juce::String& name) const
 {
-    Preset preset{ name, {}, getSettings() };
+    Preset preset{ name, {}, Settings::Values{} };
     for (size_t i = 0; i < Params::numParams; ++i)
         preset.values[Params::specs()[i].id] = hit.sound[i];
-    preset.settings->voiceMode = static_cast<Settings::VoiceMode> (static_cast<int> (hit.sound[Params::numParams]));
-    preset.settings->bendRange = static_cast<int> (hit.sound[Params::numParams + 1]);
+    for (size_t i = 0; i < Settings::count; ++i)
+        Settings::specs()[i].set (*preset.settings, static_cast<int> (hit.sound[Params::numParams + i]));
     return preset;
 }
 

@@ -54,11 +54,14 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    // The voice mode and bend range. Any thread may set them; the audio thread picks
+    // The settings beside the parameters. Any thread may set them; the audio thread picks
     // them up at its next block. sendNotification also tells the host that the
     // instance's state changed, as a change the user made should.
     Settings::Values getSettings() const noexcept;
     void setSettings (const Settings::Values& values, juce::NotificationType notifyHost);
+
+    // The settings in the voices' terms.
+    static NoteShape noteShapeOf (const Settings::Values& settings) noexcept;
 
     // True while any voice is playing or releasing a note.
     bool isSounding() const noexcept;
@@ -107,9 +110,11 @@ private:
     EditHistory history;
     InstanceTempFolder tempFolder;
 
-    std::atomic<int> voiceMode{ static_cast<int> (Settings::Values{}.voiceMode) };
-    std::atomic<int> bendRange{ Settings::Values{}.bendRange };
-    VoiceParams voiceParams; // declared before the synth: its voices point into it
+    // The settings in the order of their table, as the numbers they hold; the
+    // audio thread turns them into the voices' terms when they change.
+    std::array<std::atomic<int>, Settings::count> settingValues;
+    Settings::Values playingSettings; // the audio thread's
+    VoiceParams voiceParams;          // declared before the synth: its voices point into it
     RumoSynth synth{ voiceParams };
     OutputStage outputStage;
     WellFormedMidi wellFormedMidi;
@@ -128,6 +133,9 @@ private:
 
     // The values and settings a hit is stamped with, in the order soundOf reads them.
     LastHit::Sound currentSound() const noexcept;
+
+    // The audio thread's: what changed in the settings since the last block reaches the voices and the output.
+    void playSettings (const Settings::Values& settings) noexcept;
 
     // The program or user preset the chooser shows; showing one loads nothing.
     PresetSelection::Values getSelection() const;

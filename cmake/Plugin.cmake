@@ -83,6 +83,7 @@ add_library(peln_rumo OBJECT
     Source/host/WellFormedMidi.cpp
     Source/dsp/LastHit.cpp
     Source/state/NumberText.cpp
+    Source/dsp/DcFilter.cpp
     Source/dsp/OutputStage.cpp
     Source/state/Params.cpp
     Source/PluginEditor.cpp
@@ -119,7 +120,8 @@ add_library(peln_rumo OBJECT
     Source/window/HitExport.cpp
     Source/window/PresetBar.cpp
     Source/window/ScaleButton.cpp
-    Source/window/SettingsBand.cpp)
+    Source/window/SettingsBand.cpp
+    Source/window/SoundPanel.cpp)
 set_target_properties(peln_rumo PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_include_directories(peln_rumo PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/Source")
 # The plug-in's identity and module settings, exactly as the shared-code library has them.

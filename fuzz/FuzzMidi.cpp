@@ -25,13 +25,17 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto blockSize = 1 + (data[1] * 33) % 2048;
     auto processor = fuzz::preparedProcessor (rate, blockSize);
 
-    // The rest of byte 0 picks each setting's value, from the lowest bits up.
+    // The rest of byte 0 and byte 1 pick each setting's value, from the lowest bits up.
     Settings::Values settings;
-    auto choices = static_cast<unsigned> (data[0] >> 3);
+    auto choices = static_cast<unsigned> (data[0] >> 3) | static_cast<unsigned> (data[1]) << 5;
     for (const auto& spec : Settings::specs())
     {
-        spec.set (settings, spec.options[choices % spec.options.size()].value);
-        choices /= static_cast<unsigned> (spec.options.size());
+        // Counted from the default, so a run of zero bits leaves the settings as an instance starts.
+        const auto numValues = static_cast<unsigned> (spec.numValues());
+        const auto fromDefault =
+            static_cast<unsigned> (spec.isNumeric() ? spec.defaultValue() - spec.range.minimum : 0);
+        spec.set (settings, spec.valueAt (static_cast<int> ((fromDefault + choices) % numValues)));
+        choices /= numValues;
     }
     processor->setSettings (settings, juce::dontSendNotification);
 

@@ -15,10 +15,27 @@ TEST_F (EditorFixture, TabGoesThroughTheControlsInReadingOrder)
     };
     for (size_t i = 0; i < Params::numParams; ++i)
         expected.push_back (&knob (Params::specs()[i].id).slider);
-    expected.insert (
-        expected.end(),
-        { &choiceOf (*editor, "Voice mode").combo, &choiceOf (*editor, "Bend range").combo, &keyboardOf (*editor) });
+    expected.insert (expected.end(),
+                     { &choiceOf (*editor, "Voice mode").combo,
+                       &choiceOf (*editor, "Bend range").combo,
+                       &soundButtonOf (*editor),
+                       &keyboardOf (*editor) });
 
+    EXPECT_EQ (juce::KeyboardFocusTraverser().getAllComponents (editor.get()), expected);
+
+    // The open sound panel's controls come after its button, row by row.
+    editor->setSoundPanelOpen (true);
+    expected.pop_back();
+    for (const auto& spec : Settings::specs())
+    {
+        if (spec.place == Settings::Place::band)
+            continue;
+        const juce::String what (spec.what);
+        const auto title = what.substring (0, 1).toUpperCase() + what.substring (1);
+        expected.push_back (spec.isNumeric() ? static_cast<juce::Component*> (&numberOf (*editor, title).slider)
+                                             : &choiceOf (*editor, title).combo);
+    }
+    expected.push_back (&keyboardOf (*editor));
     EXPECT_EQ (juce::KeyboardFocusTraverser().getAllComponents (editor.get()), expected);
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <cmath>
 
 using namespace testing_helpers;
@@ -416,24 +418,39 @@ TEST (Settings, ProgramsLeaveThemAlone)
     EXPECT_TRUE (processor.getSettings() == (Settings::Values{ Settings::VoiceMode::mono, 5 }));
 }
 
-TEST (Settings, EveryOptionReadsBackFromItsSavedFormAndTheRuleIsExact)
+TEST (Settings, EveryValueReadsBackFromItsSavedFormAndTheRuleIsExact)
 {
+    ASSERT_EQ (Settings::specs().size(), Settings::count);
     for (const auto& spec : Settings::specs())
     {
-        ASSERT_FALSE (spec.options.empty());
-        for (const auto& option : spec.options)
+        ASSERT_GT (spec.numValues(), 1) << spec.property;
+        EXPECT_TRUE (spec.offers (spec.defaultValue())) << spec.property;
+        for (int i = 0; i < spec.numValues(); ++i)
         {
-            EXPECT_EQ (spec.read (spec.toSaved (option.value)), option.value) << spec.property << " " << option.saved;
-            EXPECT_EQ (spec.readText (option.saved), option.value) << spec.property << " " << option.saved;
+            const auto value = spec.valueAt (i);
+            const auto text = spec.toSaved (value).toString();
+            EXPECT_EQ (spec.read (spec.toSaved (value)), value) << spec.property << " " << text;
+            EXPECT_EQ (spec.readText (text), value) << spec.property << " " << text;
         }
         EXPECT_FALSE (spec.readText ({}).has_value()) << spec.property;
         EXPECT_FALSE (spec.read (juce::var()).has_value()) << spec.property;
     }
 
+    const auto setting = [] (const char* property) -> const Settings::Spec&
+    {
+        for (const auto& spec : Settings::specs())
+            if (juce::String (spec.property) == property)
+                return spec;
+        throw std::runtime_error (property);
+    };
     const auto& mode = Settings::specs()[0];
     const auto& bend = Settings::specs()[1];
     EXPECT_STREQ (mode.property, Settings::voiceModeProperty);
     EXPECT_STREQ (bend.property, Settings::bendRangeProperty);
+    const auto& tune = setting (Settings::tuneProperty);
+    const auto& sweepTime = setting (Settings::sweepTimeProperty);
+    const auto& velocity = setting (Settings::velocityProperty);
+    const auto& envelope = setting (Settings::envelopeProperty);
 
     const struct
     {
@@ -451,10 +468,32 @@ TEST (Settings, EveryOptionReadsBackFromItsSavedFormAndTheRuleIsExact)
         { bend, "4", std::nullopt },
         { bend, "12 st", std::nullopt },
         { bend, "1e999", std::nullopt },
+        { tune, "-3", -3 },
+        { tune, "-3 st", -3 },
+        { tune, "+3ST", 3 },
+        { tune, "24", 24 },
+        { tune, "-25", std::nullopt },
+        { tune, "3.5", std::nullopt },
+        { tune, "3 ct", std::nullopt },
+        { tune, "3 st st", std::nullopt },
+        { tune, "nan", std::nullopt },
+        { sweepTime, "80ms", 80 },
+        { sweepTime, "5", 5 },
+        { sweepTime, "4", std::nullopt },
+        { sweepTime, "0.08 s", std::nullopt },
+        { velocity, "100 %", 100 },
+        { velocity, "0%", 0 },
+        { velocity, "101", std::nullopt },
+        { envelope, "hold", static_cast<int> (Settings::Envelope::hold) },
+        { envelope, "Hold", std::nullopt },
     };
     for (const auto& t : texts)
         EXPECT_EQ (t.spec.readText (t.text), t.expected) << t.spec.property << " \"" << t.text << "\"";
 
+    EXPECT_FALSE (tune.read ("-3").has_value()) << "a saved state holds a number as a number";
+    EXPECT_EQ (tune.expected(), "a whole number from -24 to 24 st");
+    EXPECT_EQ (tune.shown (3), "+3 st");
+    EXPECT_EQ (velocity.shown (60), "60 %");
     EXPECT_FALSE (bend.read ("12").has_value()) << "a saved state holds the range as a number";
     EXPECT_EQ (bend.savedForms(), "0 1 2 3 5 7 12 24");
 }

@@ -14,9 +14,15 @@ constexpr double rate = 48000.0;
 struct SynthRig
 {
     std::atomic<float> sweep{ 0.5f }, punch{ 0.4f }, decay{ 1.2f }, tone{ 2000.0f }, glide{ 0.3f };
-    std::atomic<int> bendRange{ 0 };
-    VoiceParams params{ &sweep, &punch, &decay, &tone, &glide, &bendRange };
+    VoiceParams params{ &sweep, &punch, &decay, &tone, &glide };
     RumoSynth synth{ params };
+
+    void setBendRange (int semitones)
+    {
+        NoteShape shape;
+        shape.bendRange = semitones;
+        synth.setShape (shape);
+    }
 
     SynthRig()
     {
@@ -276,7 +282,7 @@ TEST_F (SynthFixture, WheelBendsFromItsSampleAndStartsNotesBent)
     glide = 0.0f;
     tone = 8000.0f;
     decay = 4.0f;
-    bendRange = 12;
+    setBendRange (12);
 
     // Full up, mid-block: an octave (less one step of the wheel's 8192) from that sample.
     juce::MidiBuffer events;
@@ -301,7 +307,7 @@ TEST_F (SynthFixture, WheelBendsFromItsSampleAndStartsNotesBent)
     fresh.sweep = 0.0f;
     fresh.glide = 0.0f;
     fresh.tone = 8000.0f;
-    fresh.bendRange = 12;
+    fresh.setBendRange (12);
     juce::MidiBuffer bentFirst;
     bentFirst.addEvent (juce::MidiMessage::pitchWheel (1, 16383), 0);
     bentFirst.addEvent (juce::MidiMessage::noteOn (1, 45, 1.0f), 0);
@@ -325,7 +331,7 @@ TEST_F (SynthFixture, WheelAtCentreOrWithNoRangeLeavesEverySample)
         withWheel.addEvent (juce::MidiMessage::pitchWheel (1, wheel), 1234);
 
         SynthRig fresh;
-        fresh.bendRange = range;
+        fresh.setBendRange (range);
         EXPECT_EQ (fresh.render (withWheel, 4096), plain) << "range " << range << ", wheel " << wheel;
     }
 }

@@ -230,6 +230,50 @@ std::vector<Scenario> scenarios()
                           midi.addEvent (juce::MidiMessage::pitchWheel (1, 2000), 20000);
                           return midi;
                       } });
+    list.push_back ({ "every sound-design setting away from its default",
+                      48000.0,
+                      160,
+                      36000,
+                      [] (RumoProcessor& p)
+                      {
+                          p.setCurrentProgram (2);
+                          Settings::Values settings;
+                          settings.tune = -5;
+                          settings.fineTune = 37;
+                          settings.velocity = 100;
+                          settings.velocityToPunch = 70;
+                          settings.velocityToSweep = 50;
+                          settings.sweepTime = 90;
+                          settings.envelope = Settings::Envelope::hold;
+                          settings.phase = Settings::Phase::restart;
+                          settings.dcFilter = true;
+                          p.setSettings (settings, juce::dontSendNotification);
+                      },
+                      []
+                      {
+                          auto midi = chord ({ 36, 43, 48 }, 2500, 40);
+                          midi.addEvents (chord ({ 36, 31 }, 3000, 127), 0, -1, 9000);
+                          midi.addEvent (juce::MidiMessage::noteOff (1, 43), 12001);
+                          midi.addEvent (juce::MidiMessage::noteOff (1, 36), 20000);
+                          return midi;
+                      } });
+    list.push_back ({ "settings changed between blocks while notes sound",
+                      44100.0,
+                      200,
+                      30000,
+                      [] (RumoProcessor&) {},
+                      [] {
+                          return chord ({ 33, 40, 45, 52, 57 }, 5000);
+                      },
+                      [] (RumoProcessor& p, int block)
+                      {
+                          auto settings = p.getSettings();
+                          settings.dcFilter = block >= 20 && block < 70;
+                          settings.envelope = block < 60 ? Settings::Envelope::hold : Settings::Envelope::oneShot;
+                          settings.tune = (block / 25) * 7 - 12;
+                          settings.sweepTime = 5 + block * 2;
+                          p.setSettings (settings, juce::dontSendNotification);
+                      } });
     return list;
 }
 } // namespace

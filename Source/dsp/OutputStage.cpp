@@ -33,6 +33,7 @@ void OutputStage::reset (double sampleRate) noexcept
 {
     driveSmoothed.reset (sampleRate, rampSeconds);
     volumeSmoothed.reset (sampleRate, rampSeconds);
+    dcFilter.reset (sampleRate);
 
     // Silence puts the shaper's input at the bias point, so resting there means
     // silence in gives exactly silence out, from the first sample on.
@@ -82,6 +83,23 @@ float OutputStage::process (juce::AudioBuffer<float>& buffer,
         {
             shaperPrevInput[1] = shaperPrevInput[0];
             shaperPrevIntegral[1] = shaperPrevIntegral[0];
+        }
+
+        if (dcFilter.isActive())
+        {
+            const auto copyFiltered = copyFirst && dcFilter.slotsAgree();
+            dcFilter.process (buffer.getWritePointer (0), numSamples, 0);
+
+            for (int channel = 1; channel < numChannels; ++channel)
+            {
+                if (copyFiltered)
+                    buffer.copyFrom (channel, 0, buffer, 0, 0, numSamples);
+                else
+                    dcFilter.process (buffer.getWritePointer (channel), numSamples, 1);
+            }
+
+            if (copyFiltered)
+                dcFilter.copyFirstSlot();
         }
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/DcFilter.h"
 #include "dsp/Memo.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -8,7 +9,8 @@
 #include <cmath>
 
 // The last stage of the instrument: a biased tanh drive with first-order
-// antiderivative anti-aliasing and drive compensation, then the output volume.
+// antiderivative anti-aliasing and drive compensation, then (when it is on) a
+// DC filter, then the output volume.
 // Both controls are ramped so that moving them never clicks.
 class OutputStage
 {
@@ -37,6 +39,9 @@ public:
         return (1.0 + std::tanh (bias)) / std::tanh (1.0) * juce::Decibels::decibelsToGain (maxVolumeDb);
     }
 
+    // Takes the drive's DC offset out from the next block on.
+    void setDcFilter (bool on) noexcept { dcFilter.setOn (on); }
+
     float getCurrentDriveFactor() const noexcept { return driveSmoothed.getCurrentValue(); }
     float getCurrentGain() const noexcept { return volumeSmoothed.getCurrentValue(); }
 
@@ -57,6 +62,8 @@ private:
     std::array<double, stretch + 1> inputs{}, integrals{};
     std::array<double, stretch> quotients{};
     std::array<float, stretch> compensations{};
+
+    DcFilter dcFilter;
 
     Memo<double, float> compensation; // 1 / tanh of the drive factor
     Memo<float, float> volumeGain;    // of the volume in dB

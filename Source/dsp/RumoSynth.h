@@ -64,6 +64,9 @@ public:
     void setMode (Mode newMode);
     Mode getMode() const noexcept { return mode; }
 
+    // The settings' part in the notes that start from here on. Between blocks.
+    void setShape (const NoteShape& shape) noexcept { bank.setShape (shape); }
+
     void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
     void noteOff (int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff) override;
     void allNotesOff (int midiChannel, bool allowTailOff) override;

@@ -10,41 +10,58 @@ void RumoVoice::startNote (int midiNoteNumber, float velocity, juce::Synthesiser
 {
     auto& s = bank.getLanes();
     const auto& params = bank.getParams();
+    const auto& shape = bank.getShape();
     const auto l = static_cast<size_t> (lane);
     const auto rate = getSampleRate();
 
     s.wheel[l] = currentPitchWheelPosition; // a note started with the wheel bent starts bent
 
-    const auto gain = velocity * (1.0f - VoiceConstants::velocityFloor) +
-                      VoiceConstants::velocityFloor; // 1 - 0.4f rounds to exactly 0.6f
-    const auto freq = PortableMath::noteInHertz (midiNoteNumber);
+    const auto gain = velocity * shape.velocitySensitivity + shape.velocityFloor;
+    const auto freq = bank.pitchOf (midiNoteNumber);
 
     // A stolen or reused voice glides from the pitch it had.
     if (s.freq[l] <= 0.0 || params.glide->load() < VoiceConstants::glideOffBelow)
         s.freq[l] = freq;
 
+    if (shape.restartPhase)
+        s.phase[l] = 0.0;
+
     s.target[l] = freq;
     s.gain[l] = gain;
     s.pitch[l] = 1.0f;
     s.amp[l] = 1.0f;
-    s.punch[l] = params.punch->load() * gain;
-    s.ampCoef[l] = static_cast<float> (PortableMath::exp (-1.0 / (params.decay->load() * rate)));
-    s.pitchCoef[l] = static_cast<float> (PortableMath::exp (-1.0 / (rate * VoiceConstants::sweepSeconds)));
+    s.punch[l] = params.punch->load() * gain * NoteShape::velocityScale (shape.velocityToPunch, velocity);
+    s.depthScale[l] = NoteShape::velocityScale (shape.velocityToSweep, velocity);
+    s.pitchCoef[l] = static_cast<float> (PortableMath::exp (-1.0 / (rate * shape.sweepSeconds)));
     s.release[l] = 1.0f;
+
+    // A held note keeps its level until the release, then decays as a one-shot note would from its start.
+    const auto decay = static_cast<float> (PortableMath::exp (-1.0 / (params.decay->load() * rate)));
+    s.ampCoef[l] = shape.hold ? 1.0f : decay;
+    s.decayOnRelease[l] = shape.hold ? decay : 0.0f;
 }
 
 void RumoVoice::stopNote (float, bool allowTailOff)
 {
     auto& s = bank.getLanes();
+    const auto l = static_cast<size_t> (lane);
 
     if (allowTailOff)
     {
-        s.release[static_cast<size_t> (lane)] =
+        if (s.decayOnRelease[l] > 0.0f)
+        {
+            s.ampCoef[l] = s.decayOnRelease[l];
+            s.decayOnRelease[l] = 0.0f;
+            return;
+        }
+
+        s.release[l] =
             static_cast<float> (PortableMath::exp (-1.0 / (getSampleRate() * VoiceConstants::releaseSeconds)));
         return;
     }
 
-    s.amp[static_cast<size_t> (lane)] = 0.0f;
+    s.amp[l] = 0.0f;
+    s.decayOnRelease[l] = 0.0f;
     clearCurrentNote();
 }
 
@@ -52,7 +69,7 @@ void RumoVoice::slideTo (int midiNoteNumber) noexcept
 {
     auto& s = bank.getLanes();
     const auto l = static_cast<size_t> (lane);
-    s.target[l] = PortableMath::noteInHertz (midiNoteNumber);
+    s.target[l] = bank.pitchOf (midiNoteNumber);
 
     if (bank.getParams().glide->load() < VoiceConstants::glideOffBelow)
         s.freq[l] = s.target[l];

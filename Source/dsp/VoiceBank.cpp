@@ -43,7 +43,7 @@ VoiceBank::render (unsigned lanesToRender, juce::AudioBuffer<float>& buffer, int
     // leaves every sample as it is without the wheel. A settled glide adds nothing
     // that survives rounding: the frequency no longer changes, and the loop can
     // leave its chain of dependent steps out.
-    const auto bendRange = params.bendRange != nullptr ? params.bendRange->load() : 0;
+    const auto bendRange = shape.bendRange;
     block.gliding = false;
     for (int l = 0; l < count; ++l)
     {
@@ -51,6 +51,7 @@ VoiceBank::render (unsigned lanesToRender, juce::AudioBuffer<float>& buffer, int
             continue;
 
         lanes.bend[l] = bendRange == 0 ? 1.0 : bendFactor (bendRange, lanes.wheel[l]);
+        lanes.depth[l] = block.depth * lanes.depthScale[l];
         const auto next = lanes.freq[l] + (lanes.target[l] - lanes.freq[l]) * block.glide;
         block.gliding = block.gliding || ! std::equal_to<double>() (next, lanes.freq[l]);
     }
@@ -72,6 +73,11 @@ VoiceBank::render (unsigned lanesToRender, juce::AudioBuffer<float>& buffer, int
         }
     }
     return silenced;
+}
+
+double VoiceBank::pitchOf (int midiNoteNumber) const noexcept
+{
+    return PortableMath::noteInHertz (midiNoteNumber) * shape.tuneRatio;
 }
 
 double VoiceBank::bendFactor (int rangeSemitones, int wheelPosition) noexcept

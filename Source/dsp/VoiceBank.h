@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Memo.h"
+#include "dsp/NoteShape.h"
 #include "dsp/ToneFilter.h"
 #include "dsp/VoiceConstants.h"
 #include "dsp/VoiceLanes.h"
@@ -17,7 +18,6 @@ struct VoiceParams
     std::atomic<float>* decay = nullptr;
     std::atomic<float>* tone = nullptr;
     std::atomic<float>* glide = nullptr;
-    std::atomic<int>* bendRange = nullptr; // semitones at full wheel; none: the wheel does nothing
 };
 
 // The voices' state and their rendering, side by side. Each voice the bank makes
@@ -56,11 +56,20 @@ public:
     static double bendFactor (int rangeSemitones, int wheelPosition) noexcept;
 
     const VoiceParams& getParams() const noexcept { return params; }
+
+    // A note's pitch in hertz, tuned.
+    double pitchOf (int midiNoteNumber) const noexcept;
+
+    // The settings' part in every note from here on; the rendering thread's, between blocks.
+    void setShape (const NoteShape& newShape) noexcept { shape = newShape; }
+    const NoteShape& getShape() const noexcept { return shape; }
+
     VoiceLanes& getLanes() noexcept { return lanes; }
 
 private:
     const VoiceParams& params;
     VoiceLanes lanes;
+    NoteShape shape;
     ToneFilter filter;
     Memo<float, double> glideCoefficient;
     int count = 0;

@@ -9,14 +9,19 @@ struct VoiceLanes
     static constexpr unsigned allLanes = (1u << size) - 1u;
 
     // Per sample: the frequency glides to the target, the sweep scales it, the
-    // wheel bends it, and the phase runs at that rate.
+    // wheel bends it, and the phase runs at that rate. The sweep's depth is the
+    // block's times the note's own share of it (1 unless velocity reaches it).
     double freq[size]{}, target[size]{}, bend[size]{ 1.0, 1.0, 1.0, 1.0 }, phase[size]{};
+    double depth[size]{}, depthScale[size]{ 1.0, 1.0, 1.0, 1.0 };
     float pitch[size]{}, pitchCoef[size]{};
 
     // The level: an exponential decay, times a release factor once the key is up
     // (exactly 1 before), and the punch click with its own decay.
     float amp[size]{}, ampCoef[size]{}, release[size]{ 1.0f, 1.0f, 1.0f, 1.0f };
     float punch[size]{}, gain[size]{};
+
+    // A held note's decay factor, waiting for its release: 0 for a one-shot note.
+    float decayOnRelease[size]{};
 
     // The tone filter's two integrator states.
     float ic1[size]{}, ic2[size]{};
@@ -29,6 +34,7 @@ struct VoiceLanes
 struct VoiceBlock
 {
     double depth = 0.0;            // sweep depth: the pitch starts at (1 + depth) times the note's
+                                   // (times each lane's own share of it)
     double glide = 1.0;            // per-sample share of the gap to the target the frequency closes
     double secondsPerSample = 0.0; // 1 / the sample rate
     bool gliding = true;           // false when every lane's glide has settled and changes nothing

@@ -24,8 +24,8 @@ juce::Result readSettings (const juce::XmlElement& element, Settings::Values& se
         const auto text = element.getStringAttribute (spec.property);
         const auto value = spec.readText (text);
         if (! value)
-            return fail ("unknown " + juce::String (spec.what) + " \"" + text + "\": expected one of " +
-                         spec.savedForms());
+            return fail ((spec.isNumeric() ? "bad " : "unknown ") + juce::String (spec.what) + " \"" + text +
+                         "\": expected " + spec.expected());
         spec.set (settings, *value);
     }
 

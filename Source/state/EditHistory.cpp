@@ -85,17 +85,37 @@ void EditHistory::parameterGestureChanged (int parameterIndex, bool gestureIsSta
     // Only the window makes gestures; a drag is one step however long it lasts.
     if (gestureIsStarting)
     {
-        if (openGestures++ == 0)
-            beforeGesture = target.take();
+        gestureStarts();
         return;
     }
 
+    gestureEnds (
+        [&]
+        {
+            const auto* param = target.parameters[parameterIndex];
+            return "Change " + (param != nullptr ? param->getName (64) : juce::String());
+        });
+}
+
+void EditHistory::beginGesture() { gestureStarts(); }
+
+void EditHistory::endGesture (const juce::String& name)
+{
+    gestureEnds ([&] { return name; });
+}
+
+void EditHistory::gestureStarts()
+{
+    if (openGestures++ == 0)
+        beforeGesture = target.take();
+}
+
+void EditHistory::gestureEnds (const std::function<juce::String()>& name)
+{
     if (openGestures == 0 || --openGestures > 0 || ! beforeGesture)
         return;
 
-    const auto* param = target.parameters[parameterIndex];
-    record ("Change " + (param != nullptr ? param->getName (64) : juce::String()),
-            *std::exchange (beforeGesture, std::nullopt));
+    record (name(), *std::exchange (beforeGesture, std::nullopt));
 }
 
 void EditHistory::record (const juce::String& name, Snapshot before)

@@ -41,6 +41,11 @@ public:
     // Makes a change the user asked for in the window, as one step.
     void perform (const juce::String& name, const std::function<void()>& change);
 
+    // A drag on a window control that is no parameter (a setting's slider): one
+    // step from its start to its end, as a knob's drag is.
+    void beginGesture();
+    void endGesture (const juce::String& name);
+
     bool undo();
     bool redo();
     bool canUndo() const { return undoManager.canUndo(); }
@@ -53,6 +58,8 @@ private:
     void parameterValueChanged (int, float) override {}
     void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
 
+    void gestureStarts();
+    void gestureEnds (const std::function<juce::String()>& name);
     void record (const juce::String& name, Snapshot before);
 
     Target target;

@@ -6,6 +6,26 @@
 
 namespace Settings
 {
+namespace
+{
+// A setting that takes a whole number in a range, set with rumo-render's --set.
+Spec numeric (const char* property,
+              const char* what,
+              const char* caption,
+              const char* help,
+              Range range,
+              int (*get) (const Values&),
+              void (*set) (Values&, int))
+{
+    return { property, what, caption, nullptr, nullptr, help, true, {}, get, set, range, Place::panel };
+}
+
+juce::String withUnit (int value, const char* unit)
+{
+    return juce::String (value) + (juce::String (unit) == "%" ? " %" : " " + juce::String (unit));
+}
+} // namespace
+
 const std::vector<Spec>& specs()
 {
     static const std::vector<Spec> table{
@@ -58,21 +78,141 @@ const std::vector<Spec>& specs()
               "24 st" } },
           [] (const Values& v) { return v.bendRange; },
           [] (Values& v, int value) { v.bendRange = value; } },
+        numeric (
+            tuneProperty,
+            "tune",
+            "TUNE",
+            "every note's pitch, in semitones",
+            { -24, 24, 0, "st" },
+            [] (const Values& v) { return v.tune; },
+            [] (Values& v, int value) { v.tune = value; }),
+        numeric (
+            fineTuneProperty,
+            "fine tune",
+            "FINE",
+            "every note's pitch, in cents",
+            { -100, 100, 0, "ct" },
+            [] (const Values& v) { return v.fineTune; },
+            [] (Values& v, int value) { v.fineTune = value; }),
+        numeric (
+            sweepTimeProperty,
+            "sweep time",
+            "SWEEP TIME",
+            "how fast the pitch sweep falls: its time constant",
+            { 5, 300, 30, "ms" },
+            [] (const Values& v) { return v.sweepTime; },
+            [] (Values& v, int value) { v.sweepTime = value; }),
+        numeric (
+            velocityProperty,
+            "velocity",
+            "VELOCITY",
+            "how much softer a soft note plays: 0 % plays every note as loud as the loudest",
+            { 0, 100, 60, "%" },
+            [] (const Values& v) { return v.velocity; },
+            [] (Values& v, int value) { v.velocity = value; }),
+        numeric (
+            velocityToPunchProperty,
+            "velocity to punch",
+            "VEL > PUNCH",
+            "how much more the punch follows velocity than the level does",
+            { 0, 100, 0, "%" },
+            [] (const Values& v) { return v.velocityToPunch; },
+            [] (Values& v, int value) { v.velocityToPunch = value; }),
+        numeric (
+            velocityToSweepProperty,
+            "velocity to sweep",
+            "VEL > SWEEP",
+            "how much the sweep's depth follows velocity",
+            { 0, 100, 0, "%" },
+            [] (const Values& v) { return v.velocityToSweep; },
+            [] (Values& v, int value) { v.velocityToSweep = value; }),
+        { envelopeProperty,
+          "envelope",
+          "ENVELOPE",
+          "--envelope",
+          "MODE",
+          "decay: the level decays from the note's start; hold: it holds while the key is down and decays from "
+          "the release",
+          false,
+          { { static_cast<int> (Envelope::oneShot), "decay", "One-shot" },
+            { static_cast<int> (Envelope::hold), "hold", "Hold" } },
+          [] (const Values& v) { return static_cast<int> (v.envelope); },
+          [] (Values& v, int value) { v.envelope = static_cast<Envelope> (value); },
+          {},
+          Place::panel },
+        { phaseProperty,
+          "phase",
+          "PHASE",
+          "--phase",
+          "MODE",
+          "continue: a note carries on the voice's oscillator phase; restart: every note starts its sine at 0, so "
+          "identical hits are identical",
+          false,
+          { { static_cast<int> (Phase::carryOn), "continue", "Continue" },
+            { static_cast<int> (Phase::restart), "restart", "Restart" } },
+          [] (const Values& v) { return static_cast<int> (v.phase); },
+          [] (Values& v, int value) { v.phase = static_cast<Phase> (value); },
+          {},
+          Place::panel },
+        { dcFilterProperty,
+          "DC filter",
+          "DC FILTER",
+          "--dc-filter",
+          "ON",
+          "on: a 5 Hz high-pass after the drive takes out the drive's DC offset",
+          false,
+          { { 0, "off", "Off" }, { 1, "on", "On" } },
+          [] (const Values& v) { return v.dcFilter ? 1 : 0; },
+          [] (Values& v, int value) { v.dcFilter = value != 0; },
+          {},
+          Place::panel },
     };
+    jassert (table.size() == count);
     return table;
 }
 
 bool Spec::offers (int value) const
 {
+    if (isNumeric())
+        return value >= range.minimum && value <= range.maximum;
+
     return std::any_of (options.begin(), options.end(), [value] (const Option& o) { return o.value == value; });
+}
+
+int Spec::numValues() const
+{
+    return isNumeric() ? range.maximum - range.minimum + 1 : static_cast<int> (options.size());
+}
+
+int Spec::valueAt (int index) const
+{
+    index = juce::jlimit (0, numValues() - 1, index);
+    return isNumeric() ? range.minimum + index : options[static_cast<size_t> (index)].value;
 }
 
 juce::String Spec::savedForms() const
 {
+    if (isNumeric())
+        return juce::String (range.minimum) + " to " + withUnit (range.maximum, range.unit);
+
     juce::StringArray forms;
     for (const auto& option : options)
         forms.add (option.saved);
     return forms.joinIntoString (" ");
+}
+
+juce::String Spec::expected() const { return (isNumeric() ? "a whole number from " : "one of ") + savedForms(); }
+
+juce::String Spec::shown (int value) const
+{
+    if (isNumeric())
+        return (value > 0 && range.minimum < 0 ? "+" : "") + withUnit (value, range.unit);
+
+    for (const auto& option : options)
+        if (option.value == value)
+            return juce::String::fromUTF8 (option.shown);
+
+    return {};
 }
 
 std::optional<int> Spec::read (const juce::var& saved) const
@@ -104,6 +244,14 @@ std::optional<int> Spec::readText (const juce::String& text) const
 {
     if (! savedAsNumber)
         return read (text);
+
+    if (isNumeric())
+    {
+        const auto reading = NumberText::numberAndUnit (text);
+        if (! reading || ! (reading->unit.isEmpty() || reading->unit.equalsIgnoreCase (range.unit)))
+            return std::nullopt;
+        return read (reading->number);
+    }
 
     const auto number = NumberText::exactNumber (text);
     return number ? read (*number) : std::nullopt;

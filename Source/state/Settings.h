@@ -3,17 +3,28 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <optional>
+#include <tuple>
 #include <vector>
 
-// The instance's settings that are not host parameters: the voice mode and the
-// pitch-bend range, declared once in specs(). Saved states, preset files, the
-// window's choosers, rumo-render's flags and the fuzzers all take them from
-// there. A state saves each as a property of its tree's root, only when it
-// differs from its default.
+// The instance's settings that are not host parameters: the voice mode, the
+// pitch-bend range and the sound designer's controls (tune, velocity, sweep time,
+// envelope, phase, DC filter), declared once in specs(). Saved states, preset
+// files, the window's controls, rumo-render's flags and the fuzzers all take them
+// from there. A state saves each as a property of its tree's root, only when it
+// differs from its default, so a state at the defaults is what it always was.
 namespace Settings
 {
 inline constexpr const char* voiceModeProperty = "voiceMode";
 inline constexpr const char* bendRangeProperty = "bendRange";
+inline constexpr const char* tuneProperty = "tune";
+inline constexpr const char* fineTuneProperty = "fineTune";
+inline constexpr const char* velocityProperty = "velocity";
+inline constexpr const char* velocityToPunchProperty = "velocityToPunch";
+inline constexpr const char* velocityToSweepProperty = "velocityToSweep";
+inline constexpr const char* sweepTimeProperty = "sweepTime";
+inline constexpr const char* envelopeProperty = "envelope";
+inline constexpr const char* phaseProperty = "phase";
+inline constexpr const char* dcFilterProperty = "dcFilter";
 
 // Poly plays a voice per key; mono one voice, the most recent held key.
 enum class VoiceMode
@@ -22,17 +33,55 @@ enum class VoiceMode
     mono
 };
 
+// One-shot: the level decays from the note's start. Hold: it holds while the key
+// is down and the decay runs from the release.
+enum class Envelope
+{
+    oneShot,
+    hold
+};
+
+// Continue: a note carries on the oscillator's phase from the voice's last note.
+// Restart: every note starts its sine at phase 0.
+enum class Phase
+{
+    carryOn,
+    restart
+};
+
 struct Values
 {
     VoiceMode voiceMode = VoiceMode::poly;
     int bendRange = 0; // semitones at full wheel; 0 ignores the wheel
 
-    bool operator== (const Values& other) const noexcept
+    int tune = 0;            // semitones, -24..24
+    int fineTune = 0;        // cents, -100..100
+    int velocity = 60;       // %: how far the softest note's gain is below the loudest's
+    int velocityToPunch = 0; // %: how much velocity scales the punch beyond the gain
+    int velocityToSweep = 0; // %: how much velocity scales the sweep depth
+    int sweepTime = 30;      // ms: the pitch sweep's time constant
+    Envelope envelope = Envelope::oneShot;
+    Phase phase = Phase::carryOn;
+    bool dcFilter = false; // a DC blocker after the drive
+
+    auto tied() const noexcept
     {
-        return voiceMode == other.voiceMode && bendRange == other.bendRange;
+        return std::tie (voiceMode,
+                         bendRange,
+                         tune,
+                         fineTune,
+                         velocity,
+                         velocityToPunch,
+                         velocityToSweep,
+                         sweepTime,
+                         envelope,
+                         phase,
+                         dcFilter);
     }
-    bool operator!= (const Values& other) const noexcept { return ! (*this == other); }
 };
+
+inline bool operator== (const Values& a, const Values& b) noexcept { return a.tied() == b.tied(); }
+inline bool operator!= (const Values& a, const Values& b) noexcept { return ! (a == b); }
 
 // One value a setting offers.
 struct Option
@@ -42,10 +91,28 @@ struct Option
     const char* shown; // in the window's chooser: "Mono", "12"
 };
 
-// One setting. Reading one from outside follows a single rule: its saved form
-// exactly as listed. A voice mode is the text "poly" or "mono"; a bend range a
-// whole number of semitones from the list, held as a number in a saved state and
-// as its decimal digits in a preset file or on the command line.
+// The whole numbers a numeric setting takes, and its unit.
+struct Range
+{
+    int minimum = 0, maximum = 0, defaultValue = 0;
+    const char* unit = ""; // as typed and shown after the number: "st", "ct", "%", "ms"
+};
+
+// Where the window shows a setting: in the band above the keyboard, or in the
+// sound panel the band's SOUND button opens.
+enum class Place
+{
+    band,
+    panel
+};
+
+// One setting. Reading one from outside follows a single rule. A setting with
+// options takes its saved form exactly as listed: a voice mode is the text
+// "poly" or "mono"; a bend range a whole number of semitones from the list, held
+// as a number in a saved state and as its decimal digits in a preset file or on
+// the command line. A numeric setting takes a whole number in its range, held as
+// a number in a saved state and read from text by the one number reader,
+// optionally followed by its unit ("-3", "-3 st", "80ms").
 struct Spec
 {
     const char* property; // in saved states and preset files
@@ -55,21 +122,32 @@ struct Spec
     const char* argument; // rumo-render --help's name for the flag's value
     const char* help;     // what rumo-render --help says of it, before the values
     bool savedAsNumber;
-    std::vector<Option> options; // in the window's order, the default first
+    std::vector<Option> options; // in the window's order, the default first; empty for a numeric one
     int (*get) (const Values&);
     void (*set) (Values&, int value);
+    Range range{}; // a numeric setting's: when options is empty
+    Place place = Place::band;
 
-    int defaultValue() const { return options.front().value; }
+    bool isNumeric() const { return options.empty(); }
+    int defaultValue() const { return isNumeric() ? range.defaultValue : options.front().value; }
     bool offers (int value) const;
-    juce::String savedForms() const; // "poly mono", "0 1 2 3 5 7 12 24"
+
+    // How many values it offers, and the i-th of them (0 is the lowest or first).
+    int numValues() const;
+    int valueAt (int index) const;
+
+    juce::String savedForms() const;      // "poly mono", "0 1 2 3 5 7 12 24", "-24 to 24 st"
+    juce::String expected() const;        // "one of poly mono", "a whole number from -24 to 24 st"
+    juce::String shown (int value) const; // as the window shows it: "Mono", "-3 st"
 
     std::optional<int> read (const juce::var& saved) const;       // from a saved state
     std::optional<int> readText (const juce::String& text) const; // from a preset file or a flag
     juce::var toSaved (int value) const;
 };
 
-// The voice mode, then the bend range.
+// The voice mode and the bend range, then the sound designer's controls.
 const std::vector<Spec>& specs();
+inline constexpr size_t count = 11;
 
 // The settings a state tree's root holds; anything missing or not a value by the
 // rule above gives that setting's default.

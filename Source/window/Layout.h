@@ -27,6 +27,8 @@ constexpr int scaleWidth = 54;
 constexpr int settingsHeight = 28;
 constexpr int settingWidth = 150;
 constexpr int settingGap = 14;
+constexpr int soundButtonWidth = 70;
+constexpr int soundButtonInset = 2;
 
 // The last hit between the knobs and the settings.
 constexpr int lastHitTop = 4;

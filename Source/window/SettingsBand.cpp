@@ -2,19 +2,40 @@
 
 #include "ui/LabeledKnob.h"
 
-SettingChoice::SettingChoice (const Settings::Spec& setting)
+SettingControl::SettingControl (const Settings::Spec& setting)
     : spec (setting)
 {
     label.setText (spec.caption, juce::dontSendNotification);
     label.setJustificationType (juce::Justification::centredLeft);
     peln::ui::styleCaption (label);
     addAndMakeVisible (label);
+}
 
-    // Named for assistive technology as the setting is, with what it does.
+void SettingControl::resized()
+{
+    auto area = getLocalBounds();
+    const auto captionWidth = spec.place == Settings::Place::band ? 52 : 92;
+    label.setBounds (area.removeFromLeft (std::min (area.getWidth(), captionWidth)));
+    control().setBounds (area);
+}
+
+namespace
+{
+// Named for assistive technology as the setting is, with what it does.
+void describe (juce::Component& control, const Settings::Spec& spec)
+{
     const juce::String what (spec.what);
-    combo.setTitle (what.substring (0, 1).toUpperCase() + what.substring (1));
-    combo.setDescription (spec.help);
-    combo.setTooltip (combo.getTitle() + ": " + spec.help + ".");
+    control.setTitle (what.substring (0, 1).toUpperCase() + what.substring (1));
+    control.setDescription (spec.help);
+    if (auto* tip = dynamic_cast<juce::SettableTooltipClient*> (&control))
+        tip->setTooltip (control.getTitle() + ": " + spec.help + ".");
+}
+} // namespace
+
+SettingChoice::SettingChoice (const Settings::Spec& setting)
+    : SettingControl (setting)
+{
+    describe (combo, spec);
 
     for (const auto& option : spec.options)
         combo.addItem (juce::String::fromUTF8 (option.shown), combo.getNumItems() + 1);
@@ -43,36 +64,118 @@ void SettingChoice::apply (Settings::Values& values) const
         spec.set (values, spec.options[static_cast<size_t> (index)].value);
 }
 
-void SettingChoice::resized()
+SettingNumber::SettingNumber (const Settings::Spec& setting)
+    : SettingControl (setting)
 {
-    auto area = getLocalBounds();
-    label.setBounds (area.removeFromLeft (std::min (area.getWidth(), 52)));
-    combo.setBounds (area);
+    describe (slider, spec);
+
+    slider.setSliderStyle (juce::Slider::LinearBar);
+    slider.setRange (spec.range.minimum, spec.range.maximum, 1.0);
+    slider.setDoubleClickReturnValue (true, spec.range.defaultValue);
+    slider.setTextBoxIsEditable (false);
+    slider.setWantsKeyboardFocus (true);
+    slider.setScrollWheelEnabled (true);
+    slider.setMouseDragSensitivity (std::max (100, (spec.range.maximum - spec.range.minimum) * 3));
+    slider.textFromValueFunction = [this] (double value) { return spec.shown (juce::roundToInt (value)); };
+
+    const auto& theme = peln::ui::mutableTheme();
+    slider.setColour (juce::Slider::trackColourId, theme.accent.withAlpha (0.35f));
+    slider.setColour (juce::Slider::backgroundColourId, theme.background);
+    slider.setColour (juce::Slider::textBoxOutlineColourId, theme.outline);
+    slider.setColour (juce::Slider::textBoxTextColourId, theme.text);
+
+    slider.onValueChange = [this]
+    {
+        if (onChange != nullptr)
+            onChange();
+    };
+    slider.onDragStart = [this]
+    {
+        if (onGesture != nullptr)
+            onGesture (true);
+    };
+    slider.onDragEnd = [this]
+    {
+        if (onGesture != nullptr)
+            onGesture (false);
+    };
+    addAndMakeVisible (slider);
 }
+
+void SettingNumber::show (const Settings::Values& values)
+{
+    slider.setValue (spec.get (values), juce::dontSendNotification);
+}
+
+void SettingNumber::apply (Settings::Values& values) const { spec.set (values, juce::roundToInt (slider.getValue())); }
 
 SettingsBand::SettingsBand (RumoProcessor& processor)
     : processorRef (processor)
 {
     for (const auto& spec : Settings::specs())
     {
-        choices.push_back (std::make_unique<SettingChoice> (spec));
-        choices.back()->onChange = [this] { change(); };
+        if (spec.isNumeric())
+            controls.push_back (std::make_unique<SettingNumber> (spec));
+        else
+            controls.push_back (std::make_unique<SettingChoice> (spec));
+
+        controls.back()->onChange = [this] { change(); };
+        controls.back()->onGesture = [this, &spec] (bool starting) { gesture (starting, spec); };
     }
     show();
+}
+
+std::vector<SettingControl*> SettingsBand::inBand() const
+{
+    std::vector<SettingControl*> found;
+    for (const auto& control : controls)
+        if (control->getSpec().place == Settings::Place::band)
+            found.push_back (control.get());
+    return found;
+}
+
+std::vector<SettingControl*> SettingsBand::inPanel() const
+{
+    std::vector<SettingControl*> found;
+    for (const auto& control : controls)
+        if (control->getSpec().place != Settings::Place::band)
+            found.push_back (control.get());
+    return found;
 }
 
 void SettingsBand::show()
 {
     const auto settings = processorRef.getSettings();
-    for (auto& choice : choices)
-        choice->show (settings);
+    for (auto& control : controls)
+        control->show (settings);
 }
 
 void SettingsBand::change()
 {
     auto settings = processorRef.getSettings();
-    for (const auto& choice : choices)
-        choice->apply (settings);
-    processorRef.getHistory().perform ("Change settings",
-                                       [&] { processorRef.setSettings (settings, juce::sendNotification); });
+    for (const auto& control : controls)
+        control->apply (settings);
+
+    // Inside a drag the history takes the whole drag as one step when it ends.
+    if (openGestures > 0)
+        processorRef.setSettings (settings, juce::sendNotification);
+    else
+        processorRef.getHistory().perform ("Change settings",
+                                           [&] { processorRef.setSettings (settings, juce::sendNotification); });
+}
+
+void SettingsBand::gesture (bool starting, const Settings::Spec& spec)
+{
+    if (starting)
+    {
+        ++openGestures;
+        processorRef.getHistory().beginGesture();
+        return;
+    }
+
+    if (openGestures == 0)
+        return;
+
+    --openGestures;
+    processorRef.getHistory().endGesture ("Change " + juce::String (spec.what));
 }

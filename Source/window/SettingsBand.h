@@ -8,49 +8,96 @@
 #include <memory>
 #include <vector>
 
-// A caption beside a combo box, for one of the instance's settings (not a host
-// parameter): its caption and choices come from the setting's declaration. The
-// owner reacts to onChange.
-class SettingChoice : public juce::Component
+// A caption beside a control for one of the instance's settings (not a host
+// parameter): its caption, choices or range come from the setting's declaration.
+// The owner reacts to onChange, and to onGesture around a drag.
+class SettingControl : public juce::Component
 {
 public:
-    explicit SettingChoice (const Settings::Spec& setting);
-    ~SettingChoice() override = default;
+    explicit SettingControl (const Settings::Spec& setting);
 
     void resized() override;
 
     // Shows the setting's value in the settings, without calling onChange.
-    void show (const Settings::Values& values);
+    virtual void show (const Settings::Values& values) = 0;
 
-    // Puts the chosen value into the settings.
-    void apply (Settings::Values& values) const;
+    // Puts the value the control shows into the settings.
+    virtual void apply (Settings::Values& values) const = 0;
+
+    const Settings::Spec& getSpec() const noexcept { return spec; }
+
+    // Gives the keys to the control beside the caption.
+    void focusControl() { control().grabKeyboardFocus(); }
 
     std::function<void()> onChange;
+    std::function<void (bool starting)> onGesture;
 
     juce::Label label;
+
+protected:
+    // The control beside the caption.
+    virtual juce::Component& control() = 0;
+
+    const Settings::Spec& spec;
+};
+
+// A setting with options, in a combo box.
+class SettingChoice final : public SettingControl
+{
+public:
+    explicit SettingChoice (const Settings::Spec& setting);
+
+    void show (const Settings::Values& values) override;
+    void apply (Settings::Values& values) const override;
+
     juce::ComboBox combo;
 
 private:
-    const Settings::Spec& spec;
+    juce::Component& control() override { return combo; }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingChoice)
 };
 
-// The instance's settings, a chooser each in the order of their table, bound to
-// the processor: a choice goes through the edit history, and show() follows what
-// the processor holds.
+// A numeric setting, in a bar that shows its value with its unit: dragged, turned
+// with the wheel or stepped with the arrow keys; a double click puts it back to
+// its default.
+class SettingNumber final : public SettingControl
+{
+public:
+    explicit SettingNumber (const Settings::Spec& setting);
+
+    void show (const Settings::Values& values) override;
+    void apply (Settings::Values& values) const override;
+
+    juce::Slider slider;
+
+private:
+    juce::Component& control() override { return slider; }
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingNumber)
+};
+
+// The instance's settings, a control each in the order of their table, bound to
+// the processor: a change goes through the edit history (a drag as one step), and
+// show() follows what the processor holds.
 class SettingsBand
 {
 public:
     explicit SettingsBand (RumoProcessor& processor);
 
-    const std::vector<std::unique_ptr<SettingChoice>>& getChoices() const noexcept { return choices; }
+    const std::vector<std::unique_ptr<SettingControl>>& getControls() const noexcept { return controls; }
+
+    // Those shown in the band above the keyboard, and those in the sound panel.
+    std::vector<SettingControl*> inBand() const;
+    std::vector<SettingControl*> inPanel() const;
 
     void show();
 
 private:
     void change();
+    void gesture (bool starting, const Settings::Spec& spec);
 
-    std::vector<std::unique_ptr<SettingChoice>> choices;
+    std::vector<std::unique_ptr<SettingControl>> controls;
     RumoProcessor& processorRef;
+    int openGestures = 0;
 };

@@ -69,6 +69,15 @@ inline SettingChoice& choiceOf (juce::Component& window, const juce::String& tit
     return dynamic_cast<SettingChoice&> (*part<juce::ComboBox> (window, title).getParentComponent());
 }
 
+// A numeric setting's bar by what it sets: "Tune", "Sweep time".
+inline SettingNumber& numberOf (juce::Component& window, const juce::String& title)
+{
+    return dynamic_cast<SettingNumber&> (*part<juce::Slider> (window, title).getParentComponent());
+}
+
+inline juce::Button& soundButtonOf (juce::Component& window) { return part<juce::Button> (window, "Sound panel"); }
+inline juce::Component& soundPanelOf (juce::Component& window) { return part<juce::Component> (window, "Sound"); }
+
 // The dialog open in the window, if any.
 inline peln::ui::DialogPanel* dialogOf (juce::Component& window)
 {

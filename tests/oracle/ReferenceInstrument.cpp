@@ -20,27 +20,52 @@ void PlainVoice::prepare (double sampleRate)
     ic1 = ic2 = 0.0f;
 }
 
+double PlainVoice::pitchOf (int note) const
+{
+    return 440.0 * std::pow (2.0, (note - 69) / 12.0) *
+           std::pow (2.0, (settings.tune * 100 + settings.fineTune) / 1200.0);
+}
+
 void PlainVoice::startNote (int note, float velocity, juce::SynthesiserSound*, int wheel)
 {
     const auto rate = getSampleRate();
-    const auto hz = 440.0 * std::pow (2.0, (note - 69) / 12.0);
+    const auto hz = pitchOf (note);
+
+    // Velocity: the gain from 1 - sensitivity up to 1; the punch and the sweep
+    // depth follow it by shares of their own.
+    const auto sensitivity = settings.velocity / 100.0f;
+    const auto punchShare = settings.velocityToPunch / 100.0f;
+    const auto depthShare = settings.velocityToSweep / 100.0f;
 
     wheelPosition = wheel;
-    gain = 0.4f + velocity * 0.6f;
+    gain = (1.0f - sensitivity) + velocity * sensitivity;
     if (freq <= 0.0 || params.glide->load() < glideOff)
         freq = hz;
+    if (settings.phase == Settings::Phase::restart)
+        phase = 0.0;
     target = hz;
     pitch = 1.0f;
     amp = 1.0f;
-    punch = params.punch->load() * gain;
-    ampCoef = static_cast<float> (std::exp (-1.0 / (params.decay->load() * rate)));
-    pitchCoef = static_cast<float> (std::exp (-1.0 / (rate * 0.03)));
+    punch = params.punch->load() * gain * ((1.0f - punchShare) + punchShare * velocity);
+    sweepShare = (1.0f - depthShare) + depthShare * velocity;
+    const auto decay = static_cast<float> (std::exp (-1.0 / (params.decay->load() * rate)));
+    holding = settings.envelope == Settings::Envelope::hold;
+    ampCoef = holding ? 1.0f : decay;
+    decayAfterHold = decay;
+    pitchCoef = static_cast<float> (std::exp (-1.0 / (rate * settings.sweepTime * 0.001)));
     releasing = false;
     releaseCoef = 1.0f;
 }
 
 void PlainVoice::stopNote (float, bool allowTailOff)
 {
+    if (allowTailOff && holding)
+    {
+        holding = false;
+        ampCoef = decayAfterHold; // the decay runs from the release
+        return;
+    }
+
     if (allowTailOff)
     {
         releasing = true;
@@ -54,7 +79,7 @@ void PlainVoice::stopNote (float, bool allowTailOff)
 
 void PlainVoice::slideTo (int note) noexcept
 {
-    target = 440.0 * std::pow (2.0, (note - 69) / 12.0);
+    target = pitchOf (note);
     if (params.glide->load() < glideOff)
         freq = target;
 }
@@ -72,7 +97,7 @@ void PlainVoice::renderNextBlock (juce::AudioBuffer<float>& buffer, int startSam
     const auto glideCoef = glideMs < 0.1f ? 1.0 : 1.0 - std::exp (-1.0 / (glideMs * 0.001 * rate));
 
     // Bend: the range in semitones at full wheel.
-    const auto range = params.bendRange->load();
+    const auto range = settings.bendRange;
     const auto bend =
         range == 0 || wheelPosition == 8192
             ? 1.0
@@ -86,7 +111,7 @@ void PlainVoice::renderNextBlock (juce::AudioBuffer<float>& buffer, int startSam
     const auto a2 = a1 * g;
     const auto a3 = a2 * g;
 
-    const auto depth = static_cast<double> (params.sweep->load()) * 5.0;
+    const auto depth = static_cast<double> (params.sweep->load()) * 5.0 * sweepShare;
     auto* left = buffer.getWritePointer (0, startSample);
     auto* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1, startSample) : nullptr;
 
@@ -130,6 +155,8 @@ void PlainOutputStage::reset (double sampleRate)
 {
     drive.reset (sampleRate, 0.02);
     volume.reset (sampleRate, 0.02);
+    dcKeep = std::exp (-2.0 * juce::MathConstants<double>::pi * 5.0 / sampleRate);
+    dcMean[0] = dcMean[1] = 0.0;
     for (int slot = 0; slot < 2; ++slot)
     {
         lastInput[slot] = bias;
@@ -137,7 +164,8 @@ void PlainOutputStage::reset (double sampleRate)
     }
 }
 
-void PlainOutputStage::process (juce::AudioBuffer<float>& buffer, int numChannels, float driveAmount, float volumeDb)
+void PlainOutputStage::process (
+    juce::AudioBuffer<float>& buffer, int numChannels, float driveAmount, float volumeDb, bool dcFilter)
 {
     numChannels = std::min (numChannels, buffer.getNumChannels());
     drive.setTargetValue ((driveAmount * 100.0f / 100.0f) * 23.0f + 1.0f);
@@ -171,6 +199,19 @@ void PlainOutputStage::process (juce::AudioBuffer<float>& buffer, int numChannel
         }
     }
 
+    // The DC filter subtracts a running mean, a one-pole low-pass at 5 Hz; off, the
+    // mean it took out fades at the same rate.
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto& mean = dcMean[channel == 0 ? 0 : 1];
+        auto* x = buffer.getWritePointer (channel);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            mean = dcFilter ? mean + (x[i] - mean) * (1.0 - dcKeep) : mean * dcKeep;
+            x[i] = static_cast<float> (x[i] - mean);
+        }
+    }
+
     volume.setTargetValue (juce::Decibels::decibelsToGain (volumeDb));
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
@@ -184,12 +225,11 @@ ReferenceInstrument::ReferenceInstrument (RumoProcessor& processorToFollow)
     : processor (processorToFollow)
 {
     auto raw = [this] (const char* id) { return processor.parameters.getRawParameterValue (id); };
-    params = { raw (Params::sweep), raw (Params::punch), raw (Params::decay),
-               raw (Params::tone),  raw (Params::glide), &bendRange };
+    params = { raw (Params::sweep), raw (Params::punch), raw (Params::decay), raw (Params::tone), raw (Params::glide) };
 
     synth.addSound (new RumoSound());
     for (int i = 0; i < RumoProcessor::numVoices; ++i)
-        synth.addVoice (new PlainVoice (params));
+        synth.addVoice (new PlainVoice (params, settings));
     synth.setNoteStealingEnabled (true);
 }
 
@@ -203,8 +243,7 @@ void ReferenceInstrument::prepare (double sampleRate)
 
 void ReferenceInstrument::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi)
 {
-    const auto settings = processor.getSettings();
-    bendRange = settings.bendRange;
+    settings = processor.getSettings();
     synth.setMode (settings.voiceMode == Settings::VoiceMode::mono ? RumoSynth::Mode::mono : RumoSynth::Mode::poly);
 
     buffer.clear();
@@ -212,6 +251,7 @@ void ReferenceInstrument::process (juce::AudioBuffer<float>& buffer, const juce:
     output.process (buffer,
                     buffer.getNumChannels(),
                     processor.parameters.getRawParameterValue (Params::drive)->load(),
-                    processor.parameters.getRawParameterValue (Params::volume)->load());
+                    processor.parameters.getRawParameterValue (Params::volume)->load(),
+                    settings.dcFilter);
 }
 } // namespace oracle

@@ -17,8 +17,9 @@ namespace oracle
 class PlainVoice final : public SlidingVoice
 {
 public:
-    explicit PlainVoice (const VoiceParams& voiceParams) noexcept
+    PlainVoice (const VoiceParams& voiceParams, const Settings::Values& instanceSettings) noexcept
         : params (voiceParams)
+        , settings (instanceSettings)
     {
     }
 
@@ -34,25 +35,31 @@ public:
     void slideTo (int note) noexcept override;
 
 private:
+    double pitchOf (int note) const;
+
     const VoiceParams& params;
+    const Settings::Values& settings;
     float gain = 1.0f, amp = 0.0f, ampCoef = 0.0f, pitch = 0.0f, pitchCoef = 0.0f, punch = 0.0f;
-    float releaseCoef = 1.0f;
-    bool releasing = false;
-    double freq = 0.0, target = 55.0, phase = 0.0;
+    float releaseCoef = 1.0f, decayAfterHold = 0.0f;
+    bool releasing = false, holding = false;
+    double freq = 0.0, target = 55.0, phase = 0.0, sweepShare = 1.0;
     int wheelPosition = 8192;
     float ic1 = 0.0f, ic2 = 0.0f; // the filter's integrators
 };
 
-// Drive through the anti-aliased tanh shaper with its compensation, then the
-// volume, both ramped over 20 ms; a sample at a time, each channel after the other.
+// Drive through the anti-aliased tanh shaper with its compensation, the DC
+// filter when it is on (or its mean still fading), then the volume, drive and
+// volume ramped over 20 ms; a sample at a time, each channel after the other.
 class PlainOutputStage
 {
 public:
     void reset (double sampleRate);
-    void process (juce::AudioBuffer<float>& buffer, int numChannels, float drive, float volumeDb);
+    void
+    process (juce::AudioBuffer<float>& buffer, int numChannels, float drive, float volumeDb, bool dcFilter = false);
 
 private:
     double lastInput[2]{}, lastIntegral[2]{};
+    double dcMean[2]{}, dcKeep = 1.0;
     juce::SmoothedValue<float> drive{ 1.0f }, volume{ 1.0f };
 };
 
@@ -68,7 +75,7 @@ public:
 
 private:
     RumoProcessor& processor;
-    std::atomic<int> bendRange{ 0 };
+    Settings::Values settings;
     VoiceParams params;
     RumoSynth synth{ params };
     PlainOutputStage output;

@@ -95,9 +95,12 @@ const std::vector<Flag>& flags()
 {
     static const std::vector<Flag> table = []
     {
-        juce::StringArray ids;
+        juce::StringArray ids, settings;
         for (const auto& spec : Params::specs())
             ids.add (spec.id);
+        for (const auto& spec : Settings::specs())
+            if (spec.isNumeric())
+                settings.add (juce::String (spec.property) + " (" + spec.savedForms() + ")");
 
         std::vector<Flag> list{
             { "-m",
@@ -166,7 +169,9 @@ const std::vector<Flag>& flags()
               "a parameter value, bare or in its own units, e.g. tone=900, \"tone=2.5 kHz\",\n"
               "decay=250ms, drive=60%, volume=-12; a bare number is the value as presets store\n"
               "it: seconds, Hz, dB, and for the amounts a fraction (drive=0.6 is 60 %); IDs: " +
-                  ids.joinIntoString (" "),
+                  ids.joinIntoString (" ") +
+                  ";\nor a setting, a whole number bare or in its unit, e.g. tune=-3, sweepTime=80ms:\n" +
+                  settings.joinIntoString (", "),
               [] (const juce::String& v, Options& o)
               {
                   const auto id = v.upToFirstOccurrenceOf ("=", false, false).trim();
@@ -174,12 +179,30 @@ const std::vector<Flag>& flags()
 
                   if (! v.contains ("="))
                       return fail ("bad --set \"" + v + "\": expected ID=VALUE");
+
+                  // A numeric setting by its name, read by the same number reader.
+                  for (const auto& setting : Settings::specs())
+                  {
+                      if (! setting.isNumeric() || id != setting.property)
+                          continue;
+
+                      const auto value = setting.readText (text);
+                      if (! value)
+                          return fail ("bad value for " + id + ": expected " + setting.expected());
+                      o.settingsGiven.insert (static_cast<int> (&setting - Settings::specs().data()));
+                      setting.set (o.settings, *value);
+                      return juce::Result::ok();
+                  }
+
                   const auto* spec = Params::find (id);
                   if (spec == nullptr)
                   {
                       juce::StringArray known;
                       for (const auto& other : Params::specs())
                           known.add (other.id);
+                      for (const auto& setting : Settings::specs())
+                          if (setting.isNumeric())
+                              known.add (setting.property);
                       const auto* lowerCase = Params::find (id.toLowerCase());
                       return fail ("unknown parameter \"" + id + "\": " +
                                    (lowerCase != nullptr
@@ -198,24 +221,27 @@ const std::vector<Flag>& flags()
               } },
         };
 
-        // The instance's settings, as their table declares them.
+        // The instance's settings with options, as their table declares them; the
+        // numeric ones go through --set.
         for (const auto& spec : Settings::specs())
-            list.push_back ({ {},
-                              spec.flag,
-                              spec.argument,
-                              juce::String (spec.help) + "\none of: " + spec.savedForms() + "; default " +
-                                  spec.toSaved (spec.defaultValue()).toString(),
-                              [&spec] (const juce::String& v, Options& o)
-                              {
-                                  o.settingsGiven.insert (static_cast<int> (&spec - Settings::specs().data()));
-                                  const auto chosen = spec.readText (v);
-                                  if (! chosen)
-                                      return fail (juce::String ("bad ") +
-                                                   juce::String (spec.flag).substring (2).replaceCharacter ('-', ' ') +
-                                                   " \"" + v + "\": expected one of " + spec.savedForms());
-                                  spec.set (o.settings, *chosen);
-                                  return juce::Result::ok();
-                              } });
+            if (! spec.isNumeric())
+                list.push_back ({ {},
+                                  spec.flag,
+                                  spec.argument,
+                                  juce::String (spec.help) + "\n" + spec.expected() + "; default " +
+                                      spec.toSaved (spec.defaultValue()).toString(),
+                                  [&spec] (const juce::String& v, Options& o)
+                                  {
+                                      o.settingsGiven.insert (static_cast<int> (&spec - Settings::specs().data()));
+                                      const auto chosen = spec.readText (v);
+                                      if (! chosen)
+                                          return fail (
+                                              juce::String ("bad ") +
+                                              juce::String (spec.flag).substring (2).replaceCharacter ('-', ' ') +
+                                              " \"" + v + "\": expected " + spec.expected());
+                                      spec.set (o.settings, *chosen);
+                                      return juce::Result::ok();
+                                  } });
 
         list.insert (list.end(),
                      { { "-r",

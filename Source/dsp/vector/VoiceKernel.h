@@ -84,7 +84,7 @@ struct Voice
             : target (D::load (s.target + first))
             , bend (D::load (s.bend + first))
             , glide (D::broadcast (block.glide))
-            , depth (D::broadcast (block.depth))
+            , depth (D::load (s.depth + first))
             , one (D::broadcast (1.0))
             , twoPi (D::broadcast (block.twoPi))
             , secondsPerSample (D::broadcast (block.secondsPerSample))

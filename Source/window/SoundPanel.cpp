@@ -1,0 +1,54 @@
+#include "window/SoundPanel.h"
+
+#include "ui/Theme.h"
+
+SoundPanel::SoundPanel (const std::vector<SettingControl*>& panelControls)
+    : controls (panelControls)
+{
+    setTitle ("Sound");
+    setDescription ("Tune, velocity, sweep time, envelope, phase and the DC filter");
+    setFocusContainerType (FocusContainerType::focusContainer);
+    setWantsKeyboardFocus (false);
+    for (auto* control : controls)
+        addAndMakeVisible (*control);
+}
+
+int SoundPanel::preferredHeight() const noexcept
+{
+    const auto rows = (static_cast<int> (controls.size()) + columns - 1) / columns;
+    return 2 * padding + rows * rowHeight + (rows - 1) * gap;
+}
+
+void SoundPanel::paint (juce::Graphics& g)
+{
+    const auto& theme = peln::ui::mutableTheme();
+    const auto area = getLocalBounds().toFloat();
+    g.setColour (theme.panel);
+    g.fillRoundedRectangle (area, 6.0f);
+    g.setColour (theme.outline);
+    g.drawRoundedRectangle (area.reduced (0.5f), 6.0f, 1.0f);
+}
+
+void SoundPanel::resized()
+{
+    auto area = getLocalBounds().reduced (padding);
+    const auto width = (area.getWidth() - (columns - 1) * gap) / columns;
+
+    for (size_t i = 0; i < controls.size(); ++i)
+    {
+        const auto column = static_cast<int> (i) % columns;
+        const auto row = static_cast<int> (i) / columns;
+        controls[i]->setBounds (
+            area.getX() + column * (width + gap), area.getY() + row * (rowHeight + gap), width, rowHeight);
+    }
+}
+
+bool SoundPanel::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::escapeKey && onClose != nullptr)
+    {
+        onClose();
+        return true;
+    }
+    return false;
+}
