@@ -1,11 +1,11 @@
 // rumo-snapshot: draws the plug-in's editor into a PNG, exactly as a host would
 // show it, without a display.
 //
-//   rumo-snapshot OUTPUT.png [--program N] [--note NOTE] [--scale PERCENT]
+//   rumo-snapshot OUTPUT.png [--program N] [--note NOTE] [--scale PERCENT] [--sound-panel]
 //
 // --program selects a factory program first; --note plays a note for a third of
 // a second so the meter shows a level and the last hit is drawn; --scale sets
-// the window's scale. The user's own presets and settings are left out, so the
+// the window's scale; --sound-panel opens the sound panel. The user's own presets and settings are left out, so the
 // picture is the same on every machine.
 
 #include "PluginEditor.h"
@@ -23,7 +23,7 @@ int main (int argc, char** argv)
 
     if (args.isEmpty() || args[0].startsWith ("-"))
     {
-        std::cerr << "usage: rumo-snapshot OUTPUT.png [--program N] [--note NOTE] [--scale PERCENT]\n";
+        std::cerr << "usage: rumo-snapshot OUTPUT.png [--program N] [--note NOTE] [--scale PERCENT] [--sound-panel]\n";
         return 2;
     }
 
@@ -60,6 +60,9 @@ int main (int argc, char** argv)
 
     if (const auto i = args.indexOf ("--scale"); i > 0)
         rumoEditor.setWindowScale (args[i + 1].getIntValue());
+
+    if (args.contains ("--sound-panel"))
+        rumoEditor.setSoundPanelOpen (true);
 
     const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 2.0f);
     processor.editorBeingDeleted (editor.get());

@@ -2,6 +2,8 @@
 
 #include "state/NumberText.h"
 
+#include <cmath>
+
 namespace offline
 {
 namespace
@@ -11,6 +13,16 @@ constexpr int lowestOctave = -2;
 } // namespace
 
 juce::String noteName (int number) { return juce::MidiMessage::getMidiNoteName (number, true, true, octaveOfMiddleC); }
+
+juce::String pitchName (int number, int cents)
+{
+    const auto nearest = number + static_cast<int> (std::lround (cents / 100.0));
+    const auto named = juce::isPositiveAndBelow (nearest, 128) ? nearest : number;
+    const auto rest = cents - 100 * (named - number);
+    return noteName (named) + (rest == 0 ? juce::String() : (rest > 0 ? " +" : " ") + juce::String (rest) + " ct");
+}
+
+double pitchInHertz (int number, int cents) { return 440.0 * std::exp2 ((number - 69) / 12.0 + cents / 1200.0); }
 
 std::optional<int> noteNumber (const juce::String& name)
 {

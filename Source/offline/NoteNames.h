@@ -10,6 +10,11 @@ namespace offline
 // sharps as #.
 juce::String noteName (int number);
 
+// The pitch a note sounds at when tuned by so many cents, named by the nearest
+// note and what is left: "A0" for C1 three semitones down, "C1 +37 ct".
+juce::String pitchName (int number, int cents);
+double pitchInHertz (int number, int cents);
+
 // A name in that form, a flat (Bb-1) as good as a sharp, any case; nothing for a
 // text that names no MIDI note.
 std::optional<int> noteNumber (const juce::String& name);

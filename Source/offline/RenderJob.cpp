@@ -49,7 +49,9 @@ juce::String fileName (const Job& job)
             ++notes;
         }
 
-    const auto name = notes == 1 ? job.sound.name + " " + noteName (*onlyNote) : job.sound.name;
+    const auto settings = job.sound.settings.value_or (Settings::Values{});
+    const auto name = notes == 1 ? job.sound.name + " " + pitchName (*onlyNote, settings.tune * 100 + settings.fineTune)
+                                 : job.sound.name;
     const auto safe = UserPresets::sanitiseName (name);
     return (safe.isNotEmpty() ? safe : juce::String ("Untitled")) + ".wav";
 }

@@ -78,8 +78,11 @@ void LastHitView::paint (juce::Graphics& g)
     // The note and its pitch beside the hit's peak.
     juce::String facts;
     if (picture.note >= 0)
-        facts << juce::MidiMessage::getMidiNoteName (picture.note, true, true, 3) << "  "
-              << juce::String (juce::MidiMessage::getMidiNoteInHertz (picture.note), 1) << " Hz    ";
+        facts << (describePitch != nullptr
+                      ? describePitch (picture)
+                      : juce::MidiMessage::getMidiNoteName (picture.note, true, true, 3) + "  " +
+                            juce::String (juce::MidiMessage::getMidiNoteInHertz (picture.note), 1) + " Hz")
+              << "    ";
     facts << juce::String (20.0f * std::log10 (peak), 1) << " dBFS";
     g.setColour (theme.textDim);
     g.drawText (facts, captionRow, juce::Justification::centredRight, false);

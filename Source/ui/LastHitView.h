@@ -18,6 +18,10 @@ public:
     // A drag that leaves the click's neighbourhood, and a click, for the owner.
     std::function<void()> onDragOut, onClick;
 
+    // The hit's pitch as its caption names it ("C1  65.4 Hz"); the note's own
+    // name and pitch when unset.
+    std::function<juce::String (const LastHit::Picture&)> describePitch;
+
     void mouseDrag (const juce::MouseEvent& event) override;
     void mouseUp (const juce::MouseEvent& event) override;
 

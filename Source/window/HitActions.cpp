@@ -1,5 +1,6 @@
 #include "window/HitActions.h"
 
+#include "offline/NoteNames.h"
 #include "userfiles/UserSettings.h"
 
 HitActions::HitActions (RumoProcessor& processor,
@@ -17,6 +18,15 @@ HitActions::HitActions (RumoProcessor& processor,
     view.setTooltip ("The last note played. Drag it into a DAW track, a sampler or a folder as a WAV, "
                      "or click to export it.");
     view.onDragOut = [this] { dragOut(); };
+
+    // Named as it sounded: tuned, "A0  55.0 Hz" for C1 three semitones down.
+    view.describePitch = [this] (const LastHit::Picture& hit)
+    {
+        const auto settings = processorRef.soundOf (hit, {}).settings.value_or (Settings::Values{});
+        const auto cents = settings.tune * 100 + settings.fineTune;
+        return offline::pitchName (hit.note, cents) + "  " + juce::String (offline::pitchInHertz (hit.note, cents), 1) +
+               " Hz";
+    };
     view.onClick = [this] { showMenu(); };
 }
 

@@ -77,6 +77,7 @@ SettingNumber::SettingNumber (const Settings::Spec& setting)
     slider.setScrollWheelEnabled (true);
     slider.setMouseDragSensitivity (std::max (100, (spec.range.maximum - spec.range.minimum) * 3));
     slider.textFromValueFunction = [this] (double value) { return spec.shown (juce::roundToInt (value)); };
+    slider.updateText();
 
     const auto& theme = peln::ui::mutableTheme();
     slider.setColour (juce::Slider::trackColourId, theme.accent.withAlpha (0.35f));

@@ -1,6 +1,7 @@
 #include "Presets.h"
 #include "Renderer.h"
 #include "helpers/TestHelpers.h"
+#include "offline/NoteNames.h"
 #include "presets/UserPresets.h"
 #include "state/Params.h"
 #include "window/HitExport.h"
@@ -196,6 +197,14 @@ TEST_F (RenderFixture, EveryErrorSaysWhyExitsNonZeroAndLeavesNoFile)
         { { "--tail", "-1" }, "bad tail" },
         { { "--mode", "stereo" }, "bad mode" },
         { { "--bend-range", "4" }, "bad bend range" },
+        { { "--set", "tune=-25" }, "bad value for tune", "a whole number from -24 to 24 st" },
+        { { "--set", "tune=1.5" }, "bad value for tune", "a whole number from -24 to 24 st" },
+        { { "--set", "sweepTime=0.08s" }, "bad value for sweepTime", "from 5 to 300 ms" },
+        { { "--set", "velocity=60 ct" }, "bad value for velocity", "from 0 to 100 %" },
+        { { "--set", "Tune=3" }, "unknown parameter", "tune fineTune sweepTime" },
+        { { "--envelope", "sustain" }, "bad envelope", "one of decay hold" },
+        { { "--phase", "0" }, "bad phase", "one of continue restart" },
+        { { "--dc-filter", "yes" }, "bad dc filter", "one of off on" },
         { { "--frobnicate", "1" }, "unknown option" },
         { { "--frobnicate" }, "unknown option" },
     };
@@ -332,7 +341,12 @@ TEST_F (RenderFixture, HelpDocumentsEveryOption)
                                 "--all-presets",
                                 "--output",
                                 "--mode",
-                                "--bend-range" })
+                                "--bend-range",
+                                "--envelope",
+                                "--phase",
+                                "--dc-filter",
+                                "tune (-24 to 24 st)",
+                                "sweepTime (5 to 300 ms)" })
         EXPECT_TRUE (run.output.contains (option)) << option;
 }
 
@@ -412,6 +426,52 @@ TEST (Render, SetTakesBareValuesAsPresetsStoreThemOrItsOwnUnits)
         ASSERT_TRUE (render::parseArguments ({ "--set", c.set, "-o", "x.wav" }, options).wasOk()) << c.set;
         EXPECT_FLOAT_EQ (options.overrides.at (c.id), c.plain) << c.set;
     }
+}
+
+TEST (Render, SettingsComeFromSetAndTheirFlagsAndATunedNoteIsNamedAsItSounds)
+{
+    render::Options options;
+    ASSERT_TRUE (render::parseArguments ({ "--set",
+                                           "tune=-3",
+                                           "--set",
+                                           "fineTune=+12ct",
+                                           "--set",
+                                           "sweepTime=80ms",
+                                           "--set",
+                                           "velocity=100%",
+                                           "--envelope",
+                                           "hold",
+                                           "--phase",
+                                           "restart",
+                                           "--dc-filter",
+                                           "on",
+                                           "-o",
+                                           "x.wav" },
+                                         options)
+                     .wasOk());
+    Settings::Values expected;
+    expected.tune = -3;
+    expected.fineTune = 12;
+    expected.sweepTime = 80;
+    expected.velocity = 100;
+    expected.envelope = Settings::Envelope::hold;
+    expected.phase = Settings::Phase::restart;
+    expected.dcFilter = true;
+    EXPECT_TRUE (options.settings == expected);
+
+    offline::Job job;
+    ASSERT_TRUE (render::makeJob (options, job).wasOk());
+    job.events = offline::eventsOf ({ offline::Note{} });
+    EXPECT_EQ (offline::fileName (job), "Classic 808 A0 +12 ct.wav") << "C1 tuned 288 cents down";
+
+    const struct
+    {
+        int note, cents;
+        const char* name;
+    } pitches[] = { { 36, 0, "C1" },          { 36, -300, "A0" },   { 36, 37, "C1 +37 ct" },
+                    { 36, 60, "C#1 -40 ct" }, { 36, -2500, "B-2" }, { 127, 200, "G8 +200 ct" } };
+    for (const auto& p : pitches)
+        EXPECT_EQ (offline::pitchName (p.note, p.cents), p.name) << p.note << " " << p.cents;
 }
 
 TEST (Render, ModeAndBendRangeReachTheInstrumentAndTheWheelBendsFromTheFile)
