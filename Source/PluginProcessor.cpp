@@ -112,7 +112,7 @@ void RumoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
     buffer.clear();
     playSettings (getSettings());
-    auto& events = wellFormedMidi.of (midi);
+    auto& events = withClapNoteEvents (wellFormedMidi.of (midi));
     keyboardState.processNextMidiBuffer (events, 0, numSamples, true);
     synth.renderNextBlock (buffer, events, 0, numSamples);
 

@@ -81,9 +81,11 @@ add_library(peln_rumo OBJECT
     Source/state/EditHistory.cpp
     Source/host/HostValueRefresh.cpp
     Source/host/WellFormedMidi.cpp
+    Source/host/PerNoteEvents.cpp
     Source/dsp/LastHit.cpp
     Source/state/NumberText.cpp
     Source/dsp/DcFilter.cpp
+    Source/dsp/NoteMessages.cpp
     Source/dsp/OutputStage.cpp
     Source/state/Params.cpp
     Source/PluginEditor.cpp

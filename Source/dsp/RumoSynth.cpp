@@ -58,7 +58,57 @@ void RumoSynth::setMode (Mode newMode)
 
 SlidingVoice* RumoSynth::monoVoice() const { return dynamic_cast<SlidingVoice*> (voices.getFirst()); }
 
+void RumoSynth::handleMidiEvent (const juce::MidiMessage& message)
+{
+    if (message.isSysEx())
+        if (const auto note = NoteMessages::read (message))
+        {
+            perNote (*note);
+            return;
+        }
+
+    juce::Synthesiser::handleMidiEvent (message);
+}
+
+void RumoSynth::perNote (const NoteMessages::Message& message) noexcept
+{
+    if (message.kind == NoteMessages::Kind::noteId)
+    {
+        pendingId = { message.channel, message.key, message.noteId };
+        return;
+    }
+
+    // By id when the message names one, else by key and channel, either of them any.
+    for (auto* voice : voices)
+    {
+        auto* rumoVoice = dynamic_cast<RumoVoice*> (voice);
+        if (rumoVoice == nullptr || ! voice->isVoiceActive())
+            continue;
+
+        const auto named = message.noteId >= 0 ? rumoVoice->getNoteId() == message.noteId
+                                               : (message.key < 0 || voice->getCurrentlyPlayingNote() == message.key) &&
+                                                     (message.channel < 0 || voice->isPlayingChannel (message.channel));
+        if (! named)
+            continue;
+
+        if (message.kind == NoteMessages::Kind::tuning)
+            rumoVoice->setTuning (message.value);
+        else
+            rumoVoice->setVolume (message.value);
+    }
+}
+
 void RumoSynth::noteOn (int midiChannel, int midiNoteNumber, float velocity)
+{
+    // A note the host gave an id starts with it.
+    const auto id = pendingId.channel == midiChannel && pendingId.key == midiNoteNumber ? pendingId.id : -1;
+    pendingId = {};
+    bank.setStartingNoteId (id);
+    startNote (midiChannel, midiNoteNumber, velocity);
+    bank.setStartingNoteId (-1);
+}
+
+void RumoSynth::startNote (int midiChannel, int midiNoteNumber, float velocity)
 {
     if (mode == Mode::poly)
     {

@@ -5,6 +5,7 @@
 // hands the window (the meter's level, the last hit). It reads parameter values
 // through raw pointers and knows nothing of saved state, presets or the window.
 
+#include "dsp/NoteMessages.h"
 #include "dsp/RumoVoice.h"
 #include "dsp/VoiceBank.h"
 
@@ -78,6 +79,11 @@ public:
 protected:
     using juce::Synthesiser::renderVoices;
 
+    // MIDI, and the per-note messages a host's notes with ids and expressions
+    // come as (NoteMessages): ids for the notes they start, tuning and volume for
+    // the notes they name.
+    void handleMidiEvent (const juce::MidiMessage& message) override;
+
     // The framework's choice of voice to steal, made without its scratch array
     // (which frees and grows its storage on every steal) and without its lock:
     // only the rendering thread steals, under the synthesiser's lock.
@@ -90,6 +96,15 @@ protected:
 
 private:
     SlidingVoice* monoVoice() const;
+    void startNote (int midiChannel, int midiNoteNumber, float velocity);
+    void perNote (const NoteMessages::Message& message) noexcept;
+
+    // The note id a per-note message gave the next note-on of a key and channel.
+    struct PendingId
+    {
+        int channel = -1, key = -1, id = -1;
+    };
+    PendingId pendingId;
 
     Mode mode = Mode::poly;
     HeldKeys heldKeys;

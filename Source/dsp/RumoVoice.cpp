@@ -28,6 +28,9 @@ void RumoVoice::startNote (int midiNoteNumber, float velocity, juce::Synthesiser
 
     s.target[l] = freq;
     s.gain[l] = gain;
+    s.noteGain[l] = gain;
+    s.noteId[l] = bank.getStartingNoteId();
+    s.tuning[l] = 1.0;
     s.pitch[l] = 1.0f;
     s.amp[l] = 1.0f;
     s.punch[l] = params.punch->load() * gain * NoteShape::velocityScale (shape.velocityToPunch, velocity);
@@ -73,6 +76,22 @@ void RumoVoice::slideTo (int midiNoteNumber) noexcept
 
     if (bank.getParams().glide->load() < VoiceConstants::glideOffBelow)
         s.freq[l] = s.target[l];
+}
+
+int RumoVoice::getNoteId() const noexcept { return bank.getLanes().noteId[static_cast<size_t> (lane)]; }
+
+void RumoVoice::setTuning (double semitones) noexcept
+{
+    bank.getLanes().tuning[static_cast<size_t> (lane)] =
+        PortableMath::exp2 (juce::jlimit (-120.0, 120.0, std::isfinite (semitones) ? semitones : 0.0) / 12.0);
+}
+
+void RumoVoice::setVolume (double amplitude) noexcept
+{
+    auto& s = bank.getLanes();
+    const auto l = static_cast<size_t> (lane);
+    s.gain[l] =
+        s.noteGain[l] * static_cast<float> (juce::jlimit (0.0, 4.0, std::isfinite (amplitude) ? amplitude : 1.0));
 }
 
 void RumoVoice::pitchWheelMoved (int newPosition) { bank.getLanes().wheel[static_cast<size_t> (lane)] = newPosition; }

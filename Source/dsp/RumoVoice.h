@@ -43,6 +43,13 @@ public:
 
     void slideTo (int midiNoteNumber) noexcept override;
 
+    // The id the host started the note with, or -1.
+    int getNoteId() const noexcept;
+
+    // The host's tuning (semitones) or volume (linear amplitude) for this note, from now on.
+    void setTuning (double semitones) noexcept;
+    void setVolume (double amplitude) noexcept;
+
     // Its lane has fallen silent: the note is over.
     void fellSilent() noexcept { clearCurrentNote(); }
 

@@ -50,7 +50,7 @@ VoiceBank::render (unsigned lanesToRender, juce::AudioBuffer<float>& buffer, int
         if (((active >> l) & 1u) == 0)
             continue;
 
-        lanes.bend[l] = bendRange == 0 ? 1.0 : bendFactor (bendRange, lanes.wheel[l]);
+        lanes.bend[l] = (bendRange == 0 ? 1.0 : bendFactor (bendRange, lanes.wheel[l])) * lanes.tuning[l];
         lanes.depth[l] = block.depth * lanes.depthScale[l];
         const auto next = lanes.freq[l] + (lanes.target[l] - lanes.freq[l]) * block.glide;
         block.gliding = block.gliding || ! std::equal_to<double>() (next, lanes.freq[l]);

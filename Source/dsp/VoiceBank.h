@@ -64,12 +64,17 @@ public:
     void setShape (const NoteShape& newShape) noexcept { shape = newShape; }
     const NoteShape& getShape() const noexcept { return shape; }
 
+    // The id the host gave the note starting now, or -1; the synthesiser's, around a note-on.
+    void setStartingNoteId (int id) noexcept { startingNoteId = id; }
+    int getStartingNoteId() const noexcept { return startingNoteId; }
+
     VoiceLanes& getLanes() noexcept { return lanes; }
 
 private:
     const VoiceParams& params;
     VoiceLanes lanes;
     NoteShape shape;
+    int startingNoteId = -1;
     ToneFilter filter;
     Memo<float, double> glideCoefficient;
     int count = 0;

@@ -23,6 +23,13 @@ struct VoiceLanes
     // A held note's decay factor, waiting for its release: 0 for a one-shot note.
     float decayOnRelease[size]{};
 
+    // Per note from the host: the id the note was started with (-1 for none), its
+    // tuning as a frequency factor (on top of the wheel's) and its velocity gain
+    // before the host's volume (gain is the two together).
+    int noteId[size]{ -1, -1, -1, -1 };
+    double tuning[size]{ 1.0, 1.0, 1.0, 1.0 };
+    float noteGain[size]{};
+
     // The tone filter's two integrator states.
     float ic1[size]{}, ic2[size]{};
 

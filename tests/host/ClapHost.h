@@ -25,15 +25,29 @@ inline juce::String clapFile()
 class EventList
 {
 public:
-    void note (bool on, int key, double velocity, uint32_t time)
+    void note (bool on, int key, double velocity, uint32_t time, int32_t noteId = -1)
     {
         clap_event_note event{};
         event.header = header (sizeof (event), time, on ? CLAP_EVENT_NOTE_ON : CLAP_EVENT_NOTE_OFF);
-        event.note_id = -1;
+        event.note_id = noteId;
         event.port_index = 0;
         event.channel = 0;
         event.key = static_cast<int16_t> (key);
         event.velocity = velocity;
+        add (&event, sizeof (event));
+    }
+
+    // A note expression for the note with an id, or (id -1) for every note of the key.
+    void expression (clap_note_expression id, int32_t noteId, int key, double value, uint32_t time)
+    {
+        clap_event_note_expression event{};
+        event.header = header (sizeof (event), time, CLAP_EVENT_NOTE_EXPRESSION);
+        event.expression_id = id;
+        event.note_id = noteId;
+        event.port_index = 0;
+        event.channel = -1;
+        event.key = static_cast<int16_t> (key);
+        event.value = value;
         add (&event, sizeof (event));
     }
 

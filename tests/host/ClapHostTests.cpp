@@ -49,11 +49,15 @@ struct Happening
     {
         clapNote,
         midi,
-        parameter
+        parameter,
+        expression
     } kind;
     juce::MidiMessage message = {}; // notes and MIDI
     const char* param = nullptr;
     float normalised = 0.0f;
+    int32_t noteId = -1; // CLAP notes and expressions
+    clap_note_expression expressionId = CLAP_NOTE_EXPRESSION_TUNING;
+    double value = 0.0;
 };
 
 // The song through the CLAP, in blocks of blockSize on a thread of its own, as a
@@ -79,8 +83,14 @@ renderClap (ClapPlugin& clap, const std::vector<Happening>& song, int totalSampl
                         events.param (idOf (h.param), h.normalised, at);
                     else if (h.kind == Happening::midi)
                         events.midi (h.message, at);
+                    else if (h.kind == Happening::expression)
+                        events.expression (h.expressionId, h.noteId, h.message.getNoteNumber(), h.value, at);
                     else
-                        events.note (h.message.isNoteOn(), h.message.getNoteNumber(), h.message.getFloatVelocity(), at);
+                        events.note (h.message.isNoteOn(),
+                                     h.message.getNoteNumber(),
+                                     h.message.getFloatVelocity(),
+                                     at,
+                                     h.noteId);
                 }
                 EXPECT_EQ (clap.process (out, start, n, events), CLAP_PROCESS_CONTINUE);
             }
@@ -229,6 +239,35 @@ TEST_F (ClapFixture, ParameterEventsInsideABlockChangeTheSoundAndTheHostsValues)
 
     EXPECT_NEAR (clap->value (idOf (Params::drive)), 0.9, 1.0e-6);
     EXPECT_NEAR (clap->value (idOf (Params::tone)), 0.2, 1.0e-6);
+}
+
+// A host that draws per-note curves tunes and levels the one note it names.
+TEST_F (ClapFixture, APerNoteTuningMovesOnlyTheNoteItNamesAndAPerNoteVolumeSilencesOnlyItsNote)
+{
+    ASSERT_TRUE (clap->activate (48000.0, 4096));
+    RumoProcessor reference;
+    prepare (reference, 48000.0, 256);
+
+    // Note 45 (id 7) two semitones up from its start, note 57 (id 8) silenced a
+    // block later, and a tuning for an id that sounds nowhere.
+    const auto noteOn = [] (int key) { return juce::MidiMessage::noteOn (1, key, (juce::uint8) 100); };
+    const std::vector<Happening> song{
+        { 10, Happening::clapNote, noteOn (45), nullptr, 0.0f, 7 },
+        { 10, Happening::clapNote, noteOn (57), nullptr, 0.0f, 8 },
+        { 10, Happening::expression, noteOn (45), nullptr, 0.0f, 7, CLAP_NOTE_EXPRESSION_TUNING, 2.0 },
+        { 10, Happening::expression, noteOn (57), nullptr, 0.0f, 8, CLAP_NOTE_EXPRESSION_VOLUME, 0.0 },
+        { 300, Happening::expression, noteOn (57), nullptr, 0.0f, 99, CLAP_NOTE_EXPRESSION_TUNING, -12.0 },
+    };
+    const auto clapOut = renderClap (*clap, song, 24000, 256);
+
+    // What that should sound like: note 47 alone.
+    const std::vector<Happening> alone{ { 10, Happening::midi, noteOn (47) } };
+    const auto direct = renderInProcess (reference, alone, 24000, 256);
+    ASSERT_GT (direct.getMagnitude (0, 24000), 0.05f);
+    auto worst = 0.0f;
+    for (int i = 0; i < 24000; ++i)
+        worst = std::max (worst, std::abs (clapOut.getSample (0, i) - direct.getSample (0, i)));
+    EXPECT_LT (worst, 1.0e-5f);
 }
 
 // The state a CLAP host saves is the instrument's own, as every format's: a state
