@@ -54,7 +54,10 @@ RumoProcessor::RumoProcessor()
                     rawValue (Params::glide) };
 
     for (size_t i = 0; i < Settings::count; ++i)
+    {
         settingValues[i].store (Settings::specs()[i].defaultValue(), std::memory_order_relaxed);
+        playingValues[i] = Settings::specs()[i].defaultValue(); // as the voices and the output start
+    }
     driveParam = rawValue (Params::drive);
     volumeParam = rawValue (Params::volume);
     for (size_t i = 0; i < Params::numParams; ++i)
@@ -111,7 +114,7 @@ void RumoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     const auto numSamples = buffer.getNumSamples();
 
     buffer.clear();
-    playSettings (getSettings());
+    playSettings();
     auto& events = withClapNoteEvents (wellFormedMidi.of (midi));
     keyboardState.processNextMidiBuffer (events, 0, numSamples, true);
     synth.renderNextBlock (buffer, events, 0, numSamples);
@@ -155,16 +158,23 @@ void RumoProcessor::setSettings (const Settings::Values& values, juce::Notificat
         updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
 }
 
-void RumoProcessor::playSettings (const Settings::Values& settings) noexcept
+void RumoProcessor::playSettings() noexcept
 {
-    synth.setMode (settings.voiceMode == Settings::VoiceMode::mono ? RumoSynth::Mode::mono : RumoSynth::Mode::poly);
-    outputStage.setDcFilter (settings.dcFilter);
+    // Most blocks find the settings as they were: eleven loads and a compare.
+    std::array<int, Settings::count> now;
+    for (size_t i = 0; i < Settings::count; ++i)
+        now[i] = settingValues[i].load (std::memory_order_relaxed);
 
-    if (settings == playingSettings)
+    if (now == playingValues)
         return;
 
-    playingSettings = settings;
+    playingValues = now;
+    Settings::Values settings;
+    for (size_t i = 0; i < Settings::count; ++i)
+        Settings::specs()[i].set (settings, now[i]);
 
+    synth.setMode (settings.voiceMode == Settings::VoiceMode::mono ? RumoSynth::Mode::mono : RumoSynth::Mode::poly);
+    outputStage.setDcFilter (settings.dcFilter);
     synth.setShape (noteShapeOf (settings));
 }
 

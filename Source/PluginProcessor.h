@@ -113,8 +113,8 @@ private:
     // The settings in the order of their table, as the numbers they hold; the
     // audio thread turns them into the voices' terms when they change.
     std::array<std::atomic<int>, Settings::count> settingValues;
-    Settings::Values playingSettings; // the audio thread's
-    VoiceParams voiceParams;          // declared before the synth: its voices point into it
+    std::array<int, Settings::count> playingValues{}; // the audio thread's: what the voices and output play
+    VoiceParams voiceParams;                          // declared before the synth: its voices point into it
     RumoSynth synth{ voiceParams };
     OutputStage outputStage;
     WellFormedMidi wellFormedMidi;
@@ -135,7 +135,7 @@ private:
     LastHit::Sound currentSound() const noexcept;
 
     // The audio thread's: what changed in the settings since the last block reaches the voices and the output.
-    void playSettings (const Settings::Values& settings) noexcept;
+    void playSettings() noexcept;
 
     // The program or user preset the chooser shows; showing one loads nothing.
     PresetSelection::Values getSelection() const;

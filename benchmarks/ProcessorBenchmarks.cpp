@@ -35,8 +35,12 @@ struct OnPath
 
 // The whole block, stereo, at the default parameters but a long decay so the
 // voices never run out during the measurement, with a number of voices held
-// (four unless given) on a vector-math path (the widest unless given).
-void processBlock (benchmark::State& state, VectorMath::Path path, int voices)
+// (four unless given) on a vector-math path (the widest unless given), at the
+// given settings.
+void processBlock (benchmark::State& state,
+                   VectorMath::Path path,
+                   int voices,
+                   const Settings::Values& settings = Settings::Values{})
 {
     const OnPath onPath (path, state);
     // Hosts run their audio threads with denormals flushed to zero.
@@ -46,6 +50,7 @@ void processBlock (benchmark::State& state, VectorMath::Path path, int voices)
     auto prepared = testing_helpers::makePreparedProcessor (sampleRate, blockSize);
     auto& processor = *prepared;
     testing_helpers::setPlainValue (processor, Params::decay, 4.0f);
+    processor.setSettings (settings, juce::dontSendNotification);
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     auto midi = notes (voices);
@@ -71,6 +76,22 @@ void BM_ProcessBlockSse2 (benchmark::State& state) { processBlock (state, Vector
 void BM_ProcessBlockScalar (benchmark::State& state) { processBlock (state, VectorMath::Path::scalar, 4); }
 void BM_ProcessBlockOneVoice (benchmark::State& state) { processBlock (state, VectorMath::widestAvailable(), 1); }
 void BM_ProcessBlockSilence (benchmark::State& state) { processBlock (state, VectorMath::widestAvailable(), 0); }
+
+// Every sound-design setting away from its default: what they cost beside BM_ProcessBlock.
+void BM_ProcessBlockSoundDesign (benchmark::State& state)
+{
+    Settings::Values settings;
+    settings.tune = -5;
+    settings.fineTune = 37;
+    settings.velocity = 100;
+    settings.velocityToPunch = 70;
+    settings.velocityToSweep = 50;
+    settings.sweepTime = 90;
+    settings.envelope = Settings::Envelope::hold;
+    settings.phase = Settings::Phase::restart;
+    settings.dcFilter = true;
+    processBlock (state, VectorMath::widestAvailable(), 4, settings);
+}
 
 // The transcendental calls that block makes and cannot avoid, and nothing else:
 // one sine per voice and sample, a cosh and a log per channel and sample.
@@ -162,6 +183,7 @@ BENCHMARK (BM_ProcessBlockSse2)->Arg (256);
 BENCHMARK (BM_ProcessBlockScalar)->Arg (256);
 BENCHMARK (BM_ProcessBlockOneVoice)->Arg (256);
 BENCHMARK (BM_ProcessBlockSilence)->Arg (256);
+BENCHMARK (BM_ProcessBlockSoundDesign)->Arg (256);
 BENCHMARK (BM_Floor)->PELN_BLOCK_SIZES;
 BENCHMARK (BM_VectorFloor)->PELN_BLOCK_SIZES;
 BENCHMARK (BM_VectorFloorAvx)->Arg (256);

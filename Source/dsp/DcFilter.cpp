@@ -30,11 +30,30 @@ void DcFilter::process (float* samples, int numSamples, int slot) noexcept
 
     if (on)
     {
+        // The mean is m' = keep m + move x. Four samples at a time, the chain from
+        // one mean to the next is one multiply and one add (m + 4 from m), and
+        // the means between are worked out beside it, not one after another.
         const auto move = 1.0 - keep;
-        for (int i = 0; i < numSamples; ++i)
+        const auto keep2 = keep * keep, keep3 = keep2 * keep, keep4 = keep2 * keep2;
+        int i = 0;
+        for (; i + 4 <= numSamples; i += 4)
+        {
+            const auto x0 = static_cast<double> (samples[i]), x1 = static_cast<double> (samples[i + 1]);
+            const auto x2 = static_cast<double> (samples[i + 2]), x3 = static_cast<double> (samples[i + 3]);
+            const auto a0 = move * x0;
+            const auto a1 = move * x1 + keep * a0;
+            const auto a2 = move * x2 + keep * a1;
+            const auto a3 = move * x3 + keep * a2;
+            samples[i] = static_cast<float> (x0 - (keep * m + a0));
+            samples[i + 1] = static_cast<float> (x1 - (keep2 * m + a1));
+            samples[i + 2] = static_cast<float> (x2 - (keep3 * m + a2));
+            m = keep4 * m + a3;
+            samples[i + 3] = static_cast<float> (x3 - m);
+        }
+        for (; i < numSamples; ++i)
         {
             const auto x = static_cast<double> (samples[i]);
-            m += (x - m) * move;
+            m = keep * m + move * x;
             samples[i] = static_cast<float> (x - m);
         }
     }

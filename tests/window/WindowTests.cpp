@@ -28,6 +28,7 @@
 using testing_helpers::dialogOf;
 using testing_helpers::keyboardOf;
 using testing_helpers::knobOf;
+using testing_helpers::numberOf;
 using testing_helpers::presetBoxOf;
 using testing_helpers::scaleButtonOf;
 
@@ -384,25 +385,40 @@ TEST_F (WindowFixture, TheAccessibilityTreeNamesEveryControlWithItsValue)
         {
             testing_helpers::setPlainValue (*processor, Params::tone, 900.0f);
 
-            std::vector<const juce::AccessibilityHandler*> all;
-            // The tree hangs from the desktop window, as a screen reader finds it.
-            ASSERT_NE (window->getAccessibilityHandler(), nullptr);
-            collect (*window->getAccessibilityHandler(), all);
-
-            int interactive = 0;
-            for (const auto* element : all)
+            // The tree hangs from the desktop window, as a screen reader finds it;
+            // every control in it has a title and a tooltip.
+            const auto interactiveControls = [this]
             {
-                if (! isInteractive (element->getRole()))
-                    continue;
+                std::vector<const juce::AccessibilityHandler*> all;
+                collect (*window->getAccessibilityHandler(), all);
 
-                ++interactive;
-                EXPECT_TRUE (element->getTitle().isNotEmpty())
-                    << "an element of role " << static_cast<int> (element->getRole()) << " has no title";
-                EXPECT_TRUE (tooltipOf (element->getComponent()).isNotEmpty())
-                    << element->getTitle() << " has no tooltip";
-            }
-            EXPECT_EQ (interactive, 15)
-                << "the chooser and its two arrows, the scale, seven knobs, two settings, the keyboard's two arrows";
+                int interactive = 0;
+                for (const auto* element : all)
+                {
+                    if (! isInteractive (element->getRole()))
+                        continue;
+
+                    ++interactive;
+                    EXPECT_TRUE (element->getTitle().isNotEmpty())
+                        << "an element of role " << static_cast<int> (element->getRole()) << " has no title";
+                    EXPECT_TRUE (tooltipOf (element->getComponent()).isNotEmpty())
+                        << element->getTitle() << " has no tooltip";
+                }
+                return interactive;
+            };
+            ASSERT_NE (window->getAccessibilityHandler(), nullptr);
+            EXPECT_EQ (interactiveControls(), 16) << "the chooser and its two arrows, the scale, seven knobs, two "
+                                                     "settings, the sound panel's button, the keyboard's two arrows";
+
+            // The open sound panel adds its nine, each showing its value as the setting does.
+            editor->setSoundPanelOpen (true);
+            EXPECT_EQ (interactiveControls(), 25);
+            auto& tune = numberOf (*editor, "Tune").slider;
+            tune.setValue (-3.0, juce::sendNotificationSync);
+            ASSERT_NE (tune.getAccessibilityHandler(), nullptr);
+            EXPECT_EQ (tune.getAccessibilityHandler()->getValueInterface()->getCurrentValueAsString(), "-3 st");
+            EXPECT_EQ (processor->getSettings().tune, -3);
+            editor->setSoundPanelOpen (false);
 
             for (size_t i = 0; i < Params::numParams; ++i)
             {
