@@ -1,9 +1,8 @@
 #include "PluginProcessor.h"
 
-#include "dsp/PortableMath.h"
-
 #include "Presets.h"
 #include "dsp/DenormalsFlushed.h"
+#include "dsp/PortableMath.h"
 #include "state/Params.h"
 #include "state/StateDecoder.h"
 #include "state/StateSanitiser.h"

@@ -1,3 +1,4 @@
+#include "dsp/NoteMessages.h"
 #include "dsp/RumoSynth.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +142,40 @@ int zeroCrossings (const std::vector<float>& x, int from, int to)
     return crossings;
 }
 } // namespace
+
+TEST (NoteMessages, ReadBackAsWrittenInMidiDataBytesAndNothingElseReadsAsOne)
+{
+    const NoteMessages::Message cases[] = {
+        { NoteMessages::Kind::noteId, 0, 1, 0, 0.0 },     { NoteMessages::Kind::noteId, 2147483647, 16, 127, 0.0 },
+        { NoteMessages::Kind::tuning, -1, -1, -1, -2.5 }, { NoteMessages::Kind::tuning, 7, 3, 64, 1.0e-300 },
+        { NoteMessages::Kind::volume, 42, -1, 36, 4.0 },
+    };
+    for (const auto& c : cases)
+    {
+        juce::uint8 bytes[NoteMessages::maxSize];
+        const auto size = NoteMessages::write (c, bytes);
+        const juce::MidiMessage midi (bytes, size);
+        ASSERT_TRUE (midi.isSysEx());
+        for (int i = 1; i < size - 1; ++i)
+            ASSERT_LT (bytes[i], 0x80) << "byte " << i;
+
+        const auto read = NoteMessages::read (midi);
+        ASSERT_TRUE (read.has_value());
+        EXPECT_EQ (read->kind, c.kind);
+        EXPECT_EQ (read->noteId, c.noteId);
+        EXPECT_EQ (read->channel, c.channel);
+        EXPECT_EQ (read->key, c.key);
+        EXPECT_EQ (read->value, c.value);
+    }
+
+    juce::uint8 bytes[NoteMessages::maxSize];
+    const juce::MidiMessage belowNone (bytes,
+                                       NoteMessages::write ({ NoteMessages::Kind::tuning, -9, 1, 1, 0.0 }, bytes));
+    EXPECT_EQ (NoteMessages::read (belowNone)->noteId, -1) << "an id below -1 is none";
+    const juce::uint8 other[] = { 0xf0, 0x7d, 'P', 'R', 9, 0xf7 };
+    EXPECT_FALSE (NoteMessages::read (juce::MidiMessage (other, sizeof (other))).has_value());
+    EXPECT_FALSE (NoteMessages::read (juce::MidiMessage::noteOn (1, 36, 1.0f)).has_value());
+}
 
 TEST (HeldKeys, KeepsEachKeyOnceMostRecentLastAndNeverMoreThan128)
 {

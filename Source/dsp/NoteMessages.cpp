@@ -1,5 +1,6 @@
 #include "dsp/NoteMessages.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace NoteMessages
@@ -35,7 +36,7 @@ int write (const Message& message, juce::uint8* bytes) noexcept
     std::memcpy (out, header, sizeof (header));
     out += sizeof (header);
     *out++ = static_cast<juce::uint8> (message.kind);
-    put (static_cast<juce::uint64> (static_cast<juce::int64> (message.noteId) + 1), idBytes, out);
+    put (static_cast<juce::uint64> (static_cast<juce::int64> (std::max (-1, message.noteId)) + 1), idBytes, out);
     put (static_cast<juce::uint64> (juce::jlimit (-1, 16, message.channel) + 1), 1, out);
     put (static_cast<juce::uint64> (juce::jlimit (-1, 127, message.key) + 1), 2, out);
     juce::uint64 bits;

@@ -24,7 +24,7 @@ enum class Kind : juce::uint8
 struct Message
 {
     Kind kind = Kind::noteId;
-    int noteId = -1;  // -1: any note with the key and channel
+    int noteId = -1;  // -1 (or below): any note with the key and channel
     int channel = -1; // 1..16, or -1 for any
     int key = -1;     // 0..127, or -1 for any
     double value = 0.0;
