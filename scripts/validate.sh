@@ -28,9 +28,12 @@ trap 'rm -f "$log"' EXIT
 run() { # description, command...
     local what="$1"
     shift
-    if ! "$@" > "$log" 2>&1; then
+    local status=0
+    "$@" > "$log" 2>&1 || status=$?
+    if [ "$status" != 0 ]; then
         cat "$log"
-        echo "FAILED: $what" >&2
+        # A validator that stops without a verdict was ended by a signal: 128 + its number.
+        echo "FAILED: $what (exit status $status$([ "$status" -gt 128 ] && echo ", signal $((status - 128))"))" >&2
         return 1
     fi
     echo "  passed: $what"
