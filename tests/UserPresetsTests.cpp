@@ -35,7 +35,14 @@ TEST_F (PresetFolder, SavedPresetsListAndReadBackEveryValueAndSetting)
     const float values[] = { 0.123457f, 0.9f, 3.333333f, 777.7f, 0.61f, 0.0f, -17.25f };
     for (size_t i = 0; i < Params::numParams; ++i)
         saved.values[Params::specs()[i].id] = values[i];
-    saved.settings = Settings::Values{ Settings::VoiceMode::mono, 12 };
+    Settings::Values settings{ Settings::VoiceMode::mono, 12 };
+    settings.tune = -3;
+    settings.fineTune = 37;
+    settings.sweepTime = 90;
+    settings.velocity = 100;
+    settings.envelope = Settings::Envelope::hold;
+    settings.dcFilter = true;
+    saved.settings = settings;
 
     ASSERT_TRUE (UserPresets::write (saved, folder).wasOk());
     saved.name = "Another";
@@ -67,7 +74,9 @@ TEST_F (PresetFolder, SavedPresetsListAndReadBackEveryValueAndSetting)
                    original.getParameters()[static_cast<int> (i)]->getValue())
             << Params::specs()[i].id << ": the same sound as the value itself";
     ASSERT_TRUE (read.settings.has_value());
-    EXPECT_TRUE (*read.settings == (Settings::Values{ Settings::VoiceMode::mono, 12 }));
+    EXPECT_TRUE (*read.settings == settings);
+    for (const auto* written : { "tune=\"-3\"", "fineTune=\"37\"", "envelope=\"hold\"", "dcFilter=\"on\"" })
+        EXPECT_TRUE (text.contains (written)) << written << " in\n" << text;
 
     ASSERT_TRUE (UserPresets::read (entries[0].file, read).wasOk());
     EXPECT_FALSE (read.settings.has_value()) << "a preset without settings leaves them alone";
