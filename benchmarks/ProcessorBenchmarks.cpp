@@ -80,17 +80,7 @@ void BM_ProcessBlockSilence (benchmark::State& state) { processBlock (state, Vec
 // Every sound-design setting away from its default: what they cost beside BM_ProcessBlock.
 void BM_ProcessBlockSoundDesign (benchmark::State& state)
 {
-    Settings::Values settings;
-    settings.tune = -5;
-    settings.fineTune = 37;
-    settings.velocity = 100;
-    settings.velocityToPunch = 70;
-    settings.velocityToSweep = 50;
-    settings.sweepTime = 90;
-    settings.envelope = Settings::Envelope::hold;
-    settings.phase = Settings::Phase::restart;
-    settings.dcFilter = true;
-    processBlock (state, VectorMath::widestAvailable(), 4, settings);
+    processBlock (state, VectorMath::widestAvailable(), 4, testing_helpers::soundDesignAwayFromDefaults());
 }
 
 // The transcendental calls that block makes and cannot avoid, and nothing else:

@@ -237,17 +237,7 @@ std::vector<Scenario> scenarios()
                       [] (RumoProcessor& p)
                       {
                           p.setCurrentProgram (2);
-                          Settings::Values settings;
-                          settings.tune = -5;
-                          settings.fineTune = 37;
-                          settings.velocity = 100;
-                          settings.velocityToPunch = 70;
-                          settings.velocityToSweep = 50;
-                          settings.sweepTime = 90;
-                          settings.envelope = Settings::Envelope::hold;
-                          settings.phase = Settings::Phase::restart;
-                          settings.dcFilter = true;
-                          p.setSettings (settings, juce::dontSendNotification);
+                          p.setSettings (soundDesignAwayFromDefaults(), juce::dontSendNotification);
                       },
                       []
                       {

@@ -145,6 +145,22 @@ inline void setPlainValue (RumoProcessor& processor, const char* id, float value
     param->setValueNotifyingHost (param->convertTo0to1 (value));
 }
 
+// Every sound-design setting away from its default, the voice mode and bend range left as they are.
+inline Settings::Values soundDesignAwayFromDefaults()
+{
+    Settings::Values settings;
+    settings.tune = -5;
+    settings.fineTune = 37;
+    settings.velocity = 100;
+    settings.velocityToPunch = 70;
+    settings.velocityToSweep = 50;
+    settings.sweepTime = 90;
+    settings.envelope = Settings::Envelope::hold;
+    settings.phase = Settings::Phase::restart;
+    settings.dcFilter = true;
+    return settings;
+}
+
 // A folder of its own for a test's files, removed with everything in it afterwards.
 struct ScratchFolder
 {
