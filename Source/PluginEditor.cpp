@@ -109,7 +109,7 @@ RumoEditor::RumoEditor (RumoProcessor& p)
     scaleButton.onChoose = [this] (int percent) { setWindowScale (percent); };
     scaleButton.offers = [this] (int percent) { return scaleFits (percent); };
     soundButton.setTitle ("Sound panel");
-    soundButton.setTooltip ("Sound panel: tune, velocity, sweep time, envelope, phase and the DC filter.");
+    soundButton.setTooltip ("Sound panel: tune, velocity, sweep time, envelope, phase, the DC filter and the scale.");
     soundButton.setClickingTogglesState (true);
     soundButton.onClick = [this] { setSoundPanelOpen (soundButton.getToggleState()); };
     soundPanel.onClose = [this]
@@ -205,6 +205,7 @@ void RumoEditor::tick()
     // so the chooser never applies a preset by itself.
     presetBar.showSelection();
     settingsBand.show();
+    tuningRow.show();
     // Each part repaints itself when what it shows changes (the last hit when a
     // new one lands, the meter when its bar moves by a pixel): a window at rest
     // paints nothing.

@@ -13,6 +13,7 @@
 #include "window/ScaleButton.h"
 #include "window/SettingsBand.h"
 #include "window/SoundPanel.h"
+#include "window/TuningRow.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -130,7 +131,8 @@ private:
     juce::MidiKeyboardComponent keyboard;
     SettingsBand settingsBand;
     juce::TextButton soundButton{ "SOUND" };
-    SoundPanel soundPanel{ settingsBand.inPanel() };
+    TuningRow tuningRow{ processorRef, dialogOpener() };
+    SoundPanel soundPanel{ settingsBand.inPanel(), tuningRow };
     ScaleButton scaleButton;
     peln::ui::LastHitView lastHitView;
     HitActions hitActions;

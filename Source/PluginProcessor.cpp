@@ -114,6 +114,8 @@ void RumoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
     buffer.clear();
     playSettings();
+    if (const auto keys = sharedKeys.collect (collectedKeys))
+        synth.setKeyTable (*keys);
     auto& events = withClapNoteEvents (wellFormedMidi.of (midi));
     keyboardState.processNextMidiBuffer (events, 0, numSamples, true);
     synth.renderNextBlock (buffer, events, 0, numSamples);
@@ -193,6 +195,44 @@ NoteShape RumoProcessor::noteShapeOf (const Settings::Values& settings) noexcept
     shape.hold = settings.envelope == Settings::Envelope::hold;
     shape.restartPhase = settings.phase == Settings::Phase::restart;
     return shape;
+}
+
+Microtuning RumoProcessor::getMicrotuning() const
+{
+    const juce::ScopedLock lock (microtuningLock);
+    return microtuning;
+}
+
+KeyTable RumoProcessor::getKeyTable() const
+{
+    const juce::ScopedLock lock (microtuningLock);
+    return keyTable;
+}
+
+juce::Result RumoProcessor::setMicrotuning (const Microtuning& tuning, juce::NotificationType notifyHost)
+{
+    KeyTable keys;
+    if (tuning.isSet())
+    {
+        if (auto result = tuning.toKeys (keys.hertz); result.failed())
+            return result;
+        keys.inUse = true;
+    }
+
+    {
+        const juce::ScopedLock lock (microtuningLock);
+        if (tuning == microtuning)
+            return juce::Result::ok();
+
+        microtuning = tuning.isSet() ? tuning : Microtuning{};
+        keyTable = keys;
+        sharedKeys.publish (keys);
+    }
+
+    if (notifyHost != juce::dontSendNotification)
+        updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
+
+    return juce::Result::ok();
 }
 
 bool RumoProcessor::isSounding() const noexcept
@@ -296,7 +336,7 @@ void RumoProcessor::apply (const Preset& preset)
 
 EditHistory::Snapshot RumoProcessor::snapshot() const
 {
-    EditHistory::Snapshot snapshot{ {}, getSettings(), getSelection() };
+    EditHistory::Snapshot snapshot{ {}, getSettings(), getSelection(), getMicrotuning() };
 
     for (const auto* param : getParameters())
         snapshot.values.push_back (param->getValue());
@@ -313,6 +353,7 @@ void RumoProcessor::restore (const EditHistory::Snapshot& snapshot)
             params[i]->setValueNotifyingHost (snapshot.values[static_cast<size_t> (i)]);
 
     setSettings (snapshot.settings, juce::sendNotification);
+    setMicrotuning (snapshot.microtuning, juce::sendNotification); // it mapped when it was taken
 
     // The chooser shows what it showed then, without loading anything again.
     showSelection (snapshot.selection);
@@ -348,6 +389,7 @@ void RumoProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     Settings::writeToState (getSettings(), state);
     PresetSelection::writeToState (getSelection(), state);
+    Microtuning::writeToState (getMicrotuning(), state);
 
     juce::MemoryOutputStream stream (destData, false);
     state.writeToStream (stream);
@@ -370,9 +412,15 @@ void RumoProcessor::setStateInformation (const void* data, int sizeInBytes)
     Settings::writeToState ({}, state);
     const auto selection = PresetSelection::fromState (state, getNumPrograms());
     PresetSelection::writeToState ({}, state);
+    const auto tuning = Microtuning::fromState (state);
+    Microtuning::writeToState ({}, state);
 
     hostRefresh.restoreState ([&] { parameters.replaceState (state); });
     setSettings (settings, juce::dontSendNotification);
+
+    // A saved scale that no longer maps (a damaged state) leaves equal temperament.
+    if (setMicrotuning (tuning, juce::dontSendNotification).failed())
+        setMicrotuning ({}, juce::dontSendNotification);
 
     // The restored values are the sound: the program is shown as chosen, not applied.
     showSelection (selection);

@@ -8,10 +8,12 @@
 #include "host/HostValueRefresh.h"
 #include "host/WellFormedMidi.h"
 #include "state/EditHistory.h"
+#include "state/Microtuning.h"
 #include "state/Params.h"
 #include "state/Preset.h"
 #include "state/PresetSelection.h"
 #include "state/Settings.h"
+#include "tuning/SharedKeyTable.h"
 #include "userfiles/InstanceTempFolder.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -62,6 +64,16 @@ public:
 
     // The settings in the voices' terms.
     static NoteShape noteShapeOf (const Settings::Values& settings) noexcept;
+
+    // The scale the keys follow, if any. Setting one that does not map fails with
+    // why and changes nothing; an unset one brings back equal temperament. The
+    // audio thread picks it up at its next block, for the notes that start from
+    // there; sendNotification tells the host the state changed.
+    Microtuning getMicrotuning() const;
+    juce::Result setMicrotuning (const Microtuning& tuning, juce::NotificationType notifyHost);
+
+    // The keys' frequencies as the notes starting now take them.
+    KeyTable getKeyTable() const;
 
     // True while any voice is playing or releasing a note.
     bool isSounding() const noexcept;
@@ -114,7 +126,15 @@ private:
     // audio thread turns them into the voices' terms when they change.
     std::array<std::atomic<int>, Settings::count> settingValues;
     std::array<int, Settings::count> playingValues{}; // the audio thread's: what the voices and output play
-    VoiceParams voiceParams;                          // declared before the synth: its voices point into it
+
+    // The scale, as set and as its keys' frequencies, guarded for the threads that
+    // set and read it (never the audio thread, which collects the keys lock-free).
+    juce::CriticalSection microtuningLock;
+    Microtuning microtuning;
+    KeyTable keyTable;
+    SharedKeyTable sharedKeys;
+    std::uint32_t collectedKeys = 0; // the audio thread's: the key table the voices play
+    VoiceParams voiceParams;         // declared before the synth: its voices point into it
     RumoSynth synth{ voiceParams };
     OutputStage outputStage;
     WellFormedMidi wellFormedMidi;

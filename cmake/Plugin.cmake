@@ -79,6 +79,7 @@ target_compile_options(peln_vector_math PRIVATE -ffp-contract=off)
 # host plug-ins.
 add_library(peln_rumo OBJECT
     Source/state/EditHistory.cpp
+    Source/state/Microtuning.cpp
     Source/host/HostValueRefresh.cpp
     Source/host/WellFormedMidi.cpp
     Source/host/PerNoteEvents.cpp
@@ -123,14 +124,15 @@ add_library(peln_rumo OBJECT
     Source/window/PresetBar.cpp
     Source/window/ScaleButton.cpp
     Source/window/SettingsBand.cpp
-    Source/window/SoundPanel.cpp)
+    Source/window/SoundPanel.cpp
+    Source/window/TuningRow.cpp)
 set_target_properties(peln_rumo PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_include_directories(peln_rumo PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/Source")
 # The plug-in's identity and module settings, exactly as the shared-code library has them.
 target_include_directories(peln_rumo SYSTEM PRIVATE "${JUCE_MODULES_DIR}")
 target_compile_definitions(peln_rumo PRIVATE $<TARGET_PROPERTY:PelnRumo,COMPILE_DEFINITIONS>)
 target_link_libraries(peln_rumo
-    PUBLIC peln_vector_math
+    PUBLIC peln_vector_math peln_scala_mapping
     PRIVATE juce::juce_recommended_config_flags juce::juce_recommended_warning_flags)
 
 target_include_directories(PelnRumo PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/Source")
@@ -157,6 +159,7 @@ target_link_libraries(PelnRumo
         juce::juce_audio_utils
     PUBLIC
         peln_vector_math
+        peln_scala_mapping
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
 

@@ -62,12 +62,16 @@ export CCACHE_NOHASHDIR=1
 jobs="$(nproc 2>/dev/null || echo 2)"
 
 # Configures a build tree from one of CMakePresets.json's presets; PELN_BUILD_DIR
-# moves the release and tests trees elsewhere. The CLAP's sources come unpacked
-# from the shared folder's clap-kit where it is there (the presets look in
-# build-clap-kit/).
+# moves the release and tests trees elsewhere. The Scala tuning library and the
+# CLAP's sources come unpacked from the shared folder's kits (the presets look in
+# build-tuning-library/ and build-clap-kit/); the tuning library is needed.
 configure() { # preset, extra cmake arguments...
     local preset="$1"
     shift
+    if ! unpack_shared tuning-library.tar.xz "$repo_root/build-tuning-library" > /dev/null; then
+        echo "No tuning-library.tar.xz in $shared_dir: the Scala scales need it" >&2
+        return 1
+    fi
     unpack_shared clap-kit.tar.xz "$repo_root/build-clap-kit" > /dev/null ||
         skip_or_fail "the CLAP: no clap-kit.tar.xz in $shared_dir, so the tree builds the other formats" || return 1
     local where=()

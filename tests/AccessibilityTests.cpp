@@ -35,7 +35,8 @@ TEST_F (EditorFixture, TabGoesThroughTheControlsInReadingOrder)
         expected.push_back (spec.isNumeric() ? static_cast<juce::Component*> (&numberOf (*editor, title).slider)
                                              : &choiceOf (*editor, title).combo);
     }
-    expected.push_back (&keyboardOf (*editor));
+    // Then the scale's: equal temperament only when a scale is there to leave.
+    expected.insert (expected.end(), { &tuningRowOf (*editor).loadButton, &keyboardOf (*editor) });
     EXPECT_EQ (juce::KeyboardFocusTraverser().getAllComponents (editor.get()), expected);
 }
 

@@ -399,3 +399,47 @@ TEST_F (EditorFixture, ZAndXMoveTheComputerKeysByOctavesFromNote72)
     EXPECT_FALSE (keys.keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0), &keyboard));
     EXPECT_EQ (keys.getOctave(), 9);
 }
+
+TEST_F (EditorFixture, TheScaleRowLoadsScalaFilesAsOneUndoStepAndSaysWhyAFileIsNoScale)
+{
+    const ScratchFolder scratch;
+    const auto scale = justScaleWithoutItsSixth();
+    const auto scaleFile = scratch.folder.getChildFile ("just major.scl");
+    const auto mappingFile = scratch.folder.getChildFile ("white keys.kbm");
+    const auto brokenFile = scratch.folder.getChildFile ("broken.scl");
+    ASSERT_TRUE (scaleFile.replaceWithText (scale.scale, false, false, "\n"));
+    ASSERT_TRUE (mappingFile.replaceWithText (scale.mapping, false, false, "\n"));
+    ASSERT_TRUE (brokenFile.replaceWithText ("! broken\nthree notes\n3\n100.0\n"));
+
+    open();
+    editor->setSoundPanelOpen (true);
+    auto& row = tuningRowOf (*editor);
+    EXPECT_EQ (row.scaleName.getText(), "Equal temperament");
+    EXPECT_FALSE (row.equalButton.isEnabled());
+
+    ASSERT_TRUE (row.load (scaleFile, mappingFile).wasOk());
+    EXPECT_EQ (processor->getMicrotuning().scale, scale.scale);
+    EXPECT_EQ (processor->getMicrotuning().mapping, scale.mapping);
+    EXPECT_EQ (row.scaleName.getText(), "just major");
+    EXPECT_TRUE (row.equalButton.isEnabled());
+    EXPECT_EQ (dialogOf (*editor), nullptr);
+
+    // A file that is no scale says so and leaves the one in use.
+    EXPECT_TRUE (row.load (brokenFile, {}).failed());
+    ASSERT_NE (dialogOf (*editor), nullptr);
+    EXPECT_TRUE (dialogOf (*editor)->getMessage().contains ("broken.scl")) << dialogOf (*editor)->getMessage();
+    dialogOf (*editor)->choose (1);
+    EXPECT_EQ (processor->getMicrotuning().scale, scale.scale);
+
+    // Back to equal temperament, and each change undone as one step.
+    row.equalButton.onClick();
+    EXPECT_FALSE (processor->getMicrotuning().isSet());
+    EXPECT_TRUE (processor->getHistory().undo());
+    editor->tick();
+    EXPECT_EQ (processor->getMicrotuning().scale, scale.scale);
+    EXPECT_EQ (row.scaleName.getText(), "just major");
+    EXPECT_TRUE (processor->getHistory().undo());
+    editor->tick();
+    EXPECT_FALSE (processor->getMicrotuning().isSet());
+    EXPECT_EQ (row.scaleName.getText(), "Equal temperament");
+}

@@ -17,16 +17,6 @@ namespace
 {
 constexpr double rate = 48000.0;
 
-// Where the signal rises through zero, between samples by linear interpolation.
-std::vector<double> risingCrossings (const float* x, int from, int to)
-{
-    std::vector<double> at;
-    for (int i = std::max (1, from); i < to; ++i)
-        if (x[i - 1] < 0.0f && x[i] >= 0.0f)
-            at.push_back (i - 1 + x[i - 1] / (x[i - 1] - x[i]));
-    return at;
-}
-
 // Every crossing, up or down: the instantaneous frequency between two of them is
 // half a cycle over the time between.
 std::vector<double> crossings (const std::vector<float>& x)
@@ -101,25 +91,14 @@ TEST (SoundDesign, TuneMovesTheFundamentalByItsSemitonesAndCentsExactly)
 
     for (const auto& c : cases)
     {
-        // A held note at a steady level, so every cycle is the same through the drive.
-        auto processor = makePreparedProcessor (rate, 512);
-        for (const auto* id : { Params::sweep, Params::punch, Params::glide })
-            setPlainValue (*processor, id, 0.0f);
-        processor->setSettings (with (
-                                    [&] (Settings::Values& s)
-                                    {
-                                        s.tune = c.semitones;
-                                        s.fineTune = c.cents;
-                                        s.envelope = Settings::Envelope::hold;
-                                    }),
-                                juce::dontSendNotification);
-        processSilence (*processor, 8);
-
-        const auto out = render (*processor, noteOn (36), static_cast<int> (rate * 2));
-        const auto ups = risingCrossings (out.getReadPointer (0), static_cast<int> (rate / 2), out.getNumSamples());
-        ASSERT_GT (ups.size(), 20u);
-
-        const auto measured = rate * static_cast<double> (ups.size() - 1) / (ups.back() - ups.front());
+        const auto measured = heldFundamental (with (
+                                                   [&] (Settings::Values& s)
+                                                   {
+                                                       s.tune = c.semitones;
+                                                       s.fineTune = c.cents;
+                                                   }),
+                                               {},
+                                               36);
         const auto expected = 65.40639132514966 * std::exp2 ((c.semitones * 100 + c.cents) / 1200.0);
         EXPECT_NEAR (1200.0 * std::log2 (measured / expected), 0.0, 0.01)
             << c.semitones << " st " << c.cents << " ct: " << measured << " Hz";

@@ -247,6 +247,18 @@ std::vector<Scenario> scenarios()
                           midi.addEvent (juce::MidiMessage::noteOff (1, 36), 20000);
                           return midi;
                       } });
+    list.push_back ({ "a Scala scale, unmapped keys among the notes, tuned on top",
+                      48000.0,
+                      256,
+                      24000,
+                      [] (RumoProcessor& p)
+                      {
+                          p.setMicrotuning (justScaleWithoutItsSixth(), juce::dontSendNotification);
+                          p.setSettings (soundDesignAwayFromDefaults(), juce::dontSendNotification);
+                      },
+                      [] {
+                          return chord ({ 36, 43, 45, 47, 57 }, 3000);
+                      } });
     list.push_back ({ "settings changed between blocks while notes sound",
                       44100.0,
                       200,

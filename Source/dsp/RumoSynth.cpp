@@ -103,6 +103,11 @@ void RumoSynth::noteOn (int midiChannel, int midiNoteNumber, float velocity)
     // A note the host gave an id starts with it.
     const auto id = pendingId.channel == midiChannel && pendingId.key == midiNoteNumber ? pendingId.id : -1;
     pendingId = {};
+
+    // A key the scale's keyboard mapping leaves out plays nothing.
+    if (! bank.getKeyTable().sounds (midiNoteNumber))
+        return;
+
     bank.setStartingNoteId (id);
     startNote (midiChannel, midiNoteNumber, velocity);
     bank.setStartingNoteId (-1);

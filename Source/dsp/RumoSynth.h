@@ -67,6 +67,7 @@ public:
 
     // The settings' part in the notes that start from here on. Between blocks.
     void setShape (const NoteShape& shape) noexcept { bank.setShape (shape); }
+    void setKeyTable (const KeyTable& keys) noexcept { bank.setKeyTable (keys); }
 
     void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
     void noteOff (int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff) override;

@@ -77,7 +77,9 @@ VoiceBank::render (unsigned lanesToRender, juce::AudioBuffer<float>& buffer, int
 
 double VoiceBank::pitchOf (int midiNoteNumber) const noexcept
 {
-    return PortableMath::noteInHertz (midiNoteNumber) * shape.tuneRatio;
+    const auto key = keys.inUse ? keys.hertz[static_cast<size_t> (juce::jlimit (0, 127, midiNoteNumber))]
+                                : PortableMath::noteInHertz (midiNoteNumber);
+    return key * shape.tuneRatio;
 }
 
 double VoiceBank::bendFactor (int rangeSemitones, int wheelPosition) noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/KeyTable.h"
 #include "dsp/Memo.h"
 #include "dsp/NoteShape.h"
 #include "dsp/ToneFilter.h"
@@ -57,8 +58,12 @@ public:
 
     const VoiceParams& getParams() const noexcept { return params; }
 
-    // A note's pitch in hertz, tuned.
+    // A note's pitch in hertz, tuned: its key's in the key table, times the tune.
     double pitchOf (int midiNoteNumber) const noexcept;
+
+    // The keys' frequencies for every note from here on; the rendering thread's, between blocks.
+    void setKeyTable (const KeyTable& table) noexcept { keys = table; }
+    const KeyTable& getKeyTable() const noexcept { return keys; }
 
     // The settings' part in every note from here on; the rendering thread's, between blocks.
     void setShape (const NoteShape& newShape) noexcept { shape = newShape; }
@@ -74,6 +79,7 @@ private:
     const VoiceParams& params;
     VoiceLanes lanes;
     NoteShape shape;
+    KeyTable keys;
     int startingNoteId = -1;
     ToneFilter filter;
     Memo<float, double> glideCoefficient;

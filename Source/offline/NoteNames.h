@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/KeyTable.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <optional>
@@ -14,6 +16,11 @@ juce::String noteName (int number);
 // note and what is left: "A0" for C1 three semitones down, "C1 +37 ct".
 juce::String pitchName (int number, int cents);
 double pitchInHertz (int number, int cents);
+
+// The same for a note under a scale's key table (when in use, else as above): the
+// key's frequency tuned by so many cents, named by the nearest note.
+juce::String pitchName (int number, int cents, const KeyTable& keys);
+double pitchInHertz (int number, int cents, const KeyTable& keys);
 
 // A name in that form, a flat (Bb-1) as good as a sharp, any case; nothing for a
 // text that names no MIDI note.

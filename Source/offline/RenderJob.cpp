@@ -24,6 +24,7 @@ juce::AudioBuffer<float> render (const Job& job, const Progress& progress)
 {
     RumoProcessor processor;
     processor.apply (job.sound);
+    processor.setMicrotuning (job.microtuning, juce::dontSendNotification);
     return render (processor, job.events, job.spec, progress);
 }
 
@@ -50,8 +51,11 @@ juce::String fileName (const Job& job)
         }
 
     const auto settings = job.sound.settings.value_or (Settings::Values{});
-    const auto name = notes == 1 ? job.sound.name + " " + pitchName (*onlyNote, settings.tune * 100 + settings.fineTune)
-                                 : job.sound.name;
+    KeyTable keys;
+    keys.inUse = job.microtuning.toKeys (keys.hertz).wasOk();
+    const auto name = notes == 1
+                          ? job.sound.name + " " + pitchName (*onlyNote, settings.tune * 100 + settings.fineTune, keys)
+                          : job.sound.name;
     const auto safe = UserPresets::sanitiseName (name);
     return (safe.isNotEmpty() ? safe : juce::String ("Untitled")) + ".wav";
 }

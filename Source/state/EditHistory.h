@@ -1,5 +1,6 @@
 #pragma once
 
+#include "state/Microtuning.h"
 #include "state/PresetSelection.h"
 #include "state/Settings.h"
 
@@ -18,10 +19,12 @@ public:
         std::vector<float> values; // normalised, in the processor's parameter order
         Settings::Values settings;
         PresetSelection::Values selection; // what the chooser shows
+        Microtuning microtuning;
 
         bool operator== (const Snapshot& other) const
         {
-            return values == other.values && settings == other.settings && selection == other.selection;
+            return values == other.values && settings == other.settings && selection == other.selection &&
+                   microtuning == other.microtuning;
         }
         bool operator!= (const Snapshot& other) const { return ! (*this == other); }
     };

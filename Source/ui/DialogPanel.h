@@ -35,6 +35,7 @@ public:
     // Closes the dialog as if the button giving this result were pressed.
     void choose (int result);
 
+    const juce::String& getMessage() const noexcept { return message; }
     juce::TextEditor* getNameField() noexcept { return nameField.get(); }
     int getNumButtons() const noexcept { return buttons.size(); }
     juce::Button& getButton (int index) { return *buttons[index]; }

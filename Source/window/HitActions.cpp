@@ -24,8 +24,9 @@ HitActions::HitActions (RumoProcessor& processor,
     {
         const auto settings = processorRef.soundOf (hit, {}).settings.value_or (Settings::Values{});
         const auto cents = settings.tune * 100 + settings.fineTune;
-        return offline::pitchName (hit.note, cents) + "  " + juce::String (offline::pitchInHertz (hit.note, cents), 1) +
-               " Hz";
+        const auto keys = processorRef.getKeyTable();
+        return offline::pitchName (hit.note, cents, keys) + "  " +
+               juce::String (offline::pitchInHertz (hit.note, cents, keys), 1) + " Hz";
     };
     view.onClick = [this] { showMenu(); };
 }

@@ -15,6 +15,7 @@ HitExport::HitExport (RumoProcessor& processor, const LastHit::Picture& hit, con
         job.spec.sampleRate = processor.getSampleRate();
 
     job.sound = played ? processor.soundOf (hit, soundName) : processor.makeUserPreset (soundName);
+    job.microtuning = processor.getMicrotuning();
 }
 
 juce::Result HitExport::writeInto (const juce::File& folder, juce::File& written) const

@@ -2,20 +2,22 @@
 
 #include "ui/Theme.h"
 
-SoundPanel::SoundPanel (const std::vector<SettingControl*>& panelControls)
+SoundPanel::SoundPanel (const std::vector<SettingControl*>& panelControls, juce::Component& row)
     : controls (panelControls)
+    , lastRow (row)
 {
     setTitle ("Sound");
-    setDescription ("Tune, velocity, sweep time, envelope, phase and the DC filter");
+    setDescription ("Tune, velocity, sweep time, envelope, phase, the DC filter and the scale");
     setFocusContainerType (FocusContainerType::focusContainer);
     setWantsKeyboardFocus (false);
     for (auto* control : controls)
         addAndMakeVisible (*control);
+    addAndMakeVisible (lastRow);
 }
 
 int SoundPanel::preferredHeight() const noexcept
 {
-    const auto rows = (static_cast<int> (controls.size()) + columns - 1) / columns;
+    const auto rows = (static_cast<int> (controls.size()) + columns - 1) / columns + 1;
     return 2 * padding + rows * rowHeight + (rows - 1) * gap;
 }
 
@@ -41,6 +43,8 @@ void SoundPanel::resized()
         controls[i]->setBounds (
             area.getX() + column * (width + gap), area.getY() + row * (rowHeight + gap), width, rowHeight);
     }
+
+    lastRow.setBounds (area.withTop (area.getBottom() - rowHeight));
 }
 
 bool SoundPanel::keyPressed (const juce::KeyPress& key)

@@ -5,7 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The sound designer's settings, a grid of the controls the settings band keeps
-// for the panel, shown in the band between the knobs and the settings in place
+// for the panel and a full-width last row (the scale), shown in the band between the knobs and the settings in place
 // of the last hit (or over the knobs, where the window is too narrow for that).
 // The SOUND button in the settings row opens and closes it; Escape closes it.
 class SoundPanel final : public juce::Component
@@ -16,7 +16,7 @@ public:
     static constexpr int gap = 6;
     static constexpr int padding = 6;
 
-    explicit SoundPanel (const std::vector<SettingControl*>& controls);
+    SoundPanel (const std::vector<SettingControl*>& controls, juce::Component& lastRow);
 
     // The height the grid needs.
     int preferredHeight() const noexcept;
@@ -29,6 +29,7 @@ public:
 
 private:
     std::vector<SettingControl*> controls;
+    juce::Component& lastRow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SoundPanel)
 };

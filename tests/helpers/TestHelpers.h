@@ -161,6 +161,48 @@ inline Settings::Values soundDesignAwayFromDefaults()
     return settings;
 }
 
+// Where the signal rises through zero, between samples by linear interpolation.
+inline std::vector<double> risingCrossings (const float* x, int from, int to)
+{
+    std::vector<double> at;
+    for (int i = std::max (1, from); i < to; ++i)
+        if (x[i - 1] < 0.0f && x[i] >= 0.0f)
+            at.push_back (i - 1 + static_cast<double> (x[i - 1] / (x[i - 1] - x[i])));
+    return at;
+}
+
+// The fundamental of a note held for two seconds at 48 kHz with the settings and
+// the scale given: no sweep, punch or glide and the level held, so every cycle is
+// the same through the drive; counted from its rising zero crossings after half a
+// second. 0 when the note made no steady sound.
+inline double heldFundamental (Settings::Values settings, const Microtuning& scale, int note)
+{
+    constexpr double rate = 48000.0;
+    auto processor = makePreparedProcessor (rate, 512);
+    for (const auto* id : { Params::sweep, Params::punch, Params::glide })
+        setPlainValue (*processor, id, 0.0f);
+    settings.envelope = Settings::Envelope::hold;
+    processor->setSettings (settings, juce::dontSendNotification);
+    if (processor->setMicrotuning (scale, juce::dontSendNotification).failed())
+        return 0.0;
+    processSilence (*processor, 8);
+
+    const auto out = render (*processor, noteOn (note), static_cast<int> (rate * 2));
+    const auto ups = risingCrossings (out.getReadPointer (0), static_cast<int> (rate / 2), out.getNumSamples());
+    return ups.size() > 20 ? rate * static_cast<double> (ups.size() - 1) / (ups.back() - ups.front()) : 0.0;
+}
+
+// A just-intonation major scale (seven ratios) mapped onto the white keys, its
+// first note on middle C at 261.6255653 Hz and repeating by octaves; the black
+// keys and the A (69 and its octaves, the scale's sixth) are left unmapped.
+inline Microtuning justScaleWithoutItsSixth()
+{
+    return { "just major",
+             "! just.scl\nJust major\n 7\n!\n 9/8\n 5/4\n 4/3\n 3/2\n 5/3\n 15/8\n 2/1\n",
+             "! sixthless.kbm\n12\n0\n127\n60\n60\n261.6255653\n7\n"
+             "0\nx\n1\nx\n2\n3\nx\n4\nx\nx\nx\n6\n" };
+}
+
 // A folder of its own for a test's files, removed with everything in it afterwards.
 struct ScratchFolder
 {

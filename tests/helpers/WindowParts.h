@@ -6,6 +6,7 @@
 #include "ui/LastHitView.h"
 #include "ui/MeterComponent.h"
 #include "window/SettingsBand.h"
+#include "window/TuningRow.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -77,6 +78,7 @@ inline SettingNumber& numberOf (juce::Component& window, const juce::String& tit
 
 inline juce::Button& soundButtonOf (juce::Component& window) { return part<juce::Button> (window, "Sound panel"); }
 inline juce::Component& soundPanelOf (juce::Component& window) { return part<juce::Component> (window, "Sound"); }
+inline TuningRow& tuningRowOf (juce::Component& window) { return part<TuningRow> (window, "Scale"); }
 
 // The dialog open in the window, if any.
 inline peln::ui::DialogPanel* dialogOf (juce::Component& window)

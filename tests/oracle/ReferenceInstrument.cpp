@@ -22,8 +22,9 @@ void PlainVoice::prepare (double sampleRate)
 
 double PlainVoice::pitchOf (int note) const
 {
-    return 440.0 * std::pow (2.0, (note - 69) / 12.0) *
-           std::pow (2.0, (settings.tune * 100 + settings.fineTune) / 1200.0);
+    // A scale's key plays the frequency its table holds; the tune applies on top.
+    const auto key = keys.inUse ? keys.hertz[static_cast<size_t> (note)] : 440.0 * std::pow (2.0, (note - 69) / 12.0);
+    return key * std::pow (2.0, (settings.tune * 100 + settings.fineTune) / 1200.0);
 }
 
 void PlainVoice::startNote (int note, float velocity, juce::SynthesiserSound*, int wheel)
@@ -229,7 +230,7 @@ ReferenceInstrument::ReferenceInstrument (RumoProcessor& processorToFollow)
 
     synth.addSound (new RumoSound());
     for (int i = 0; i < RumoProcessor::numVoices; ++i)
-        synth.addVoice (new PlainVoice (params, settings));
+        synth.addVoice (new PlainVoice (params, settings, keys));
     synth.setNoteStealingEnabled (true);
 }
 
@@ -244,6 +245,8 @@ void ReferenceInstrument::prepare (double sampleRate)
 void ReferenceInstrument::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi)
 {
     settings = processor.getSettings();
+    keys = processor.getKeyTable();
+    synth.setKeyTable (keys); // the synthesiser passes over the keys a scale leaves unmapped
     synth.setMode (settings.voiceMode == Settings::VoiceMode::mono ? RumoSynth::Mode::mono : RumoSynth::Mode::poly);
 
     buffer.clear();

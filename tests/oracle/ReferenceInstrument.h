@@ -17,9 +17,12 @@ namespace oracle
 class PlainVoice final : public SlidingVoice
 {
 public:
-    PlainVoice (const VoiceParams& voiceParams, const Settings::Values& instanceSettings) noexcept
+    PlainVoice (const VoiceParams& voiceParams,
+                const Settings::Values& instanceSettings,
+                const KeyTable& scaleKeys) noexcept
         : params (voiceParams)
         , settings (instanceSettings)
+        , keys (scaleKeys)
     {
     }
 
@@ -39,6 +42,7 @@ private:
 
     const VoiceParams& params;
     const Settings::Values& settings;
+    const KeyTable& keys;
     float gain = 1.0f, amp = 0.0f, ampCoef = 0.0f, pitch = 0.0f, pitchCoef = 0.0f, punch = 0.0f;
     float releaseCoef = 1.0f, decayAfterHold = 0.0f;
     bool releasing = false, holding = false;
@@ -76,6 +80,7 @@ public:
 private:
     RumoProcessor& processor;
     Settings::Values settings;
+    KeyTable keys;
     VoiceParams params;
     RumoSynth synth{ params };
     PlainOutputStage output;

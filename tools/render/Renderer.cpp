@@ -243,6 +243,26 @@ const std::vector<Flag>& flags()
                                       return juce::Result::ok();
                                   } });
 
+        const auto file = [] (juce::File Options::*member)
+        {
+            return [member] (const juce::String& v, Options& o)
+            {
+                o.*member = juce::File::getCurrentWorkingDirectory().getChildFile (v);
+                return juce::Result::ok();
+            };
+        };
+        list.push_back ({ {},
+                          "--scale",
+                          "FILE",
+                          "a Scala scale (.scl) the keys follow; default: equal temperament",
+                          file (&Options::scaleFile) });
+        list.push_back ({ {},
+                          "--keyboard-mapping",
+                          "FILE",
+                          "a Scala keyboard mapping (.kbm) for the scale; default: the\n"
+                          "scale's first note on middle C (60) at 261.63 Hz",
+                          file (&Options::mappingFile) });
+
         list.insert (list.end(),
                      { { "-r",
                          "--rate",
@@ -406,6 +426,9 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
         return fail ("--all-presets writes one file per preset into a folder: \"" + options.output.getFileName() +
                      "\" is named as a file (see --help)");
 
+    if (options.mappingFile != juce::File() && options.scaleFile == juce::File())
+        return fail ("--keyboard-mapping maps a scale: give the scale with --scale (see --help)");
+
     if (options.midiFile == juce::File() && options.notes.empty())
         options.notes.push_back ({});
 
@@ -434,6 +457,10 @@ juce::Result makeJob (const Options& options, offline::Job& job)
 
     job.spec = options;
     job.bitDepth = options.bitDepth;
+
+    if (options.scaleFile != juce::File())
+        if (const auto r = Microtuning::fromFiles (options.scaleFile, options.mappingFile, job.microtuning); r.failed())
+            return r;
 
     if (options.midiFile == juce::File())
     {

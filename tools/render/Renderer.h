@@ -22,6 +22,7 @@ struct Options : offline::Spec
     std::map<juce::String, float> overrides; // parameter ID -> plain value
     Settings::Values settings;               // voice mode and bend range, where given
     std::set<int> settingsGiven;             // indices of Settings::specs() given on the command line
+    juce::File scaleFile, mappingFile;       // a Scala scale and keyboard mapping, when given
     int bitDepth = 24;                       // 16 or 24 (integer) or 32 (float)
     juce::File output;                       // a file, or a folder with allPresets
     bool allPresets = false;

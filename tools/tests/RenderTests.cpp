@@ -205,6 +205,11 @@ TEST_F (RenderFixture, EveryErrorSaysWhyExitsNonZeroAndLeavesNoFile)
         { { "--envelope", "sustain" }, "bad envelope", "one of decay hold" },
         { { "--phase", "0" }, "bad phase", "one of continue restart" },
         { { "--dc-filter", "yes" }, "bad dc filter", "one of off on" },
+        { { "--keyboard-mapping", "white keys.kbm" },
+          "--keyboard-mapping maps a scale",
+          "give the scale with --scale" },
+        { { "--scale", folder.getChildFile ("missing.scl").getFullPathName() }, "There is no file", "missing.scl" },
+        { { "--scale", garbage.getFullPathName() }, "garbage.mid: " },
         { { "--frobnicate", "1" }, "unknown option" },
         { { "--frobnicate" }, "unknown option" },
     };
@@ -345,6 +350,8 @@ TEST_F (RenderFixture, HelpDocumentsEveryOption)
                                 "--envelope",
                                 "--phase",
                                 "--dc-filter",
+                                "--scale",
+                                "--keyboard-mapping",
                                 "tune (-24 to 24 st)",
                                 "sweepTime (5 to 300 ms)" })
         EXPECT_TRUE (run.output.contains (option)) << option;
@@ -472,6 +479,42 @@ TEST (Render, SettingsComeFromSetAndTheirFlagsAndATunedNoteIsNamedAsItSounds)
                     { 36, 60, "C#1 -40 ct" }, { 36, -2500, "B-2" }, { 127, 200, "G8 +200 ct" } };
     for (const auto& p : pitches)
         EXPECT_EQ (offline::pitchName (p.note, p.cents), p.name) << p.note << " " << p.cents;
+}
+
+TEST_F (RenderFixture, AScaleAndItsMappingTuneTheJobAndNameItsFileAsItSounds)
+{
+    const auto scale = justScaleWithoutItsSixth();
+    const auto scaleFile = folder.getChildFile ("just.scl");
+    const auto mappingFile = folder.getChildFile ("white.kbm");
+    ASSERT_TRUE (scaleFile.replaceWithText (scale.scale, false, false, "\n"));
+    ASSERT_TRUE (mappingFile.replaceWithText (scale.mapping, false, false, "\n"));
+
+    render::Options options;
+    ASSERT_TRUE (render::parseArguments ({ "--scale",
+                                           scaleFile.getFullPathName(),
+                                           "--keyboard-mapping",
+                                           mappingFile.getFullPathName(),
+                                           "--note",
+                                           "G1",
+                                           "-o",
+                                           "x.wav" },
+                                         options)
+                     .wasOk());
+    offline::Job job;
+    ASSERT_TRUE (render::makeJob (options, job).wasOk());
+    EXPECT_EQ (job.microtuning.scale, scale.scale);
+    EXPECT_EQ (job.microtuning.mapping, scale.mapping);
+    EXPECT_EQ (offline::fileName (job), "Classic 808 G1 +2 ct.wav") << "a just fifth over C1";
+
+    // The render plays what a processor with that scale plays, and not what one without it does.
+    RumoProcessor processor;
+    processor.apply (job.sound);
+    ASSERT_TRUE (processor.setMicrotuning (scale, juce::dontSendNotification).wasOk());
+    const auto rendered = offline::render (job);
+    EXPECT_TRUE (identical (rendered, offline::render (processor, job.events, job.spec)));
+    auto equalTempered = job;
+    equalTempered.microtuning = {};
+    EXPECT_FALSE (identical (rendered, offline::render (equalTempered)));
 }
 
 TEST (Render, ModeAndBendRangeReachTheInstrumentAndTheWheelBendsFromTheFile)

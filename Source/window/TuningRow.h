@@ -1,0 +1,40 @@
+#pragma once
+
+#include "PluginProcessor.h"
+#include "ui/DialogPanel.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The scale the keys follow, as the sound panel's last row: its name (or equal
+// temperament), a button that loads a Scala scale (a .scl file, with a .kbm
+// keyboard mapping chosen beside it when wanted) and one that goes back to equal
+// temperament. Each change is one step of the undo history; a file that does not
+// map says why in a dialog and changes nothing.
+class TuningRow final : public juce::Component
+{
+public:
+    TuningRow (RumoProcessor& processor, peln::ui::OpenDialog openDialog);
+
+    // Follows what the processor holds.
+    void show();
+
+    // Loads the scale (and the mapping, when it is not juce::File()) as one step.
+    juce::Result load (const juce::File& scale, const juce::File& mapping);
+
+    void resized() override;
+
+    juce::Label caption, scaleName;
+    juce::TextButton loadButton, equalButton;
+
+private:
+    void choose();
+    void set (const Microtuning& tuning, const juce::String& stepName);
+
+    RumoProcessor& processorRef;
+    peln::ui::OpenDialog openDialog;
+    std::unique_ptr<juce::FileChooser> chooser;
+    Microtuning shown;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (TuningRow)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TuningRow)
+};
