@@ -269,18 +269,26 @@ void RumoProcessor::setCurrentProgram (int index)
     hostRefresh.valuesChanged();
 }
 
-juce::String RumoProcessor::getSelectedUserPreset() const
+juce::String RumoProcessor::chosenName (bool fromLibrary) const
 {
     const juce::SpinLock::ScopedLockType lock (userPresetLock);
-    return userPresetChoice.programLoads == programLoads.load (std::memory_order_relaxed) ? userPresetChoice.name
-                                                                                          : juce::String();
+    return namedChoice.fromLibrary == fromLibrary &&
+                   namedChoice.programLoads == programLoads.load (std::memory_order_relaxed)
+               ? namedChoice.name
+               : juce::String();
 }
 
-void RumoProcessor::setSelectedUserPreset (const juce::String& name)
+void RumoProcessor::choose (const juce::String& name, bool fromLibrary)
 {
     const juce::SpinLock::ScopedLockType lock (userPresetLock);
-    userPresetChoice = { name, programLoads.load (std::memory_order_relaxed) };
+    namedChoice = { name, fromLibrary, programLoads.load (std::memory_order_relaxed) };
 }
+
+juce::String RumoProcessor::getSelectedUserPreset() const { return chosenName (false); }
+
+juce::String RumoProcessor::getSelectedLibrarySound() const { return chosenName (true); }
+
+void RumoProcessor::setSelectedUserPreset (const juce::String& name) { choose (name, false); }
 
 Preset RumoProcessor::makeUserPreset (const juce::String& name) const
 {
@@ -319,7 +327,13 @@ Preset RumoProcessor::soundOf (const LastHit::Picture& hit, const juce::String& 
 void RumoProcessor::loadUserPreset (const Preset& preset)
 {
     apply (preset);
-    setSelectedUserPreset (preset.name);
+    choose (preset.name, false);
+}
+
+void RumoProcessor::loadLibrarySound (const Preset& sound)
+{
+    apply (sound);
+    choose (sound.name, true);
 }
 
 void RumoProcessor::apply (const Preset& preset)
@@ -361,12 +375,15 @@ void RumoProcessor::restore (const EditHistory::Snapshot& snapshot)
 
 PresetSelection::Values RumoProcessor::getSelection() const
 {
-    return { currentProgram.load (std::memory_order_relaxed), getSelectedUserPreset() };
+    return { currentProgram.load (std::memory_order_relaxed), getSelectedUserPreset(), getSelectedLibrarySound() };
 }
 
 void RumoProcessor::showSelection (const PresetSelection::Values& selection)
 {
-    setSelectedUserPreset (selection.userPreset);
+    if (selection.librarySound.isNotEmpty())
+        choose (selection.librarySound, true);
+    else
+        choose (selection.userPreset, false);
     if (currentProgram.exchange (selection.program, std::memory_order_relaxed) != selection.program)
         updateHostDisplay (ChangeDetails().withProgramChanged (true));
 }

@@ -87,6 +87,9 @@ public:
     juce::String getSelectedUserPreset() const;
     void setSelectedUserPreset (const juce::String& name);
 
+    // The same for a sound of the library: one of them is chosen at most.
+    juce::String getSelectedLibrarySound() const;
+
     // The seven values and the settings, as a user preset file holds them.
     Preset makeUserPreset (const juce::String& name) const;
 
@@ -97,6 +100,9 @@ public:
     // Sets exactly what the preset holds and selects it; anything it leaves out
     // stays as it is.
     void loadUserPreset (const Preset& preset);
+
+    // The same for a sound of the library, which holds every value and setting.
+    void loadLibrarySound (const Preset& sound);
 
     // Sets the values and settings a preset holds, selecting nothing.
     void apply (const Preset& preset);
@@ -144,12 +150,16 @@ private:
     std::atomic<int> currentProgram{ 0 };
     std::atomic<juce::uint32> programLoads{ 0 };
 
-    struct UserPresetChoice
+    // A preset chosen by name, until the next program change.
+    struct NamedChoice
     {
         juce::String name;
+        bool fromLibrary = false; // else a user preset
         juce::uint32 programLoads = 0;
     };
-    UserPresetChoice userPresetChoice;
+    NamedChoice namedChoice;
+    juce::String chosenName (bool fromLibrary) const;
+    void choose (const juce::String& name, bool fromLibrary);
 
     // The values and settings a hit is stamped with, in the order soundOf reads them.
     LastHit::Sound currentSound() const noexcept;
@@ -157,7 +167,7 @@ private:
     // The audio thread's: what changed in the settings since the last block reaches the voices and the output.
     void playSettings() noexcept;
 
-    // The program or user preset the chooser shows; showing one loads nothing.
+    // The program or named preset the chooser shows; showing one loads nothing.
     PresetSelection::Values getSelection() const;
     void showSelection (const PresetSelection::Values& selection);
 

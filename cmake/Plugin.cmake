@@ -92,6 +92,7 @@ add_library(peln_rumo OBJECT
     Source/PluginEditor.cpp
     Source/PluginProcessor.cpp
     Source/presets/PresetList.cpp
+    Source/presets/SoundLibrary.cpp
     Source/presets/StrictXml.cpp
     Source/state/PresetSelection.cpp
     Source/Presets.cpp

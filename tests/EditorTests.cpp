@@ -1,6 +1,7 @@
 #include "PluginEditor.h"
 #include "helpers/EditorFixture.h"
 #include "helpers/TestHelpers.h"
+#include "presets/SoundLibrary.h"
 #include "state/Params.h"
 #include "state/Settings.h"
 #include "ui/LabeledKnob.h"
@@ -187,13 +188,14 @@ TEST_F (EditorFixture, ChooserShowsTheCurrentProgramWithoutApplyingIt)
     open();
 
     auto& box = presetBoxOf (*editor);
-    ASSERT_EQ (box.getNumItems(), 7) << "the six presets, then the action that saves one";
+    const auto librarySounds = static_cast<int> (SoundLibrary::sounds().size());
+    ASSERT_EQ (box.getNumItems(), 7 + librarySounds) << "the six presets, the library, then the action that saves one";
     for (int i = 0; i < 6; ++i)
     {
         EXPECT_EQ (box.getItemText (i), names[i]);
         EXPECT_EQ (box.getItemId (i), i + 1);
     }
-    EXPECT_EQ (box.getItemId (6), PresetBar::savePresetId);
+    EXPECT_EQ (box.getItemId (6 + librarySounds), PresetBar::savePresetId);
     EXPECT_EQ (box.getText(), "Smooth Slide (edited)") << "named, and marked: Sweep is not what it set";
     EXPECT_FLOAT_EQ (plainValue (*processor, Params::sweep), 0.11f);
 }

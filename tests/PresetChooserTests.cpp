@@ -1,4 +1,5 @@
 #include "helpers/EditorFixture.h"
+#include "presets/SoundLibrary.h"
 #include "presets/UserPresets.h"
 #include "state/Params.h"
 
@@ -53,8 +54,10 @@ TEST_F (PresetChooserFixture, ArrowsStepThroughFactoryAndUserPresetsWrappingAtBo
     EXPECT_EQ (shown(), "Beta") << "back from the first wraps to the last that loads";
     EXPECT_FLOAT_EQ (plainValue (*processor, Params::sweep), 0.2f);
 
-    const juce::StringArray forwards{ "Classic 808", "Long Boom", "Hard Knock", "Smooth Slide", "Distorted",
-                                      "Soft Sub",    "Alpha",     "Beta",       "Classic 808" };
+    juce::StringArray forwards{ "Classic 808", "Long Boom", "Hard Knock", "Smooth Slide", "Distorted", "Soft Sub" };
+    for (const auto& sound : SoundLibrary::sounds())
+        forwards.add (sound.preset.name);
+    forwards.addArray ({ "Alpha", "Beta", "Classic 808" });
     for (const auto& expected : forwards)
     {
         nextButtonOf (*editor).onClick();
@@ -190,4 +193,54 @@ TEST_F (PresetChooserFixture, FilesThatCannotLoadAreGreyedWithTheirReasonAndNeve
     EXPECT_TRUE (processor->snapshot() == before);
     EXPECT_EQ (shown(), "Classic 808");
     EXPECT_FALSE (processor->getHistory().canUndo());
+}
+
+TEST_F (PresetChooserFixture, TheLibraryIsListedByCategoryAndASoundLoadsWholeAsOneStepAndIsSavedAsChosen)
+{
+    writePreset ("Alpha", 0.1f);
+    open();
+
+    // After the six factory presets, a heading per category over its sounds, then the user's.
+    auto& box = presetBoxOf (*editor);
+    juce::StringArray headings;
+    juce::PopupMenu::MenuItemIterator items (*box.getRootMenu());
+    std::vector<juce::String> order;
+    while (items.next())
+    {
+        const auto& item = items.getItem();
+        if (item.isSectionHeader)
+            headings.add (item.text);
+        else if (item.itemID > 0 && item.itemID < PresetBar::savePresetId)
+            order.push_back (item.text);
+    }
+    juce::StringArray categories;
+    for (const auto& sound : SoundLibrary::sounds())
+        categories.addIfNotAlreadyThere (sound.category);
+    EXPECT_EQ (headings, categories);
+    ASSERT_EQ (order.size(), 6 + SoundLibrary::sounds().size() + 1);
+    EXPECT_EQ (order[6], SoundLibrary::sounds().front().preset.name);
+    EXPECT_EQ (order.back(), "Alpha");
+
+    // A sound sets every value and setting it holds, as one undo step.
+    const auto& zap = *SoundLibrary::find ("Zap");
+    const auto id = editor->getPresetBar().getList().indexOfLibrarySound ("Zap") + 1;
+    ASSERT_GT (id, 0);
+    box.setSelectedId (id, juce::sendNotificationSync);
+    EXPECT_EQ (shown(), "Zap");
+    EXPECT_TRUE (processor->getSettings() == *zap.preset.settings);
+    for (const auto& [param, value] : zap.preset.values)
+        EXPECT_NEAR (plainValue (*processor, param.toRawUTF8()), value, 1.0e-4f) << param;
+    EXPECT_EQ (processor->getSelectedLibrarySound(), "Zap");
+    EXPECT_EQ (processor->getSelectedUserPreset(), "");
+
+    // A session reopens showing it; the user preset of that name, if any, is another.
+    auto reopened = makePreparedProcessor();
+    restore (*reopened, stateOf (*processor));
+    EXPECT_EQ (reopened->getSelectedLibrarySound(), "Zap");
+    EXPECT_EQ (reopened->getSelectedUserPreset(), "");
+
+    EXPECT_TRUE (processor->getHistory().undo());
+    editor->tick();
+    EXPECT_EQ (shown(), "Classic 808");
+    EXPECT_TRUE (processor->getSettings() == Settings::Values{});
 }

@@ -1,5 +1,6 @@
 #include "Presets.h"
 #include "helpers/TestHelpers.h"
+#include "presets/SoundLibrary.h"
 #include "state/Params.h"
 
 #include <gtest/gtest.h>
@@ -98,4 +99,56 @@ TEST (Programs, UnlistedParametersKeepWhatEarlierProgramsSet)
         EXPECT_NEAR (plainValue (processor, Params::glide), 0.7f, 1.0e-4f);
         EXPECT_FLOAT_EQ (plainValue (processor, Params::volume), -5.0f) << "no preset changes volume";
     }
+}
+
+// The library: whole sounds in categories, every one using the sound designer's
+// settings, named apart from the factory presets, and each playing a clean note.
+TEST (Library, TwentyFourWholeSoundsInCategoriesEachPlayingACleanNote)
+{
+    const auto& library = SoundLibrary::sounds();
+    ASSERT_GE (library.size(), 24u);
+
+    juce::StringArray names, categories;
+    for (const auto& preset : Presets::getFactoryPresets())
+        names.add (preset.name);
+
+    for (const auto& sound : library)
+    {
+        const auto& preset = sound.preset;
+        EXPECT_FALSE (names.contains (preset.name)) << preset.name << " twice";
+        names.add (preset.name);
+        EXPECT_EQ (SoundLibrary::find (preset.name), &sound);
+
+        // Each category's sounds stand together.
+        if (categories.isEmpty() || categories[categories.size() - 1] != sound.category)
+        {
+            EXPECT_FALSE (categories.contains (sound.category)) << sound.category << " is split";
+            categories.add (sound.category);
+        }
+
+        // All seven values within their ranges, and valid settings beyond the defaults.
+        EXPECT_EQ (preset.values.size(), Params::numParams) << preset.name;
+        for (const auto& spec : Params::specs())
+        {
+            ASSERT_EQ (preset.values.count (spec.id), 1u) << preset.name << " " << spec.id;
+            EXPECT_GE (preset.values.at (spec.id), spec.min) << preset.name << " " << spec.id;
+            EXPECT_LE (preset.values.at (spec.id), spec.max) << preset.name << " " << spec.id;
+        }
+        ASSERT_TRUE (preset.settings.has_value()) << preset.name;
+        EXPECT_TRUE (Settings::isValid (*preset.settings)) << preset.name;
+        auto designed = *preset.settings;
+        designed.voiceMode = {};
+        designed.bendRange = 0;
+        EXPECT_FALSE (designed == Settings::Values{}) << preset.name << " uses none of the sound-design settings";
+
+        auto processor = makePreparedProcessor();
+        processor->loadLibrarySound (preset);
+        processSilence (*processor, 8); // the volume's ramp from the one before
+        const auto out = render (*processor, noteOn (36, (juce::uint8) 100), 48000);
+        EXPECT_TRUE (allFinite (out)) << preset.name;
+        const auto peak = out.getMagnitude (0, out.getNumSamples());
+        EXPECT_GT (peak, 0.1f) << preset.name;
+        EXPECT_LT (peak, 1.0f) << preset.name;
+    }
+    EXPECT_GE (categories.size(), 5);
 }

@@ -156,27 +156,28 @@ TEST (Scales, ExtremeScalesMapEveryKeyToAFrequencyTheVoicesCanPlay)
 }
 
 // The audio thread takes a new table only whole: a reader racing a writer that
-// publishes tables of one value each never sees two values in one table.
+// publishes tables of one value each never sees two values in one table. The
+// writer goes on until the reader has taken a hundred tables.
 TEST (Scales, TheAudioThreadCollectsOnlyWholeTables)
 {
     SharedKeyTable shared;
-    std::atomic<bool> done{ false };
+    std::atomic<int> collected{ 0 };
+    std::atomic<double> published{ 0.0 };
 
     std::thread writer (
         [&]
         {
             KeyTable table;
             table.inUse = true;
-            for (int i = 1; i <= 20000; ++i)
+            for (auto value = 1.0; collected.load() < 100; value += 1.0)
             {
-                table.hertz.fill (static_cast<double> (i));
+                table.hertz.fill (value);
                 shared.publish (table);
+                published = value;
             }
-            done = true;
         });
 
     std::uint32_t seen = 0;
-    int collected = 0;
     auto whole = true;
     auto last = 0.0;
     const auto take = [&]
@@ -184,19 +185,19 @@ TEST (Scales, TheAudioThreadCollectsOnlyWholeTables)
         if (const auto table = shared.collect (seen))
         {
             ++collected;
+            whole = whole && table->hertz.front() > last;
             last = table->hertz.front();
             whole =
                 whole &&
                 std::all_of (table->hertz.begin(), table->hertz.end(), [&] (double hertz) { return hertz == last; });
         }
     };
-    while (! done.load())
+    while (collected.load() < 100)
         take();
     writer.join();
     take();
 
-    EXPECT_TRUE (whole);
-    EXPECT_GT (collected, 1);
-    EXPECT_EQ (last, 20000.0) << "the last table published is the one that plays";
+    EXPECT_TRUE (whole) << "every table whole, each newer than the one before";
+    EXPECT_EQ (last, published.load()) << "the last table published is the one that plays";
     EXPECT_FALSE (shared.collect (seen).has_value()) << "and it is collected once";
 }

@@ -7,13 +7,16 @@ PresetList::PresetList()
     const auto& factory = Presets::getFactoryPresets();
     for (size_t i = 0; i < factory.size(); ++i)
         items.push_back ({ factory[i].name, static_cast<int> (i), {}, {} });
-
     numFactory = items.size();
+
+    for (const auto& sound : SoundLibrary::sounds())
+        items.push_back ({ sound.preset.name, -1, {}, {}, &sound });
+    numBuiltIn = items.size();
 }
 
 void PresetList::refresh (const juce::File& userFolder)
 {
-    items.resize (numFactory);
+    items.resize (numBuiltIn);
 
     for (const auto& entry : UserPresets::list (userFolder))
         items.push_back ({ entry.name, -1, entry.file, entry.problem });
@@ -26,7 +29,16 @@ int PresetList::indexOfProgram (int program) const noexcept
 
 int PresetList::indexOfUserPreset (const juce::String& name) const noexcept
 {
-    for (auto i = numFactory; i < items.size(); ++i)
+    for (auto i = numBuiltIn; i < items.size(); ++i)
+        if (items[i].name == name)
+            return static_cast<int> (i);
+
+    return -1;
+}
+
+int PresetList::indexOfLibrarySound (const juce::String& name) const noexcept
+{
+    for (auto i = numFactory; i < numBuiltIn; ++i)
         if (items[i].name == name)
             return static_cast<int> (i);
 

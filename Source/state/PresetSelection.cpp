@@ -16,9 +16,16 @@ Values fromState (const juce::ValueTree& root, int numPrograms)
             values.program = static_cast<int> (number);
     }
 
-    if (const auto* name = root.getPropertyPointer (userPresetProperty); name != nullptr && name->isString())
-        if (const auto text = name->toString(); text.length() <= maxUserPresetNameLength)
-            values.userPreset = text;
+    const auto name = [&] (const char* property) -> juce::String
+    {
+        if (const auto* saved = root.getPropertyPointer (property); saved != nullptr && saved->isString())
+            if (const auto text = saved->toString(); text.length() <= maxUserPresetNameLength)
+                return text;
+        return {};
+    };
+    values.userPreset = name (userPresetProperty);
+    if (values.userPreset.isEmpty())
+        values.librarySound = name (librarySoundProperty);
 
     return values;
 }
@@ -30,9 +37,13 @@ void writeToState (const Values& values, juce::ValueTree& root)
     else
         root.removeProperty (programProperty, nullptr);
 
-    if (values.userPreset.isNotEmpty())
-        root.setProperty (userPresetProperty, values.userPreset, nullptr);
-    else
-        root.removeProperty (userPresetProperty, nullptr);
+    for (const auto& [property, name] :
+         { std::pair (userPresetProperty, values.userPreset), std::pair (librarySoundProperty, values.librarySound) })
+    {
+        if (name.isNotEmpty())
+            root.setProperty (property, name, nullptr);
+        else
+            root.removeProperty (property, nullptr);
+    }
 }
 } // namespace PresetSelection

@@ -43,6 +43,11 @@ void PresetBar::refresh()
         if (item.isUserPreset() && (i == 0 || ! items[i - 1].isUserPreset()))
             chooser.addSeparator();
 
+        // The library under a heading per category.
+        if (item.isLibrarySound() &&
+            (i == 0 || ! items[i - 1].isLibrarySound() || items[i - 1].sound->category != item.sound->category))
+            chooser.addSectionHeading (item.sound->category);
+
         // A file that cannot be loaded is listed greyed, with its reason.
         chooser.addItem (item.isLoadable() ? item.name : item.name + " (" + item.problem + ")", id);
         chooser.setItemEnabled (id, item.isLoadable());
@@ -58,6 +63,8 @@ void PresetBar::refresh()
 
 int PresetBar::selectedIndex() const
 {
+    if (const auto sound = processorRef.getSelectedLibrarySound(); sound.isNotEmpty())
+        return list.indexOfLibrarySound (sound);
     const auto userPreset = processorRef.getSelectedUserPreset();
     return userPreset.isNotEmpty() ? list.indexOfUserPreset (userPreset)
                                    : list.indexOfProgram (processorRef.getCurrentProgram());
@@ -90,6 +97,9 @@ void PresetBar::showSelection()
 
 const Preset* PresetBar::namedPreset()
 {
+    if (const auto* sound = SoundLibrary::find (processorRef.getSelectedLibrarySound()))
+        return &sound->preset;
+
     const auto userPreset = processorRef.getSelectedUserPreset();
     if (userPreset.isEmpty())
     {
@@ -135,7 +145,7 @@ void PresetBar::showWhatItSets (const Preset* preset)
             if (preset->values.count (spec.id) != 0)
                 sets.add (spec.name);
         if (preset->settings)
-            sets.add ("the voice mode and bend range");
+            sets.add ("the settings");
     }
 
     auto tip = juce::String (chooserHelp);
@@ -185,7 +195,12 @@ void PresetBar::loadItem (int index)
 
     const auto item = items[static_cast<size_t> (index)];
 
-    if (! item.isUserPreset())
+    if (item.isLibrarySound())
+    {
+        processorRef.getHistory().perform ("Load " + item.name,
+                                           [&] { processorRef.loadLibrarySound (item.sound->preset); });
+    }
+    else if (! item.isUserPreset())
     {
         processorRef.getHistory().perform ("Load " + item.name, [&] { processorRef.setCurrentProgram (item.program); });
     }

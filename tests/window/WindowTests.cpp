@@ -444,7 +444,8 @@ TEST_F (WindowFixture, WithTheKeysAloneAPresetIsSavedAndDecayChangedAndUndone)
     activate();
     runOnMessageThread ([this] { editor->grabKeyboardFocus(); });
 
-    // Tab first reaches the chooser; Return opens its list, whose last item saves.
+    // Tab first reaches the chooser; Return opens its list, whose last item saves:
+    // Up from the first wraps round to it.
     xdotool ("key Tab");
     ASSERT_TRUE (waitFor ([this] { return presetBoxOf (*editor).hasKeyboardFocus (false); }));
     // The list's window takes the keys once X has mapped it; a press that came too
@@ -456,7 +457,7 @@ TEST_F (WindowFixture, WithTheKeysAloneAPresetIsSavedAndDecayChangedAndUndone)
             xdotool ("key Return");
             waitFor ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; });
             juce::Thread::sleep (200);
-            xdotool ("key Down Down Down Down Down Down Return");
+            xdotool ("key Up Return");
             if (waitFor ([this] { return dialogOf (*editor) != nullptr; }, 2000))
                 return true;
             xdotool ("key Escape");

@@ -3,6 +3,7 @@
 #include "Presets.h"
 #include "offline/MidiFile.h"
 #include "offline/NoteNames.h"
+#include "presets/SoundLibrary.h"
 #include "presets/UserPresets.h"
 #include "state/NumberText.h"
 #include "state/Params.h"
@@ -131,12 +132,19 @@ const std::vector<Flag>& flags()
               "--preset",
               "NAME",
               "a factory preset by name (\"Hard Knock\") or program number (0-5),\n"
-              "or one of your own presets by name",
+              "a sound of the library or one of your own presets by name",
               [] (const juce::String& v, Options& o)
               {
                   o.preset = findPreset (v);
                   if (o.preset)
                       return juce::Result::ok();
+
+                  for (const auto& sound : SoundLibrary::sounds())
+                      if (sound.preset.name.equalsIgnoreCase (v.trim()))
+                      {
+                          o.userPreset = sound.preset;
+                          return juce::Result::ok();
+                      }
 
                   // The user's own presets, as the window lists them.
                   juce::StringArray userNames;

@@ -18,7 +18,7 @@ struct Options : offline::Spec
     juce::File midiFile;                     // used when set
     std::vector<Note> notes;                 // used when there is no MIDI file
     std::optional<int> preset;               // factory program index
-    std::optional<Preset> userPreset;        // one of the user's own presets, by name
+    std::optional<Preset> userPreset;        // a library sound or one of the user's own presets, by name
     std::map<juce::String, float> overrides; // parameter ID -> plain value
     Settings::Values settings;               // voice mode and bend range, where given
     std::set<int> settingsGiven;             // indices of Settings::specs() given on the command line
