@@ -3,9 +3,23 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-install_packages "${build_packages[@]}" fontconfig-config fonts-dejavu-core
+install_packages "${build_packages[@]}" fontconfig-config fonts-dejavu-core python3
 configure release
 cmake --build "$build_dir" --parallel "$jobs" --target RumoSnapshot RumoPlots
 
 "$build_dir/tools/rumo-snapshot" "$repo_root/docs/images/editor.png" --note 36
 "$build_dir/tools/rumo-plots" "$repo_root/docs/images/presets.png"
+
+# The library's picture, and its table put in place in the README between its markers.
+table="$(mktemp)"
+"$build_dir/tools/rumo-plots" --library "$repo_root/docs/images/library.png" > "$table"
+python3 - "$repo_root/README.md" "$table" << 'EOF'
+import sys
+readme, table = sys.argv[1], open(sys.argv[2]).read()
+text = open(readme).read()
+start_mark, end_mark = "<!-- library table: rumo-plots --library -->\n", "<!-- end of library table -->"
+start = text.index(start_mark) + len(start_mark)
+end = text.index(end_mark)
+open(readme, "w").write(text[:start] + table + text[end:])
+EOF
+rm -f "$table"

@@ -1,10 +1,15 @@
 // rumo-plots: one note of every factory preset, drawn as its waveform and its
-// spectrum into a PNG, from the same renderer as rumo-render.
+// spectrum into a PNG, from the same renderer as rumo-render; or, with --library,
+// one note of every sound of the library, drawn as its waveform by category, and
+// their measures as a Markdown table on the standard output.
 //
 //   rumo-plots OUTPUT.png
+//   rumo-plots --library OUTPUT.png > TABLE.md
 
 #include "Presets.h"
+#include "offline/NoteNames.h"
 #include "offline/RenderJob.h"
+#include "presets/SoundLibrary.h"
 #include "ui/Theme.h"
 
 #include "PngFile.h"
@@ -12,6 +17,8 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <iostream>
+#include <numeric>
+#include <optional>
 
 namespace
 {
@@ -37,10 +44,12 @@ std::vector<float> spectrumOf (const juce::AudioBuffer<float>& audio)
     return db;
 }
 
-constexpr double waveformSeconds = 0.3;
-
-// The note's first moments, where sweep, punch and drive show, as a min/max trace.
-void drawWaveform (juce::Graphics& g, juce::Rectangle<float> area, const juce::AudioBuffer<float>& audio)
+// The note's first moments, where sweep, punch and drive show (or, over a longer
+// stretch, its envelope), as a min/max trace.
+void drawWaveform (juce::Graphics& g,
+                   juce::Rectangle<float> area,
+                   const juce::AudioBuffer<float>& audio,
+                   double waveformSeconds = 0.3)
 {
     const auto& theme = peln::ui::mutableTheme();
     g.setColour (theme.panel);
@@ -103,18 +112,79 @@ void drawSpectrum (juce::Graphics& g, juce::Rectangle<float> area, const std::ve
     g.setColour (theme.secondary);
     g.strokePath (curve, juce::PathStrokeType (1.2f));
 }
-} // namespace
-
-int main (int argc, char** argv)
+// The note every picture and measure plays: C1 for half a second at velocity 100,
+// rumo-render's default, and the tail given (else until silent, within the
+// processor's longest tail).
+juce::AudioBuffer<float> oneNote (const Preset& sound, std::optional<double> tail = std::nullopt)
 {
-    const juce::ScopedJuceInitialiser_GUI juce;
+    offline::Job job{ sound, offline::eventsOf ({ { 36, 0.0, 0.5, 100 } }), {}, 24, {} };
+    job.spec.sampleRate = sampleRate;
+    job.spec.tail = tail;
+    return offline::render (job);
+}
 
-    if (argc != 2)
+// What the README's table says of a sound: its peak, how long until it stays 60 dB
+// under that peak, and the pitch it plays while the key is down: rising zero
+// crossings of its first channel from 0.3 s to the key's release at 0.5 s, where
+// all but the slowest sweeps have settled. The drive's offset follows the level,
+// so each sample is taken against the mean of the cycle around it.
+struct Measures
+{
+    float peak = 0.0f;
+    double secondsTo60dB = 0.0;
+    double fundamental = 0.0;
+};
+
+double risingCrossingRate (const float* x, int from, int to, int cycle)
+{
+    std::vector<double> ups;
+    double before = 0.0;
+    for (int i = from; i < to; ++i)
     {
-        std::cerr << "usage: rumo-plots OUTPUT.png\n";
-        return 2;
+        const auto* around = x + i - cycle / 2;
+        const auto value = x[i] - std::accumulate (around, around + cycle, 0.0) / cycle;
+        if (i > from && before < 0.0 && value >= 0.0)
+            ups.push_back (i - 1 + before / (before - value));
+        before = value;
     }
+    return ups.size() > 2 ? sampleRate * static_cast<double> (ups.size() - 1) / (ups.back() - ups.front()) : 0.0;
+}
 
+Measures measure (const juce::AudioBuffer<float>& audio)
+{
+    Measures m;
+    const auto* x = audio.getReadPointer (0);
+    const auto n = audio.getNumSamples();
+    m.peak = audio.getMagnitude (0, n);
+
+    auto last = 0;
+    for (int i = 0; i < n; ++i)
+        if (std::abs (x[i]) > m.peak * 0.001f)
+            last = i;
+    m.secondsTo60dB = (last + 1) / sampleRate;
+
+    // A first guess of the cycle from the stretch's own mean, then the measure.
+    const auto from = static_cast<int> (0.3 * sampleRate), to = static_cast<int> (0.5 * sampleRate);
+    if (n < to + static_cast<int> (sampleRate / 10))
+        return m;
+    const auto guess = risingCrossingRate (x, from, to, static_cast<int> (sampleRate / 10));
+    if (guess > 0.0)
+        m.fundamental = risingCrossingRate (x, from, to, juce::roundToInt (sampleRate / guess));
+    return m;
+}
+
+juce::String tableRow (const SoundLibrary::Sound& sound, const Measures& m)
+{
+    const auto cents =
+        static_cast<int> (std::lround (1200.0 * std::log2 (m.fundamental / offline::pitchInHertz (36, 0))));
+    return "| " + sound.category + " | " + sound.preset.name + " | " +
+           juce::String (juce::Decibels::gainToDecibels (m.peak), 1) + " dBFS (" + juce::String (m.peak, 3) + ") | " +
+           juce::String (m.secondsTo60dB, 2) + " s | " + juce::String (m.fundamental, 1) + " Hz (" +
+           offline::pitchName (36, cents) + ") |";
+}
+
+int drawPresets (const juce::File& output)
+{
     const auto& presets = Presets::getFactoryPresets();
     const auto& theme = peln::ui::mutableTheme();
     constexpr int rowHeight = 120, width = 960, labelWidth = 130;
@@ -135,10 +205,7 @@ int main (int argc, char** argv)
 
     for (size_t i = 0; i < presets.size(); ++i)
     {
-        offline::Job job{ presets[i], offline::eventsOf ({ { 36, 0.0, 0.5, 100 } }), {}, 24 };
-        job.spec.tail = 1.0;
-        job.spec.sampleRate = sampleRate;
-        const auto audio = offline::render (job);
+        const auto audio = oneNote (presets[i]);
 
         const auto row =
             juce::Rectangle<float> (0.0f, 30.0f + (float) (rowHeight * (int) i), (float) width, (float) rowHeight)
@@ -153,5 +220,83 @@ int main (int argc, char** argv)
         drawSpectrum (g, plots, spectrumOf (audio));
     }
 
-    return savePng (image, argv[1], "rumo-plots");
+    return savePng (image, output.getFullPathName(), "rumo-plots");
+}
+
+// A column per category, its sounds' waveforms under it; the table on the standard output.
+int drawLibrary (const juce::File& output)
+{
+    const auto& library = SoundLibrary::sounds();
+    juce::StringArray categories;
+    for (const auto& sound : library)
+        categories.addIfNotAlreadyThere (sound.category);
+
+    int rows = 0;
+    for (const auto& category : categories)
+    {
+        int inCategory = 0;
+        for (const auto& sound : library)
+            inCategory += sound.category == category ? 1 : 0;
+        rows = std::max (rows, inCategory);
+    }
+
+    const auto& theme = peln::ui::mutableTheme();
+    constexpr int cellWidth = 240, cellHeight = 104, top = 54;
+    juce::Image image (juce::Image::RGB, cellWidth * categories.size(), top + cellHeight * rows, true);
+    juce::Graphics g (image);
+    g.fillAll (theme.background);
+    g.setColour (theme.textDim);
+    g.setFont (peln::ui::monoFont (theme.fontS, true));
+    g.drawText ("one note of each sound (C1, 0.5 s, velocity 100): its first 1.2 s",
+                8,
+                4,
+                image.getWidth() - 16,
+                20,
+                juce::Justification::left);
+
+    std::cout << "| Category | Sound | Peak | Length to -60 dB | Fundamental at C1 |\n";
+    std::cout << "|---|---|---|---|---|\n";
+
+    std::vector<int> filled (static_cast<size_t> (categories.size()));
+    for (const auto& sound : library)
+    {
+        const auto audio = oneNote (sound.preset);
+        std::cout << tableRow (sound, measure (oneNote (sound.preset, 30.0))) << "\n";
+
+        const auto column = categories.indexOf (sound.category);
+        const auto row = filled[static_cast<size_t> (column)]++;
+        if (row == 0)
+        {
+            g.setColour (theme.text);
+            g.setFont (peln::ui::sansFont (theme.fontL, true));
+            g.drawText (sound.category, column * cellWidth + 8, 26, cellWidth - 16, 22, juce::Justification::left);
+        }
+
+        auto cell =
+            juce::Rectangle<float> (
+                (float) (column * cellWidth), (float) (top + row * cellHeight), (float) cellWidth, (float) cellHeight)
+                .reduced (8.0f, 4.0f);
+        g.setColour (theme.textMuted);
+        g.setFont (peln::ui::monoFont (theme.fontS, true));
+        g.drawText (sound.preset.name, cell.removeFromTop (18.0f), juce::Justification::centredLeft);
+        drawWaveform (g, cell, audio, 1.2);
+    }
+
+    return savePng (image, output.getFullPathName(), "rumo-plots", std::cerr);
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const auto here = juce::File::getCurrentWorkingDirectory();
+
+    if (argc == 2)
+        return drawPresets (here.getChildFile (argv[1]));
+    if (argc == 3 && juce::String (argv[1]) == "--library")
+        return drawLibrary (here.getChildFile (argv[2]));
+
+    std::cerr << "usage: rumo-plots OUTPUT.png\n"
+                 "       rumo-plots --library OUTPUT.png > TABLE.md\n";
+    return 2;
 }

@@ -5,8 +5,10 @@
 #include <iostream>
 
 // Saves a tool's picture as PNG at a path relative to the working folder, then
-// says where it went, or why not; returns the tool's exit code.
-inline int savePng (const juce::Image& image, const juce::String& path, const char* toolName)
+// says where it went (on the stream given: a tool whose output is a table says
+// it on the error stream), or why not; returns the tool's exit code.
+inline int
+savePng (const juce::Image& image, const juce::String& path, const char* toolName, std::ostream& said = std::cout)
 {
     const auto output = juce::File::getCurrentWorkingDirectory().getChildFile (path);
     output.getParentDirectory().createDirectory();
@@ -19,6 +21,6 @@ inline int savePng (const juce::Image& image, const juce::String& path, const ch
         return 1;
     }
 
-    std::cout << "Wrote " << output.getFullPathName() << "\n";
+    said << "Wrote " << output.getFullPathName() << "\n";
     return 0;
 }

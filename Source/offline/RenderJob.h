@@ -10,10 +10,10 @@ namespace offline
 struct Job
 {
     Preset sound;                     // its name, the values it sets (the rest at their defaults), its settings
-    Microtuning microtuning;          // the scale the keys follow; none: equal temperament
     juce::MidiMessageSequence events; // timed in seconds
     Spec spec;
     int bitDepth = 24; // 16 or 24 (integer PCM) or 32 (float)
+    Microtuning microtuning; // the scale the keys follow; none: equal temperament
 };
 
 // What of a render passed full scale: its largest magnitude and how many samples

@@ -98,7 +98,7 @@ const std::vector<Sound>& sounds()
 
         sound (punchyKicks,
                "Tight Knock",
-               { 0.80f, 0.90f, 0.35f, 5000.0f, 0.0f, 0.50f, -5.0f },
+               { 0.80f, 0.90f, 0.35f, 5000.0f, 0.0f, 0.25f, -3.0f },
                [] (S& s)
                {
                    s.sweepTime = 15;
@@ -107,7 +107,7 @@ const std::vector<Sound>& sounds()
                }),
         sound (punchyKicks,
                "Snap Kick",
-               { 0.90f, 1.0f, 0.25f, 7000.0f, 0.0f, 0.55f, -6.0f },
+               { 0.90f, 1.0f, 0.25f, 7000.0f, 0.0f, 0.30f, -3.0f },
                [] (S& s)
                {
                    s.sweepTime = 8;
@@ -116,7 +116,7 @@ const std::vector<Sound>& sounds()
                }),
         sound (punchyKicks,
                "Club Thump",
-               { 0.70f, 0.60f, 0.60f, 3000.0f, 0.0f, 0.50f, -5.0f },
+               { 0.70f, 0.60f, 0.60f, 3000.0f, 0.0f, 0.30f, -4.0f },
                [] (S& s)
                {
                    s.sweepTime = 25;
@@ -125,7 +125,7 @@ const std::vector<Sound>& sounds()
                }),
         sound (punchyKicks,
                "Boom Bap",
-               { 0.60f, 0.70f, 0.80f, 2500.0f, 0.0f, 0.40f, -5.0f },
+               { 0.60f, 0.70f, 0.80f, 2500.0f, 0.0f, 0.25f, -4.0f },
                [] (S& s)
                {
                    s.sweepTime = 40;
@@ -134,7 +134,7 @@ const std::vector<Sound>& sounds()
                }),
         sound (punchyKicks,
                "Chest Hit",
-               { 1.0f, 0.80f, 0.45f, 4000.0f, 0.0f, 0.65f, -6.0f },
+               { 1.0f, 0.80f, 0.45f, 4000.0f, 0.0f, 0.40f, -5.0f },
                [] (S& s)
                {
                    s.sweepTime = 20;
@@ -227,7 +227,7 @@ const std::vector<Sound>& sounds()
 
         sound (tunedPercussion,
                "Low Tom",
-               { 0.60f, 0.50f, 0.50f, 4000.0f, 0.0f, 0.30f, -5.0f },
+               { 0.60f, 0.50f, 0.50f, 4000.0f, 0.0f, 0.15f, -4.0f },
                [] (S& s)
                {
                    s.tune = 12;
@@ -236,7 +236,7 @@ const std::vector<Sound>& sounds()
                }),
         sound (tunedPercussion,
                "High Tom",
-               { 0.60f, 0.50f, 0.35f, 5000.0f, 0.0f, 0.30f, -5.0f },
+               { 0.60f, 0.50f, 0.35f, 5000.0f, 0.0f, 0.15f, -4.0f },
                [] (S& s)
                {
                    s.tune = 19;
@@ -245,7 +245,7 @@ const std::vector<Sound>& sounds()
                }),
         sound (tunedPercussion,
                "Conga",
-               { 0.40f, 0.70f, 0.25f, 6000.0f, 0.0f, 0.20f, -5.0f },
+               { 0.40f, 0.70f, 0.25f, 6000.0f, 0.0f, 0.10f, -4.0f },
                [] (S& s)
                {
                    s.tune = 24;
@@ -254,7 +254,7 @@ const std::vector<Sound>& sounds()
                }),
         sound (tunedPercussion,
                "Log Drum",
-               { 0.30f, 0.80f, 0.30f, 7000.0f, 0.0f, 0.35f, -5.0f },
+               { 0.30f, 0.80f, 0.30f, 7000.0f, 0.0f, 0.15f, -4.0f },
                [] (S& s)
                {
                    s.tune = 17;
@@ -263,7 +263,7 @@ const std::vector<Sound>& sounds()
                }),
         sound (tunedPercussion,
                "Zap",
-               { 1.0f, 0.30f, 0.30f, 8000.0f, 0.0f, 0.50f, -6.0f },
+               { 1.0f, 0.30f, 0.30f, 8000.0f, 0.0f, 0.20f, -5.0f },
                [] (S& s)
                {
                    s.tune = 12;

@@ -2,6 +2,7 @@
 #include "Renderer.h"
 #include "helpers/TestHelpers.h"
 #include "offline/NoteNames.h"
+#include "presets/SoundLibrary.h"
 #include "presets/UserPresets.h"
 #include "state/Params.h"
 #include "window/HitExport.h"
@@ -515,6 +516,26 @@ TEST_F (RenderFixture, AScaleAndItsMappingTuneTheJobAndNameItsFileAsItSounds)
     auto equalTempered = job;
     equalTempered.microtuning = {};
     EXPECT_FALSE (identical (rendered, offline::render (equalTempered)));
+}
+
+// The README's table of the library is what the code measures now: a sound
+// changed without ./scripts/pictures.sh run fails here.
+TEST_F (RenderFixture, TheReadmesLibraryTableIsWhatTheSoundsMeasure)
+{
+    juce::ChildProcess plots;
+    ASSERT_TRUE (plots.start ({ PELN_PLOTS_BINARY, "--library", folder.getChildFile ("library.png").getFullPathName() },
+                              juce::ChildProcess::wantStdOut));
+    const auto table = plots.readAllProcessOutput();
+    ASSERT_TRUE (plots.waitForProcessToFinish (60000));
+    ASSERT_EQ (plots.getExitCode(), 0u);
+    EXPECT_TRUE (folder.getChildFile ("library.png").existsAsFile());
+    EXPECT_EQ (juce::StringArray::fromLines (table.trim()).size(),
+               2 + static_cast<int> (SoundLibrary::sounds().size()));
+
+    const auto readme = juce::File (PELN_README).loadFileAsString();
+    const auto inReadme = readme.fromFirstOccurrenceOf ("<!-- library table: rumo-plots --library -->\n", false, false)
+                              .upToFirstOccurrenceOf ("<!-- end of library table -->", false, false);
+    EXPECT_EQ (inReadme, table) << "run ./scripts/pictures.sh";
 }
 
 TEST (Render, ModeAndBendRangeReachTheInstrumentAndTheWheelBendsFromTheFile)
