@@ -3,9 +3,9 @@
 // the results are checked in.
 
 #include "FuzzCommon.h"
+#include "presets/UserPresets.h"
 #include "state/Params.h"
 #include "state/Settings.h"
-#include "presets/UserPresets.h"
 
 #include <iostream>
 
@@ -174,6 +174,35 @@ void presetFileSeeds()
     for (const auto* text : hostile)
         write ("preset_file", "hostile-" + juce::String (n++), juce::MemoryBlock (text, strlen (text)));
 }
+// A scale and its mapping as the scale target reads them: the two texts with a
+// zero byte between.
+void scaleSeeds()
+{
+    const auto seed = [] (const juce::String& name, const juce::String& scale, const juce::String& mapping)
+    {
+        juce::MemoryBlock bytes (scale.toRawUTF8(), scale.getNumBytesAsUTF8());
+        if (mapping.isNotEmpty())
+        {
+            bytes.append ("", 1);
+            bytes.append (mapping.toRawUTF8(), mapping.getNumBytesAsUTF8());
+        }
+        write ("scale", name, bytes);
+    };
+
+    const auto just = testing_helpers::justScaleWithoutItsSixth();
+    seed ("just-mapped", just.scale, just.mapping);
+    seed ("just", just.scale, {});
+    seed ("cents", "! c.scl\ncents\n3\n!\n386.3137\n701.955\n1200.0\n", {});
+    seed ("hostile-count", "! h.scl\nhuge\n99999999\n1/1\n", {});
+    seed ("hostile-ratio", "! h.scl\nzero\n2\n0/1\n-3/2\n", "! m.kbm\n0\n0\n127\n60\n69\n0\n0\n");
+
+    // A saved session with a scale, for the state target.
+    RumoProcessor processor;
+    processor.setMicrotuning (just, juce::dontSendNotification);
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    write ("state", "with-scale", state);
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -192,6 +221,7 @@ int main (int argc, char** argv)
     midiSeeds();
     midiFileSeeds();
     presetFileSeeds();
+    scaleSeeds();
     std::cout << "Wrote seeds under " << corpusRoot.getFullPathName() << "\n";
     return 0;
 }

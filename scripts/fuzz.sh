@@ -12,7 +12,8 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 # Each target: corpus folder name, then its binary.
-targets=(state:FuzzState param_text:FuzzParamText midi:FuzzMidi midi_file:FuzzMidiFile preset_file:FuzzPresetFile)
+targets=(state:FuzzState param_text:FuzzParamText midi:FuzzMidi midi_file:FuzzMidiFile preset_file:FuzzPresetFile
+    scale:FuzzScale)
 
 install_packages "${build_packages[@]}"
 install_fuzz_packages

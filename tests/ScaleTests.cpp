@@ -112,6 +112,11 @@ TEST (Scales, TextsThatAreNoScaleChangeNothingAndNeverReachTheVoices)
         { "a mapping of the wrong size", good.scale, "! m\n3\n0\n127\n60\n60\n261.6\n7\n0\n1\n" },
         { "a mapping that maps nothing", good.scale, "! m\n2\n0\n127\n60\n60\n261.6\n7\nx\nx\n" },
         { "a mapping with a word for a key", good.scale, "! m\n1\n0\n127\n60\n60\n261.6\n7\nkey\n" },
+        // Mappings the library would read outside its tables for, or spin over.
+        { "a mapping tuned on its first key, unmapped", good.scale, "! m\n2\n0\n127\n60\n60\n261.6\n7\nx\n0\n" },
+        { "a key mapped far past the scale", good.scale, "! m\n1\n0\n127\n60\n60\n261.6\n7\n2000000000\n" },
+        { "a period the scale does not have", good.scale, "! m\n1\n0\n127\n60\n60\n261.6\n444444440\n0\n" },
+        { "a tuning note no key reaches", good.scale, "! m\n1\n0\n127\n60\n2000000000\n261.6\n7\n0\n" },
     };
 
     for (const auto& c : cases)

@@ -117,7 +117,8 @@ TEST (SoundDesign, VelocitySetsTheLevelThePunchAndTheSweepDepth)
         {
             Voices voices (with ([&] (Settings::Values& s) { s.velocity = sensitivity; }));
             const auto level = peak (voices.play (45, velocity, 4800), 2400, 4800);
-            const auto expected = (1.0f - sensitivity / 100.0f) + sensitivity / 100.0f * velocity;
+            const auto fraction = static_cast<float> (sensitivity) / 100.0f;
+            const auto expected = (1.0f - fraction) + fraction * velocity;
             EXPECT_NEAR (level / full, expected, 0.002) << sensitivity << " % at velocity " << velocity;
         }
     }
@@ -139,7 +140,8 @@ TEST (SoundDesign, VelocitySetsTheLevelThePunchAndTheSweepDepth)
     for (const auto share : { 0, 50, 100 })
     {
         const auto gain = 0.4f + 0.6f * half;
-        const auto expected = gain * gain * ((1.0f - share / 100.0f) + share / 100.0f * half);
+        const auto fraction = static_cast<float> (share) / 100.0f;
+        const auto expected = gain * gain * ((1.0f - fraction) + fraction * half);
         EXPECT_NEAR (punchPeak (share, half) / punchPeak (share, 1.0f), expected, 1.0e-4) << share << " %";
     }
 }
@@ -303,7 +305,8 @@ TEST (SoundDesign, TheDcFilterOnA30HzSineCostsATenthOfADecibel)
 
     std::vector<float> x (static_cast<size_t> (rate * 2));
     for (size_t i = 0; i < x.size(); ++i)
-        x[i] = 0.2f + 0.5f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * 30.0 * i / rate));
+        x[i] = 0.2f + 0.5f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * 30.0 *
+                                                           static_cast<double> (i) / rate));
     filter.process (x.data(), static_cast<int> (x.size()), 0);
 
     // The last second: its level, its mean, and the lag of its rising crossings behind the sine's.

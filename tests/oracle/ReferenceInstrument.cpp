@@ -34,9 +34,9 @@ void PlainVoice::startNote (int note, float velocity, juce::SynthesiserSound*, i
 
     // Velocity: the gain from 1 - sensitivity up to 1; the punch and the sweep
     // depth follow it by shares of their own.
-    const auto sensitivity = settings.velocity / 100.0f;
-    const auto punchShare = settings.velocityToPunch / 100.0f;
-    const auto depthShare = settings.velocityToSweep / 100.0f;
+    const auto sensitivity = static_cast<float> (settings.velocity) / 100.0f;
+    const auto punchShare = static_cast<float> (settings.velocityToPunch) / 100.0f;
+    const auto depthShare = static_cast<float> (settings.velocityToSweep) / 100.0f;
 
     wheelPosition = wheel;
     gain = (1.0f - sensitivity) + velocity * sensitivity;
