@@ -12,9 +12,9 @@ class SoundPanel final : public juce::Component
 {
 public:
     static constexpr int columns = 3;
-    static constexpr int rowHeight = 24;
-    static constexpr int gap = 6;
-    static constexpr int padding = 6;
+    static constexpr int rowHeight = 20;
+    static constexpr int gap = 4;
+    static constexpr int padding = 4;
 
     SoundPanel (const std::vector<SettingControl*>& controls, juce::Component& lastRow);
 

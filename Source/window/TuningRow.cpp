@@ -13,7 +13,7 @@ TuningRow::TuningRow (RumoProcessor& processor, peln::ui::OpenDialog opener)
     , openDialog (std::move (opener))
 {
     setTitle ("Scale");
-    caption.setText ("Scale", juce::dontSendNotification);
+    caption.setText ("SCALE", juce::dontSendNotification);
     caption.setJustificationType (juce::Justification::centredLeft);
     peln::ui::styleCaption (caption);
 
