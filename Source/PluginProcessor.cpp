@@ -271,7 +271,7 @@ void RumoProcessor::setCurrentProgram (int index)
 
 juce::String RumoProcessor::chosenName (bool fromLibrary) const
 {
-    const juce::SpinLock::ScopedLockType lock (userPresetLock);
+    const juce::SpinLock::ScopedLockType lock (namedChoiceLock);
     return namedChoice.fromLibrary == fromLibrary &&
                    namedChoice.programLoads == programLoads.load (std::memory_order_relaxed)
                ? namedChoice.name
@@ -280,7 +280,7 @@ juce::String RumoProcessor::chosenName (bool fromLibrary) const
 
 void RumoProcessor::choose (const juce::String& name, bool fromLibrary)
 {
-    const juce::SpinLock::ScopedLockType lock (userPresetLock);
+    const juce::SpinLock::ScopedLockType lock (namedChoiceLock);
     namedChoice = { name, fromLibrary, programLoads.load (std::memory_order_relaxed) };
 }
 

@@ -171,7 +171,7 @@ private:
     PresetSelection::Values getSelection() const;
     void showSelection (const PresetSelection::Values& selection);
 
-    mutable juce::SpinLock userPresetLock; // the window and the host's state calls may meet here
+    mutable juce::SpinLock namedChoiceLock; // the window and the host's state calls may meet here
 
     HostValueRefresh hostRefresh{ *this };
 
