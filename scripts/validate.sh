@@ -30,6 +30,16 @@ run() { # description, command...
     shift
     local status=0
     "$@" > "$log" 2>&1 || status=$?
+    # pluginval now and then dies by a signal in its own exit, after its verdict: with a
+    # plain JUCE 8 plug-in of seven parameters and six programs, 5 of 328 runs in random
+    # orders beside two busy loops (this plug-in: 0 of the same 328), always at the same
+    # place in pluginval's code, a lookup in a table its shutdown had already freed. Its
+    # output is line-buffered so the verdict is written before that; a SUCCESS verdict
+    # stands and the crash after it is said. Anything else fails.
+    if [ "$status" -gt 128 ] && grep -qx "SUCCESS" "$log" && ! grep -q "FAILED" "$log"; then
+        echo "  passed: $what (pluginval then ended by signal $((status - 128)) in its own exit, after its verdict)"
+        return 0
+    fi
     if [ "$status" != 0 ]; then
         cat "$log"
         # A validator that stops without a verdict was ended by a signal: 128 + its number.
@@ -42,8 +52,9 @@ run() { # description, command...
 echo "Validating $(basename "$bundle")"
 run "the VST3 validator's extensive suite" "$bin/vst3-validator" -e "$bundle"
 run "pluginval, strictness 10, with the editor" \
-    "$repo_root/tests/window/run-with-window-manager.sh" "$bin/pluginval" --strictness-level 10 --validate "$bundle"
+    "$repo_root/tests/window/run-with-window-manager.sh" stdbuf -oL -eL "$bin/pluginval" --strictness-level 10 --validate "$bundle"
 for seed in "${seeds[@]}"; do
     run "pluginval, strictness 10, random order $seed" \
-        "$bin/pluginval" --strictness-level 10 --skip-gui-tests --randomise --random-seed "$seed" --validate "$bundle"
+        stdbuf -oL -eL "$bin/pluginval" --strictness-level 10 --skip-gui-tests --randomise --random-seed "$seed" \
+        --validate "$bundle"
 done
