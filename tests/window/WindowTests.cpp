@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "XErrors.h"
+#include "XPointer.h"
 
 #include <csignal>
 #include <cstdio>
@@ -129,6 +130,14 @@ struct WindowFixture : ::testing::Test
         ASSERT_TRUE (active) << "the window is active";
         ASSERT_TRUE (waitFor ([this] { return editor->getLocalBounds() == editorSize; }))
             << "the editor keeps its size on the desktop";
+
+        // A button an earlier test left held would turn this test's clicks into drags.
+        if (buttonsTheXServerHolds() != 0 || juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+        {
+            std::cerr << "A button is held as the test starts: " << pointerState() << std::endl;
+            if (theXServerHoldsTheLeftButton())
+                xdotool ("mouseup 1");
+        }
     }
 
     void TearDown() override
@@ -185,6 +194,28 @@ struct WindowFixture : ::testing::Test
         runOnMessageThread (
             [&] { id = juce::String (reinterpret_cast<juce::pointer_sized_uint> (window->getWindowHandle())); });
         return id;
+    }
+
+    // The pointer's buttons as the X server and the framework each hold them, and what
+    // the framework has under the pointer: a release one of them missed sets them apart.
+    juce::String pointerState()
+    {
+        bool leftDown = false;
+        bool dragging = false;
+        juce::String under ("nothing");
+        runOnMessageThread (
+            [&]
+            {
+                const auto source = juce::Desktop::getInstance().getMainMouseSource();
+                leftDown = juce::ModifierKeys::currentModifiers.isLeftButtonDown();
+                dragging = source.isDragging();
+                if (auto* component = source.getComponentUnderMouse())
+                    under = component->getName().isNotEmpty() ? component->getName()
+                                                              : juce::String (typeid (*component).name());
+            });
+        return "X holds the buttons 0x" + juce::String::toHexString (static_cast<int> (buttonsTheXServerHolds())) +
+               "; the framework has the left button " + (leftDown ? "down" : "up") + (dragging ? ", dragging" : "") +
+               ", under the pointer: " + under + "; " + whoHoldsThePointer();
     }
 
     // Activated and given the input focus, which X sends key presses to.
@@ -306,7 +337,7 @@ TEST_F (WindowFixture, ClickedKeySoundsInTheNextBlock)
     EXPECT_GT (out.getMagnitude (0, 2048), 0.05f);
 
     xdotool ("mouseup 1");
-    EXPECT_TRUE (waitFor ([this] { return ! processor->keyboardState.isNoteOn (1, 48); }));
+    EXPECT_TRUE (waitFor ([this] { return ! processor->keyboardState.isNoteOn (1, 48); })) << pointerState();
 }
 
 TEST_F (WindowFixture, AtTwiceTheSizeAKnobDragIsOneStepThatCtrlZUndoes)
@@ -319,11 +350,14 @@ TEST_F (WindowFixture, AtTwiceTheSizeAKnobDragIsOneStepThatCtrlZUndoes)
         {
             movePointerTo (scaleButton);
             xdotool ("click 1");
-            waitFor ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; });
+            const auto menuOpened =
+                waitFor ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; });
             juce::Thread::sleep (300);
             xdotool ("key Down Down Down Down Down Return");
             if (waitFor ([this] { return editor->getWidth() == 1440 && editor->isShowing(); }, 2000))
                 return true;
+            std::cerr << "The size menu, try " << attempt + 1 << ": " << (menuOpened ? "opened" : "never opened")
+                      << ", 200 % not chosen; " << pointerState() << std::endl;
             xdotool ("key Escape");
         }
         return false;
