@@ -105,10 +105,11 @@ run_sanitizers() {
     configure tsan
     cmake --build "$repo_root/build-tsan" --parallel "$jobs" --target RumoTests
     TSAN_OPTIONS="halt_on_error=1" ctest --test-dir "$repo_root/build-tsan" --output-on-failure --timeout 600 -R '^Concurrency\.'
-    # The host told outside the refresh's lock, and a state read woken by the telling: fifty times over.
+    # The host told outside the refresh's lock (by a turn and by a restore), and a state read woken by
+    # the telling: fifty times over.
     local log="$repo_root/build-tsan/refresh-fifty-times.log"
     if ! TSAN_OPTIONS="halt_on_error=1" "$repo_root/build-tsan/tests/RumoTests" --gtest_brief=1 --gtest_repeat=50 \
-        --gtest_filter='Concurrency.TellingTheHostHoldsNoLockARestoreNeeds:Concurrency.AStateReadOffTheMessageThreadWaitsForTheTellingOrARestoreAndNoLonger' \
+        --gtest_filter='Concurrency.TellingTheHostHoldsNoLockARestoreNeeds:Concurrency.ARestoreTellsTheHostUnderNoLockAReaderTakes:Concurrency.AStateReadOffTheMessageThreadWaitsForTheTellingOrARestoreAndNoLonger' \
         > "$log" 2>&1; then
         cat "$log"
         return 1

@@ -183,6 +183,65 @@ TEST (Concurrency, TellingTheHostHoldsNoLockARestoreNeeds)
     EXPECT_EQ (processor.values(), std::vector<float> (3, 0.25f));
 }
 
+// The other order: a host reads the state on its thread while holding its lock,
+// with a program not yet told, while another of its threads restores a state whose
+// notifications reach a listener that takes that lock. The restore tells the
+// listeners holding no lock the reader takes, and the reader does not wait for a
+// telling the restore makes needless. In the other order of locking this deadlocks.
+TEST (Concurrency, ARestoreTellsTheHostUnderNoLockAReaderTakes)
+{
+    fake_host::ThreeValues processor;
+    fake_host::FakeHost host (processor);
+    HostValueRefresh refresh (processor);
+    std::mutex hostLock;
+    std::atomic<bool> hostLocked{ false }, listenerWaiting{ false }, answered{ false };
+
+    fake_host::chooseProgram (processor, refresh, fake_host::Thread::other, { 0.9f, 0.8f, 0.7f });
+
+    static thread_local bool restoringHere = false;
+    host.whenTold = [&] (int)
+    {
+        if (! restoringHere)
+            return;
+        listenerWaiting = true;
+        const std::lock_guard<std::mutex> lock (hostLock);
+    };
+
+    auto finished = std::async (std::launch::async,
+                                [&]
+                                {
+                                    std::thread reader (
+                                        [&]
+                                        {
+                                            const std::lock_guard<std::mutex> lock (hostLock);
+                                            hostLocked = true;
+                                            while (! listenerWaiting)
+                                                std::this_thread::yield();
+                                            answered = refresh.tellBeforeReading();
+                                        });
+                                    while (! hostLocked)
+                                        std::this_thread::yield();
+
+                                    std::thread restorer (
+                                        [&]
+                                        {
+                                            restoringHere = true;
+                                            host.restore (refresh, { 0.25f, 0.25f, 0.25f });
+                                        });
+                                    reader.join();
+                                    restorer.join();
+                                });
+
+    if (finished.wait_for (std::chrono::seconds (20)) != std::future_status::ready)
+    {
+        std::cerr << "deadlock: the restore waits for the host's lock, the reader for the refresh's" << std::endl;
+        std::abort();
+    }
+    EXPECT_TRUE (answered) << "a restore under way makes the telling needless";
+    EXPECT_EQ (processor.values(), std::vector<float> (3, 0.25f));
+    EXPECT_EQ (host.shown, processor.values());
+}
+
 // A reader on a host's thread returns once the message thread has told the
 // host, or once a restored state has made the telling needless: it waits for
 // counts, so no wake-up is lost, whichever comes first, and never for its bound.

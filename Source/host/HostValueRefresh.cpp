@@ -62,8 +62,10 @@ bool HostValueRefresh::tellBeforeReading()
     // it reads; a message thread that did not answer in time is not waited for
     // again until it has told. Measured through pluginval's random orders beside
     // two busy loops: 0.8 ms typical, 1.1 ms at worst.
+    // A restore under way replaces the program's values: the host learns them from it.
     const auto target = shared->programs.load (std::memory_order_acquire);
-    if (shared->settled (target))
+    const auto needsNoTelling = [&] { return shared->settled (target) || shared->restoreUnderWay(); };
+    if (needsNoTelling())
         return true;
     if (juce::MessageManager::getInstanceWithoutCreating() == nullptr ||
         ! shared->messageThreadAnswers.load (std::memory_order_acquire))
@@ -71,10 +73,9 @@ bool HostValueRefresh::tellBeforeReading()
 
     shared->askForATurn();
     std::unique_lock<std::recursive_mutex> lock (shared->mutex);
-    const auto told =
-        shared->countsMoved.wait_for (lock,
-                                      std::chrono::milliseconds (maxReaderWaitMs),
-                                      [&] { return shared->processor == nullptr || shared->settled (target); });
+    const auto told = shared->countsMoved.wait_for (lock,
+                                                    std::chrono::milliseconds (maxReaderWaitMs),
+                                                    [&] { return shared->processor == nullptr || needsNoTelling(); });
     if (! told)
         shared->messageThreadAnswers.store (false, std::memory_order_release);
     return told;
@@ -87,6 +88,30 @@ void HostValueRefresh::Shared::askForATurn()
     // client would drop. A turn that comes after the instance has gone finds it gone.
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
         juce::MessageManager::callAsync ([s = shared_from_this()] { s->tellIfDue(); });
+}
+
+void HostValueRefresh::Shared::restoreBegins()
+{
+    {
+        const std::lock_guard<std::recursive_mutex> lock (mutex);
+        restoresBegun.fetch_add (1);
+    }
+    countsMoved.notify_all(); // a reader waiting for a telling needs none now
+}
+
+void HostValueRefresh::Shared::restoreEnds (juce::uint64 programsBefore)
+{
+    {
+        const std::lock_guard<std::recursive_mutex> lock (mutex);
+        restoredUpTo.store (programsBefore, std::memory_order_release);
+        restoresEnded.fetch_add (1);
+    }
+    countsMoved.notify_all();
+
+    // A telling that met this restore under way stopped and left the rest to a turn
+    // after it; the telling asks for that turn itself when it saw the restore end.
+    if (tellAgain.load (std::memory_order_acquire))
+        askForATurn();
 }
 
 void HostValueRefresh::Shared::tellIfDue()
@@ -108,36 +133,31 @@ void HostValueRefresh::Shared::tellIfDue()
         ++tellingsUnderWay;
     }
 
-    // Each value is read under the lock a restore holds and told outside it. A
-    // restore that came in while a value was being told may have been overtaken by
-    // it (the host would keep the older value and send it back, undoing the
-    // restore): that value is told again at once, as the restore left it.
+    // The values are told with no lock held: a restore may begin meanwhile, on
+    // another thread or from inside the telling. A value told while one began may be
+    // older than what the restore told the host, which would keep it and send it
+    // back, undoing the restore: it is told again, as the restore left it. A restore
+    // under way is left to finish, and the rest told at a turn after it.
     constexpr int maxTellingsOfOneValue = 4;
-    bool overtaken = false;
+    bool interrupted = false;
     for (auto* parameter : parameters)
     {
         for (int telling = 0;; ++telling)
         {
-            if (telling == maxTellingsOfOneValue)
+            const auto begunBefore = restoresBegun.load();
+            if (telling == maxTellingsOfOneValue || begunBefore != restoresEnded.load())
             {
-                overtaken = true; // restores keep coming: the next turn tells the rest
+                interrupted = true;
                 break;
             }
 
-            float value = 0.0f;
-            juce::uint64 restoresBefore = 0;
-            {
-                const std::lock_guard<std::recursive_mutex> lock (mutex);
-                value = parameter->getValue();
-                restoresBefore = restores;
-            }
+            parameter->sendValueChangedMessageToListeners (parameter->getValue());
 
-            parameter->sendValueChangedMessageToListeners (value);
-
-            const std::lock_guard<std::recursive_mutex> lock (mutex);
-            if (restores == restoresBefore)
+            if (restoresBegun.load() == begunBefore)
                 break;
         }
+        if (interrupted)
+            break;
     }
 
     {
@@ -145,12 +165,14 @@ void HostValueRefresh::Shared::tellIfDue()
         --tellingsUnderWay;
         if (upTo > toldUpTo.load (std::memory_order_relaxed))
             toldUpTo.store (upTo, std::memory_order_release);
-        if (overtaken)
+        if (interrupted)
             tellAgain.store (true, std::memory_order_release);
     }
     messageThreadAnswers.store (true, std::memory_order_release);
     countsMoved.notify_all();
 
-    if (overtaken)
+    // Moved under the lock, the counts say which of this and a restore's end comes
+    // last; that one asks for the turn (both may, which costs one look).
+    if (interrupted && ! restoreUnderWay())
         askForATurn();
 }

@@ -27,11 +27,12 @@
 // (the formats' program changes reach the processor from the controller or the
 // state interface), so asking never happens on the audio thread.
 //
-// Nothing of the host's is called under this class's lock: the host may hold a
-// lock of its own while it restores a state or destroys the instance on its
-// thread, and its listeners may need that lock. The turn reads each value under
-// the lock and tells it after releasing it, and tells it again when a restore
-// came in meanwhile.
+// Nothing of the host's is called under a lock another thread waits for: the
+// host may hold a lock of its own while it restores a state, reads it or destroys
+// the instance on its thread, and its listeners may need that lock. A turn tells
+// with no lock held, and tells a value again when a restore began meanwhile; a
+// restore replaces the values (telling the host's listeners of each) holding only
+// the lock that keeps restores one at a time.
 //
 // A host may destroy the instance on a thread that is not the message thread,
 // while the message thread is telling, and a turn asked for may come after the
@@ -51,16 +52,13 @@ public:
     template <typename ReplaceValues>
     void restoreState (ReplaceValues&& replaceValues)
     {
-        // Excludes a turn reading a value while the values change. The count is read
-        // first: a program applied while the values are replaced is told.
-        {
-            const std::lock_guard<std::recursive_mutex> lock (shared->mutex);
-            const auto programsBefore = shared->programs.load (std::memory_order_acquire);
-            replaceValues();
-            shared->restoredUpTo.store (programsBefore, std::memory_order_release);
-            ++shared->restores;
-        }
-        shared->countsMoved.notify_all(); // a reader waiting for a telling needs none now
+        // Re-entrant: a host may restore again from inside a restore's notifications.
+        const std::lock_guard<std::recursive_mutex> oneAtATime (shared->restoring);
+        // The count is read first: a program applied while the values are replaced is told.
+        const auto programsBefore = shared->programs.load (std::memory_order_acquire);
+        shared->restoreBegins();
+        replaceValues();
+        shared->restoreEnds (programsBefore);
     }
 
     // Before the host reads the instance's state. On the message thread a telling
@@ -88,6 +86,8 @@ private:
 
         void tellIfDue();
         void askForATurn();
+        void restoreBegins();
+        void restoreEnds (juce::uint64 programsBefore);
 
         // True when the programs up to this count need no more telling.
         bool settled (juce::uint64 upTo) const noexcept
@@ -96,19 +96,24 @@ private:
                    upTo <= restoredUpTo.load (std::memory_order_acquire);
         }
 
+        bool restoreUnderWay() const noexcept { return restoresBegun.load() != restoresEnded.load(); }
+
         std::atomic<juce::uint64> programs{ 0 };        // programs that set the values, ever
         std::atomic<juce::uint64> restoredUpTo{ 0 };    // of those, the ones a restored state replaced
         std::atomic<juce::uint64> toldUpTo{ 0 };        // ... and the ones told
-        std::atomic<bool> tellAgain{ false };           // restores kept overtaking the last telling
+        std::atomic<juce::uint64> restoresBegun{ 0 };   // restored states, ever, counted as they begin
+        std::atomic<juce::uint64> restoresEnded{ 0 };   // ... and as they end
+        std::atomic<bool> tellAgain{ false };           // restores overtook or interrupted the last telling
         std::atomic<bool> messageThreadAnswers{ true }; // false after a reader waited in vain
 
-        // Re-entrant: a host may read the state or take a turn from inside a restore's
-        // notifications, on the restoring thread.
+        // Guards the instance's going and the counts a reader waits for (moved under it,
+        // so a wake-up cannot be lost); held for no call out. Re-entrant: a host may read
+        // the state or take a turn from inside a restore's notifications.
         std::recursive_mutex mutex;
+        std::recursive_mutex restoring;          // one restore at a time
         juce::AudioProcessor* processor;         // null once the instance has gone
-        juce::uint64 restores = 0;               // restored states, ever
         int tellingsUnderWay = 0;                // tellings running, outside the lock as they tell
-        std::condition_variable_any countsMoved; // a telling ended or a restore replaced the values
+        std::condition_variable_any countsMoved; // a telling ended or a restore began or ended
     };
 
     std::shared_ptr<Shared> shared;
