@@ -14,6 +14,7 @@
 #include "window/SettingsBand.h"
 #include "window/SoundPanel.h"
 #include "window/TuningRow.h"
+#include "window/XEventQueueWake.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -148,6 +149,8 @@ private:
 
     juce::Image backgroundCache;
     int backgroundScale = 0;
+
+    XEventQueueWake xEventQueueWake{ *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RumoEditor)
 };

@@ -126,7 +126,8 @@ add_library(peln_rumo OBJECT
     Source/window/ScaleButton.cpp
     Source/window/SettingsBand.cpp
     Source/window/SoundPanel.cpp
-    Source/window/TuningRow.cpp)
+    Source/window/TuningRow.cpp
+    Source/window/XEventQueueWake.cpp)
 set_target_properties(peln_rumo PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_include_directories(peln_rumo PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/Source")
 # The plug-in's identity and module settings, exactly as the shared-code library has them.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FrameworkXConnection.h"
 #include "XErrors.h"
 #include "XPointer.h"
 
@@ -131,13 +132,10 @@ struct WindowFixture : ::testing::Test
         ASSERT_TRUE (waitFor ([this] { return editor->getLocalBounds() == editorSize; }))
             << "the editor keeps its size on the desktop";
 
-        // A button an earlier test left held would turn this test's clicks into drags.
+        // A button an earlier test left held turns this test's clicks into drags: said here,
+        // where it began.
         if (buttonsTheXServerHolds() != 0 || juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
-        {
             std::cerr << "A button is held as the test starts: " << pointerState() << std::endl;
-            if (theXServerHoldsTheLeftButton())
-                xdotool ("mouseup 1");
-        }
     }
 
     void TearDown() override
@@ -196,6 +194,32 @@ struct WindowFixture : ::testing::Test
         return id;
     }
 
+    // Presses a key of the on-screen keyboard with the mouse and holds it. The pointer
+    // arrives first and the press a moment later, as a hand does; a press the busy
+    // window missed is pressed again.
+    bool pressKeyWithTheMouse (int note)
+    {
+        auto& keyboard = keyboardOf (*editor);
+        juce::Point<int> local;
+        runOnMessageThread (
+            [&] {
+                local = { juce::roundToInt (keyboard.getKeyStartPosition (note)) + 10, keyboard.getHeight() - 5 };
+            });
+        const auto target = inWindow (keyboard, local);
+
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            movePointerTo (target);
+            juce::Thread::sleep (100);
+            xdotool ("mousedown 1");
+            if (waitFor ([&] { return processor->keyboardState.isNoteOn (1, note); }, 1500))
+                return true;
+            xdotool ("mouseup 1");
+            juce::Thread::sleep (200);
+        }
+        return false;
+    }
+
     // The pointer's buttons as the X server and the framework each hold them, and what
     // the framework has under the pointer: a release one of them missed sets them apart.
     juce::String pointerState()
@@ -224,6 +248,38 @@ struct WindowFixture : ::testing::Test
         const auto id = windowId();
         xdotool ("windowactivate --sync " + id + " windowfocus --sync " + id);
     }
+};
+
+// Over the whole editor and drawing nothing: any repaint of any part paints it too.
+struct PaintCounter : juce::Component
+{
+    explicit PaintCounter (juce::Component& editorToCover)
+        : editor (editorToCover)
+    {
+        runOnMessageThread (
+            [this]
+            {
+                setInterceptsMouseClicks (false, false);
+                editor.addAndMakeVisible (*this);
+                setBounds (editor.getLocalBounds());
+            });
+    }
+    ~PaintCounter() override
+    {
+        runOnMessageThread ([this] { editor.removeChildComponent (this); });
+    }
+
+    void paint (juce::Graphics&) override { ++paints; }
+
+    int paintsOver (int milliseconds)
+    {
+        paints = 0;
+        juce::Thread::sleep (milliseconds);
+        return paints.load();
+    }
+
+    juce::Component& editor;
+    std::atomic<int> paints{ 0 };
 };
 
 // Every element of the accessibility tree below a handler, depth first.
@@ -307,37 +363,32 @@ TEST_F (WindowFixture, ComputerKeysPlayTheFrameworksMapping)
 
 TEST_F (WindowFixture, ClickedKeySoundsInTheNextBlock)
 {
-    auto& keyboard = keyboardOf (*editor);
-    juce::Point<int> local;
-    runOnMessageThread (
-        [&] {
-            local = { juce::roundToInt (keyboard.getKeyStartPosition (48)) + 10, keyboard.getHeight() - 5 };
-        });
-    const auto target = inWindow (keyboard, local);
-
-    // The pointer arrives first and the press a moment later, as a hand does; a press
-    // the busy window missed is pressed again.
-    const auto pressed = [&]
-    {
-        for (int attempt = 0; attempt < 3; ++attempt)
-        {
-            movePointerTo (target);
-            juce::Thread::sleep (100);
-            xdotool ("mousedown 1");
-            if (waitFor ([this] { return processor->keyboardState.isNoteOn (1, 48); }, 1500))
-                return true;
-            xdotool ("mouseup 1");
-            juce::Thread::sleep (200);
-        }
-        return false;
-    };
-    ASSERT_TRUE (pressed());
+    ASSERT_TRUE (pressKeyWithTheMouse (48));
 
     const auto out = testing_helpers::render (*processor, {}, 2048);
     EXPECT_GT (out.getMagnitude (0, 2048), 0.05f);
 
     xdotool ("mouseup 1");
     EXPECT_TRUE (waitFor ([this] { return ! processor->keyboardState.isNoteOn (1, 48); })) << pointerState();
+}
+
+// The framework's painting reads X's socket and leaves the other events it read in
+// Xlib's queue: a release read that way, with nothing coming after it, still lifts
+// the key at once.
+TEST_F (WindowFixture, AReleaseLeftInXlibsQueueLiftsTheKeyAtOnce)
+{
+    PaintCounter counter (*editor);
+    ASSERT_TRUE (pressKeyWithTheMouse (48));
+    // Once the pressed key is drawn nothing more comes from X to take the release out.
+    ASSERT_TRUE (waitFor ([&] { return counter.paintsOver (300) == 0; }, 10000)) << "the window comes to rest";
+
+    runOnMessageThread (
+        [&]
+        {
+            xdotool ("mouseup 1");
+            readTheFrameworksXConnection();
+        });
+    EXPECT_TRUE (waitFor ([this] { return ! processor->keyboardState.isNoteOn (1, 48); }, 1000)) << pointerState();
 }
 
 TEST_F (WindowFixture, AtTwiceTheSizeAKnobDragIsOneStepThatCtrlZUndoes)
@@ -610,42 +661,22 @@ TEST_F (WindowFixture, ATipShowsWhereThePointerRestsAndGoesWhenItMovesOn)
 // for what moves. A level on the meter repaints it; a new hit repaints its view.
 TEST_F (WindowFixture, AWindowAtRestPaintsNothingAndWhatChangesRepaints)
 {
-    // Over the whole window and drawing nothing: any repaint of any part paints it too.
-    struct PaintCounter : juce::Component
-    {
-        std::atomic<int> paints{ 0 };
-        void paint (juce::Graphics&) override { ++paints; }
-    } counter;
-    runOnMessageThread (
-        [&]
-        {
-            counter.setInterceptsMouseClicks (false, false);
-            editor->addAndMakeVisible (counter);
-            counter.setBounds (editor->getLocalBounds());
-        });
+    PaintCounter counter (*editor);
     xdotool ("mousemove 0 0"); // nothing under the pointer to highlight
 
-    const auto paintsOver = [&] (int milliseconds)
-    {
-        counter.paints = 0;
-        juce::Thread::sleep (milliseconds);
-        return counter.paints.load();
-    };
-    paintsOver (1000); // the window's first paints
-    EXPECT_EQ (paintsOver (2000), 0) << "30 of the window's ticks and 60 of the meter's, with nothing to show";
+    counter.paintsOver (1000); // the window's first paints
+    EXPECT_EQ (counter.paintsOver (2000), 0) << "30 of the window's ticks and 60 of the meter's, with nothing to show";
 
     processor->meterLevels.peak.store (0.5f);
     EXPECT_TRUE (waitFor ([&] { return counter.paints > 0; })) << "the meter's bar moves";
     processor->meterLevels.peak.store (0.0f);
-    EXPECT_TRUE (waitFor ([&] { return paintsOver (500) == 0; }, 10000)) << "and comes to rest";
+    EXPECT_TRUE (waitFor ([&] { return counter.paintsOver (500) == 0; }, 10000)) << "and comes to rest";
 
     auto midi = testing_helpers::noteOn (36, static_cast<juce::uint8> (100));
     juce::AudioBuffer<float> block (2, 512);
     processor->processBlock (block, midi);
     counter.paints = 0;
     EXPECT_TRUE (waitFor ([&] { return counter.paints > 0; })) << "the new hit is drawn";
-
-    runOnMessageThread ([&] { editor->removeChildComponent (&counter); });
 }
 
 // The keys go on where they were after a value box closes, whatever closed it,

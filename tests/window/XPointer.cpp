@@ -25,8 +25,6 @@ unsigned int buttonsTheXServerHolds()
     return held;
 }
 
-bool theXServerHoldsTheLeftButton() { return (buttonsTheXServerHolds() & Button1Mask) != 0; }
-
 std::string whoHoldsThePointer()
 {
     auto* display = XOpenDisplay (nullptr);
