@@ -1170,17 +1170,62 @@ TEST (StandaloneWindowOnASmallScreen, ScalesFitTheScreenAndTheWindowStaysOnIt)
     RumoEditor* editor = nullptr;
     const juce::Point<int> place (500, 300);
 
+    // Every place and size the window took, as the framework learnt them, and where X
+    // has it: what a failure says.
+    struct BoundsLog : juce::ComponentListener
+    {
+        void componentMovedOrResized (juce::Component& c, bool, bool) override
+        {
+            text << juce::String (juce::Time::getMillisecondCounter()) << " ms: " << c.getScreenBounds().toString()
+                 << "\n";
+        }
+        juce::String text;
+    } boundsLog;
+    const auto whereItIs = [&]
+    {
+        juce::String id, bounds, learnt;
+        runOnMessageThread (
+            [&]
+            {
+                id = juce::String (reinterpret_cast<juce::pointer_sized_uint> (window->getWindowHandle()));
+                bounds = window->getScreenBounds().toString();
+                learnt = boundsLog.text;
+            });
+        juce::String xView;
+        if (auto* pipe = popen (("xdotool getwindowgeometry " + id + " 2>&1").toRawUTF8(), "r"))
+        {
+            char line[256];
+            while (fgets (line, sizeof (line), pipe) != nullptr)
+                xView << line;
+            pclose (pipe);
+        }
+        return "the framework has it at " + bounds + "\nX:\n" + xView + "as the framework learnt it:\n" + learnt;
+    };
+
     runOnMessageThread (
         [&]
         {
             window = std::make_unique<StandaloneWindow> ("PELN RUMO scale test", settings);
+            window->addComponentListener (&boundsLog);
             window->setTopLeftPosition (place);
             window->setVisible (true);
             editor = dynamic_cast<RumoEditor*> (window->getAudioProcessor()->getActiveEditor());
         });
+    // Gone on the message thread, whichever way the test ends.
+    const juce::ScopeGuard closeWindow{ [&]
+                                        {
+                                            runOnMessageThread (
+                                                [&]
+                                                {
+                                                    window->removeComponentListener (&boundsLog);
+                                                    window.reset();
+                                                });
+                                            juce::PluginHostType::jucePlugInClientCurrentWrapperType =
+                                                juce::AudioProcessor::wrapperType_Undefined;
+                                        } };
     ASSERT_NE (editor, nullptr);
     ASSERT_TRUE (waitFor ([&] { return editor->isShowing(); }));
-    ASSERT_TRUE (waitFor ([&] { return window->getScreenPosition() == place; }));
+    ASSERT_TRUE (waitFor ([&] { return window->getScreenPosition() == place; })) << whereItIs();
 
     // The window manager reports each move and size back, late on a busy machine,
     // and the framework takes a late report as a change: each step waits for the
@@ -1222,15 +1267,12 @@ TEST (StandaloneWindowOnASmallScreen, ScalesFitTheScreenAndTheWindowStaysOnIt)
             const auto bounds = window->getScreenBounds();
             return bounds.getWidth() > 1080 - 1 && screen.contains (bounds);
         }))
-        << window->getScreenBounds().toString();
+        << whereItIs();
 
     waitUntilStill();
     runOnMessageThread ([&] { editor->setWindowScale (100); });
     EXPECT_TRUE (waitFor ([&] { return window->getScreenPosition() == place; }))
-        << "back where it was: " << window->getScreenPosition().toString();
-
-    runOnMessageThread ([&] { window.reset(); });
-    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
+        << "back where it was: " << whereItIs();
 }
 
 // Opened and activated, with no click: Tab reaches the chooser, and the Options
