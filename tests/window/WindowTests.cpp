@@ -1225,7 +1225,6 @@ TEST (StandaloneWindowOnASmallScreen, ScalesFitTheScreenAndTheWindowStaysOnIt)
                                         } };
     ASSERT_NE (editor, nullptr);
     ASSERT_TRUE (waitFor ([&] { return editor->isShowing(); }));
-    ASSERT_TRUE (waitFor ([&] { return window->getScreenPosition() == place; })) << whereItIs();
 
     // The window manager reports each move and size back, late on a busy machine,
     // and the framework takes a late report as a change: each step waits for the
@@ -1247,7 +1246,18 @@ TEST (StandaloneWindowOnASmallScreen, ScalesFitTheScreenAndTheWindowStaysOnIt)
             last = now;
         }
     };
+    // The framework reads the window's place back while the window manager is still
+    // framing it (on a busy machine it can read the frame's origin, 0, 0), and its
+    // first paint sends the place it read to X: the test's place is set after that.
+    {
+        PaintCounter counter (*editor);
+        ASSERT_TRUE (waitFor ([&] { return counter.paints > 0; })) << "the window paints";
+    }
     waitUntilStill();
+    runOnMessageThread ([&] { window->setTopLeftPosition (place); });
+    ASSERT_TRUE (waitFor ([&] { return window->getScreenPosition() == place; })) << whereItIs();
+    waitUntilStill();
+    ASSERT_EQ (window->getScreenPosition(), place) << whereItIs();
 
     juce::Rectangle<int> screen;
     runOnMessageThread (
