@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 using namespace testing_helpers;
@@ -192,9 +193,8 @@ TEST (Scales, TheAudioThreadCollectsOnlyWholeTables)
             ++collected;
             whole = whole && table->hertz.front() > last;
             last = table->hertz.front();
-            whole =
-                whole &&
-                std::all_of (table->hertz.begin(), table->hertz.end(), [&] (double hertz) { return hertz == last; });
+            whole = whole && std::count (table->hertz.begin(), table->hertz.end(), last) ==
+                                 static_cast<std::ptrdiff_t> (table->hertz.size());
         }
     };
     while (collected.load() < 100)

@@ -10,6 +10,10 @@
 // without a lock: a sequence count, odd while a table is being written, tells
 // the reader whether the copy it took is whole. A reader that caught a write
 // keeps what it had and tries again at its next block.
+//
+// Each value is stored with release and read with acquire, so a reader that sees
+// any value of a write also sees that write's odd count when it reads the count
+// again after the values (no fences: the thread sanitizer does not model them).
 class SharedKeyTable
 {
 public:
@@ -17,10 +21,9 @@ public:
     void publish (const KeyTable& table) noexcept
     {
         sequence.fetch_add (1, std::memory_order_relaxed);
-        std::atomic_thread_fence (std::memory_order_release);
         for (size_t key = 0; key < table.hertz.size(); ++key)
-            hertz[key].store (table.hertz[key], std::memory_order_relaxed);
-        inUse.store (table.inUse, std::memory_order_relaxed);
+            hertz[key].store (table.hertz[key], std::memory_order_release);
+        inUse.store (table.inUse, std::memory_order_release);
         sequence.fetch_add (1, std::memory_order_release);
     }
 
@@ -34,10 +37,9 @@ public:
 
         KeyTable copy;
         for (size_t key = 0; key < copy.hertz.size(); ++key)
-            copy.hertz[key] = hertz[key].load (std::memory_order_relaxed);
-        copy.inUse = inUse.load (std::memory_order_relaxed);
+            copy.hertz[key] = hertz[key].load (std::memory_order_acquire);
+        copy.inUse = inUse.load (std::memory_order_acquire);
 
-        std::atomic_thread_fence (std::memory_order_acquire);
         if (sequence.load (std::memory_order_relaxed) != before)
             return {};
 

@@ -135,7 +135,7 @@ void ComputerKeys::Bar::paint (juce::Graphics& g)
         const auto black = juce::MidiMessage::isMidiNoteBlack (note);
         const auto belowLetter = black ? 2.0f : (note % 12 == 0 ? labelHeight : 2.0f);
         g.setColour (black ? board.findColour (juce::MidiKeyboardComponent::whiteNoteColourId) : keys.labelColour);
-        g.drawText (juce::String::charToString (letters[i]).toUpperCase(),
+        g.drawText (juce::String::charToString (static_cast<juce::juce_wchar> (letters[i])).toUpperCase(),
                     key.withTrimmedBottom (belowLetter),
                     juce::Justification::centredBottom,
                     false);
