@@ -19,17 +19,37 @@ struct NoteOn
     int start = -1, note = -1, velocity = 0;
 };
 
-NoteOn lastNoteOn (const juce::MidiBuffer& midi, int numSamples) noexcept
+NoteOn lastNoteOn (const juce::MidiBuffer& midi, const NoteEvents& notes, int numSamples) noexcept
 {
     NoteOn last;
+    const auto at = [numSamples] (int sample) { return juce::jlimit (0, std::max (0, numSamples - 1), sample); };
 
     for (const auto event : midi)
-        if (event.numBytes >= 3 && (event.data[0] & 0xf0) == 0x90 && event.data[2] != 0)
-            last = { juce::jlimit (0, std::max (0, numSamples - 1), event.samplePosition),
-                     event.data[1] & 0x7f,
-                     event.data[2] & 0x7f };
+        if (event.numBytes >= 3 && (event.data[0] & 0xf0) == 0x90 && event.data[2] != 0 &&
+            at (event.samplePosition) >= last.start)
+            last = { at (event.samplePosition), event.data[1] & 0x7f, event.data[2] & 0x7f };
+
+    // A host's note events play after its MIDI of the same sample.
+    for (const auto& event : notes)
+        if (event.kind == NoteEvent::Kind::noteOn && at (event.sample) >= last.start)
+            last = { at (event.sample),
+                     event.key,
+                     juce::MidiMessage::floatValueToMidiByte (static_cast<float> (event.value)) };
 
     return last;
+}
+
+// The host's note events on the on-screen keyboard, as its MIDI notes are.
+void showOnKeyboard (juce::MidiKeyboardState& keyboard, const NoteEvents& notes)
+{
+    for (const auto& event : notes)
+    {
+        if (event.kind == NoteEvent::Kind::noteOn)
+            keyboard.processNextMidiEvent (
+                juce::MidiMessage::noteOn (event.channel, event.key, static_cast<float> (event.value)));
+        else if (event.kind == NoteEvent::Kind::noteOff)
+            keyboard.processNextMidiEvent (juce::MidiMessage::noteOff (event.channel, event.key));
+    }
 }
 } // namespace
 
@@ -116,16 +136,19 @@ void RumoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     playSettings();
     if (const auto keys = sharedKeys.collect (collectedKeys))
         synth.setKeyTable (*keys);
-    auto& events = withClapNoteEvents (wellFormedMidi.of (midi));
+    auto& events = wellFormedMidi.of (midi);
+    const auto& notes = clapNoteEvents();
     keyboardState.processNextMidiBuffer (events, 0, numSamples, true);
-    synth.renderNextBlock (buffer, events, 0, numSamples);
+    if (! notes.isEmpty())
+        showOnKeyboard (keyboardState, notes);
+    synth.renderNextBlock (buffer, events, notes, 0, numSamples);
 
     const auto peak = outputStage.process (buffer, numOutputChannels, driveParam->load(), volumeParam->load());
     meterLevels.peak.store (peak, std::memory_order_relaxed);
 
     if (buffer.getNumChannels() > 0)
     {
-        const auto noteOn = lastNoteOn (events, numSamples);
+        const auto noteOn = lastNoteOn (events, notes, numSamples);
         lastHit.capture (buffer.getReadPointer (0),
                          numSamples,
                          noteOn.start,
@@ -133,6 +156,8 @@ void RumoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
                          noteOn.velocity,
                          noteOn.start >= 0 ? currentSound() : LastHit::Sound{});
     }
+
+    clapNoteEventsPlayed();
 }
 
 Settings::Values RumoProcessor::getSettings() const noexcept

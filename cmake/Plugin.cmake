@@ -86,7 +86,6 @@ add_library(peln_rumo OBJECT
     Source/dsp/LastHit.cpp
     Source/state/NumberText.cpp
     Source/dsp/DcFilter.cpp
-    Source/dsp/NoteMessages.cpp
     Source/dsp/OutputStage.cpp
     Source/state/Params.cpp
     Source/PluginEditor.cpp

@@ -1,4 +1,4 @@
-#include "dsp/NoteMessages.h"
+#include "dsp/NoteEvents.h"
 #include "dsp/RumoSynth.h"
 
 #include <gtest/gtest.h>
@@ -143,38 +143,48 @@ int zeroCrossings (const std::vector<float>& x, int from, int to)
 }
 } // namespace
 
-TEST (NoteMessages, ReadBackAsWrittenInMidiDataBytesAndNothingElseReadsAsOne)
+TEST (NoteEvents, KeepOrderBySampleEqualSamplesAsTheyCameAndDropWhatDoesNotFit)
 {
-    const NoteMessages::Message cases[] = {
-        { NoteMessages::Kind::noteId, 0, 1, 0, 0.0 },     { NoteMessages::Kind::noteId, 2147483647, 16, 127, 0.0 },
-        { NoteMessages::Kind::tuning, -1, -1, -1, -2.5 }, { NoteMessages::Kind::tuning, 7, 3, 64, 1.0e-300 },
-        { NoteMessages::Kind::volume, 42, -1, 36, 4.0 },
-    };
-    for (const auto& c : cases)
-    {
-        juce::uint8 bytes[NoteMessages::maxSize];
-        const auto size = NoteMessages::write (c, bytes);
-        const juce::MidiMessage midi (bytes, size);
-        ASSERT_TRUE (midi.isSysEx());
-        for (int i = 1; i < size - 1; ++i)
-            ASSERT_LT (bytes[i], 0x80) << "byte " << i;
+    NoteEvents events;
+    for (const auto& [sample, key] : { std::pair (10, 1), std::pair (5, 2), std::pair (10, 3), std::pair (0, 4) })
+        events.add ({ NoteEvent::Kind::noteOn, sample, -1, 1, key, 1.0 });
 
-        const auto read = NoteMessages::read (midi);
-        ASSERT_TRUE (read.has_value());
-        EXPECT_EQ (read->kind, c.kind);
-        EXPECT_EQ (read->noteId, c.noteId);
-        EXPECT_EQ (read->channel, c.channel);
-        EXPECT_EQ (read->key, c.key);
-        EXPECT_EQ (read->value, c.value);
-    }
+    std::vector<int> keys;
+    for (const auto& event : events)
+        keys.push_back (event.key);
+    EXPECT_EQ (keys, (std::vector<int>{ 4, 2, 1, 3 }));
 
-    juce::uint8 bytes[NoteMessages::maxSize];
-    const juce::MidiMessage belowNone (bytes,
-                                       NoteMessages::write ({ NoteMessages::Kind::tuning, -9, 1, 1, 0.0 }, bytes));
-    EXPECT_EQ (NoteMessages::read (belowNone)->noteId, -1) << "an id below -1 is none";
-    const juce::uint8 other[] = { 0xf0, 0x7d, 'P', 'R', 9, 0xf7 };
-    EXPECT_FALSE (NoteMessages::read (juce::MidiMessage (other, sizeof (other))).has_value());
-    EXPECT_FALSE (NoteMessages::read (juce::MidiMessage::noteOn (1, 36, 1.0f)).has_value());
+    for (int i = 0; i < 2 * NoteEvents::capacity; ++i)
+        events.add ({});
+    EXPECT_EQ (events.size(), NoteEvents::capacity);
+}
+
+// A host's notes as note events play exactly as the same notes by MIDI, each at
+// its own sample (one sample apart too); a tuning for an id no note has and a
+// host's own system-exclusive message change nothing.
+TEST (NoteEvents, PlayAsTheSameMidiNotesAtTheirSamplesAndAHostsSysExPlaysNothing)
+{
+    SynthRig byMidi, byEvents;
+    juce::AudioBuffer<float> heard (1, 4096), expected (1, 4096);
+    heard.clear();
+    expected.clear();
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 36, static_cast<juce::uint8> (100)), 17);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 43, static_cast<juce::uint8> (100)), 18);
+    byMidi.synth.renderNextBlock (expected, midi, 0, 4096);
+
+    NoteEvents notes;
+    notes.add ({ NoteEvent::Kind::noteOn, 17, 7, 1, 36, 100 / 127.0f });
+    notes.add ({ NoteEvent::Kind::noteOn, 18, 8, 1, 43, 100 / 127.0f });
+    notes.add ({ NoteEvent::Kind::tuning, 3000, 99, -1, -1, 12.0 }); // an id no note has
+    const juce::uint8 sysEx[] = { 0xf0, 0x7d, 'P', 'R', 2, 0, 0, 0, 0, 0, 0, 0, 0, 0x7f, 0xf7 };
+    juce::MidiBuffer hostsOwn;
+    hostsOwn.addEvent (sysEx, sizeof (sysEx), 0);
+    byEvents.synth.renderNextBlock (heard, hostsOwn, notes, 0, 4096);
+
+    for (int i = 0; i < 4096; ++i)
+        ASSERT_EQ (heard.getSample (0, i), expected.getSample (0, i)) << "sample " << i;
 }
 
 TEST (HeldKeys, KeepsEachKeyOnceMostRecentLastAndNeverMoreThan128)

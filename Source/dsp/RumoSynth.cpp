@@ -1,5 +1,7 @@
 #include "dsp/RumoSynth.h"
 
+#include <limits>
+
 void HeldKeys::press (int note) noexcept
 {
     if (note < 0 || note > 127)
@@ -22,6 +24,16 @@ void HeldKeys::release (int note) noexcept
         std::copy (found + 1, end, found);
         --count;
     }
+}
+
+RumoSynth::RumoSynth (const VoiceParams& voiceParams)
+    : bank (voiceParams)
+{
+    // Every event at its own sample, whatever the block's size: the framework
+    // would otherwise play an event up to 31 samples early when another came just
+    // before it in the same block.
+    setMinimumRenderingSubdivisionSize (1, true);
+    stretchMidi.ensureSize (stretchBytes);
 }
 
 void RumoSynth::addVoices (int count)
@@ -58,57 +70,104 @@ void RumoSynth::setMode (Mode newMode)
 
 SlidingVoice* RumoSynth::monoVoice() const { return dynamic_cast<SlidingVoice*> (voices.getFirst()); }
 
-void RumoSynth::handleMidiEvent (const juce::MidiMessage& message)
+namespace
 {
-    if (message.isSysEx())
-        if (const auto note = NoteMessages::read (message))
-        {
-            perNote (*note);
-            return;
-        }
-
-    juce::Synthesiser::handleMidiEvent (message);
+bool isSystemExclusiveOrMeta (juce::uint8 status) noexcept
+{
+    return status == 0xf0 || status == 0xf7 || status == 0xff;
 }
 
-void RumoSynth::perNote (const NoteMessages::Message& message) noexcept
+// What an event takes in a MidiBuffer beside its bytes: its position and its size.
+constexpr int eventHeaderBytes = static_cast<int> (sizeof (juce::int32) + sizeof (juce::uint16));
+} // namespace
+
+void RumoSynth::renderNextBlock (juce::AudioBuffer<float>& buffer,
+                                 const juce::MidiBuffer& midi,
+                                 const NoteEvents& notes,
+                                 int startSample,
+                                 int numSamples)
 {
-    if (message.kind == NoteMessages::Kind::noteId)
+    if (notes.isEmpty())
     {
-        pendingId = { message.channel, message.key, message.noteId };
+        juce::Synthesiser::renderNextBlock (buffer, midi, startSample, numSamples);
         return;
     }
 
-    // By id when the message names one, else by key and channel, either of them any.
+    // The framework plays the MIDI up to and at each sample that has note events,
+    // then the note events of that sample play; then on to the next.
+    const auto end = startSample + std::max (0, numSamples);
+    auto from = startSample;
+    auto nextMidi = midi.findNextSamplePosition (startSample);
+    const auto playUpTo = [&] (int to, int midiTo)
+    {
+        stretchMidi.clear();
+        auto used = 0;
+        for (; nextMidi != midi.cend() && (*nextMidi).samplePosition <= midiTo; ++nextMidi)
+        {
+            const auto event = *nextMidi;
+            used += event.numBytes + eventHeaderBytes;
+            if (used <= stretchBytes && event.numBytes > 0 && ! isSystemExclusiveOrMeta (event.data[0]))
+                stretchMidi.addEvent (event.data, event.numBytes, event.samplePosition);
+        }
+        juce::Synthesiser::renderNextBlock (buffer, stretchMidi, from, to - from);
+        from = to;
+    };
+
+    for (auto note = notes.begin(); note != notes.end();)
+    {
+        const auto at = juce::jlimit (from, end, note->sample);
+        playUpTo (at, at);
+        for (; note != notes.end() && juce::jlimit (from, end, note->sample) == at; ++note)
+            play (*note);
+    }
+
+    playUpTo (end, std::numeric_limits<int>::max());
+}
+
+void RumoSynth::play (const NoteEvent& event)
+{
+    switch (event.kind)
+    {
+        case NoteEvent::Kind::noteOn:
+            startingNoteId = event.noteId;
+            noteOn (event.channel, event.key, static_cast<float> (event.value));
+            startingNoteId = -1;
+            return;
+        case NoteEvent::Kind::noteOff:
+            noteOff (event.channel, event.key, static_cast<float> (event.value), true);
+            return;
+        case NoteEvent::Kind::tuning:
+        case NoteEvent::Kind::volume:
+            break;
+    }
+
+    // By id when the event names one, else by key and channel, either of them any.
     for (auto* voice : voices)
     {
         auto* rumoVoice = dynamic_cast<RumoVoice*> (voice);
         if (rumoVoice == nullptr || ! voice->isVoiceActive())
             continue;
 
-        const auto named = message.noteId >= 0 ? rumoVoice->getNoteId() == message.noteId
-                                               : (message.key < 0 || voice->getCurrentlyPlayingNote() == message.key) &&
-                                                     (message.channel < 0 || voice->isPlayingChannel (message.channel));
+        const auto named = event.noteId >= 0 ? rumoVoice->getNoteId() == event.noteId
+                                             : (event.key < 0 || voice->getCurrentlyPlayingNote() == event.key) &&
+                                                   (event.channel < 0 || voice->isPlayingChannel (event.channel));
         if (! named)
             continue;
 
-        if (message.kind == NoteMessages::Kind::tuning)
-            rumoVoice->setTuning (message.value);
+        if (event.kind == NoteEvent::Kind::tuning)
+            rumoVoice->setTuning (event.value);
         else
-            rumoVoice->setVolume (message.value);
+            rumoVoice->setVolume (event.value);
     }
 }
 
 void RumoSynth::noteOn (int midiChannel, int midiNoteNumber, float velocity)
 {
-    // A note the host gave an id starts with it.
-    const auto id = pendingId.channel == midiChannel && pendingId.key == midiNoteNumber ? pendingId.id : -1;
-    pendingId = {};
-
     // A key the scale's keyboard mapping leaves out plays nothing.
     if (! bank.getKeyTable().sounds (midiNoteNumber))
         return;
 
-    bank.setStartingNoteId (id);
+    bank.setStartingNoteId (startingNoteId);
     startNote (midiChannel, midiNoteNumber, velocity);
     bank.setStartingNoteId (-1);
 }

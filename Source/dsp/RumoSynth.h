@@ -5,7 +5,7 @@
 // hands the window (the meter's level, the last hit). It reads parameter values
 // through raw pointers and knows nothing of saved state, presets or the window.
 
-#include "dsp/NoteMessages.h"
+#include "dsp/NoteEvents.h"
 #include "dsp/RumoVoice.h"
 #include "dsp/VoiceBank.h"
 
@@ -48,10 +48,7 @@ public:
     };
 
     // The voices read the parameter values, which live on with the caller.
-    explicit RumoSynth (const VoiceParams& voiceParams) noexcept
-        : bank (voiceParams)
-    {
-    }
+    explicit RumoSynth (const VoiceParams& voiceParams);
 
     // Adds voices that keep their state side by side and render together, up to
     // VoiceBank::capacity in all.
@@ -69,6 +66,18 @@ public:
     void setShape (const NoteShape& shape) noexcept { bank.setShape (shape); }
     void setKeyTable (const KeyTable& keys) noexcept { bank.setKeyTable (keys); }
 
+    // Plays the block: the voices from event to event, each event at its own
+    // sample whatever the block's size, MIDI before the note events of the same
+    // sample; note events after the range play at its end. Between note events the
+    // MIDI is the framework's to play, from a copy in room reserved up front without
+    // the system-exclusive and meta events, which mean nothing to the instrument.
+    void renderNextBlock (juce::AudioBuffer<float>& buffer,
+                          const juce::MidiBuffer& midi,
+                          const NoteEvents& notes,
+                          int startSample,
+                          int numSamples);
+    using juce::Synthesiser::renderNextBlock;
+
     void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
     void noteOff (int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff) override;
     void allNotesOff (int midiChannel, bool allowTailOff) override;
@@ -79,11 +88,6 @@ public:
 
 protected:
     using juce::Synthesiser::renderVoices;
-
-    // MIDI, and the per-note messages a host's notes with ids and expressions
-    // come as (NoteMessages): ids for the notes they start, tuning and volume for
-    // the notes they name.
-    void handleMidiEvent (const juce::MidiMessage& message) override;
 
     // The framework's choice of voice to steal, made without its scratch array
     // (which frees and grows its storage on every steal) and without its lock:
@@ -98,14 +102,12 @@ protected:
 private:
     SlidingVoice* monoVoice() const;
     void startNote (int midiChannel, int midiNoteNumber, float velocity);
-    void perNote (const NoteMessages::Message& message) noexcept;
+    void play (const NoteEvent& event);
 
-    // The note id a per-note message gave the next note-on of a key and channel.
-    struct PendingId
-    {
-        int channel = -1, key = -1, id = -1;
-    };
-    PendingId pendingId;
+    int startingNoteId = -1; // the id of the note a note event is starting, or -1
+
+    static constexpr int stretchBytes = 32 * 1024;
+    juce::MidiBuffer stretchMidi; // the MIDI of the stretch up to the next note events
 
     Mode mode = Mode::poly;
     HeldKeys heldKeys;

@@ -3,7 +3,7 @@
 // What the processor tells the CLAP wrapper beyond the framework's model: its note
 // port takes CLAP's own note events as well as MIDI, and each note keeps its id,
 // so a host's per-note tuning and volume reach exactly that note. Built only with
-// the CLAP; the other formats' builds see a base that passes MIDI through.
+// the CLAP; the other formats' builds see a base with no such events.
 
 #include "host/PerNoteEvents.h"
 
@@ -32,8 +32,8 @@ public:
         {
             const auto* e = reinterpret_cast<const clap_event_note_expression*> (event);
             if (e->expression_id == CLAP_NOTE_EXPRESSION_TUNING || e->expression_id == CLAP_NOTE_EXPRESSION_VOLUME)
-                perNote.expression (e->expression_id == CLAP_NOTE_EXPRESSION_TUNING ? NoteMessages::Kind::tuning
-                                                                                    : NoteMessages::Kind::volume,
+                perNote.expression (e->expression_id == CLAP_NOTE_EXPRESSION_TUNING ? NoteEvent::Kind::tuning
+                                                                                    : NoteEvent::Kind::volume,
                                     sample,
                                     e->note_id,
                                     e->channel,
@@ -48,8 +48,9 @@ public:
     }
 
 protected:
-    // The block's MIDI with the CLAP notes and expressions that came for it.
-    juce::MidiBuffer& withClapNoteEvents (juce::MidiBuffer& midi) noexcept { return perNote.mergedWith (midi); }
+    // The CLAP notes and expressions that came for the next block, and their end once it has played them.
+    const NoteEvents& clapNoteEvents() const noexcept { return perNote.forBlock(); }
+    void clapNoteEventsPlayed() noexcept { perNote.played(); }
 
 private:
     PerNoteEvents perNote;
@@ -58,6 +59,10 @@ private:
 class ClapNoteEvents
 {
 protected:
-    juce::MidiBuffer& withClapNoteEvents (juce::MidiBuffer& midi) noexcept { return midi; }
+    const NoteEvents& clapNoteEvents() const noexcept { return none; }
+    void clapNoteEventsPlayed() noexcept {}
+
+private:
+    NoteEvents none;
 };
 #endif

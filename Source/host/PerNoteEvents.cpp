@@ -1,61 +1,43 @@
 #include "host/PerNoteEvents.h"
 
-PerNoteEvents::PerNoteEvents()
-{
-    gathered.ensureSize (reservedBytes);
-    merged.ensureSize (mergedBytes);
-}
+#include <juce_audio_basics/juce_audio_basics.h>
 
-void PerNoteEvents::add (const juce::uint8* bytes, int size, int sample) noexcept
-{
-    if (gathered.data.size() + footprint (size) <= reservedBytes)
-        gathered.addEvent (bytes, size, std::max (0, sample));
-}
+#include <algorithm>
+#include <cmath>
 
 void PerNoteEvents::note (bool on, int sample, int noteId, int channel, int key, double velocity) noexcept
 {
     if (! juce::isPositiveAndBelow (key, 128))
         return;
 
-    const auto midiChannel = juce::jlimit (1, 16, channel + 1);
-    if (on && noteId >= 0)
-    {
-        juce::uint8 bytes[NoteMessages::maxSize];
-        const auto size = NoteMessages::write ({ NoteMessages::Kind::noteId, noteId, midiChannel, key }, bytes);
-        add (bytes, size, sample);
-    }
+    // In MIDI's steps, as a MIDI note sounds: a note and the same note by MIDI are
+    // the same samples, and a note-on at velocity 0 ends the note, as in MIDI.
+    const auto level = static_cast<float> (std::isfinite (velocity) ? juce::jlimit (0.0, 1.0, velocity) : 0.0);
+    const auto steps = juce::MidiMessage::floatValueToMidiByte (level);
 
-    const auto level = static_cast<float> (juce::jlimit (0.0, 1.0, velocity));
-    const auto message =
-        on ? juce::MidiMessage::noteOn (midiChannel, key, level) : juce::MidiMessage::noteOff (midiChannel, key, level);
-    add (message.getRawData(), message.getRawDataSize(), sample);
+    NoteEvent event;
+    event.kind = on && steps > 0 ? NoteEvent::Kind::noteOn : NoteEvent::Kind::noteOff;
+    event.sample = std::max (0, sample);
+    event.noteId = event.kind == NoteEvent::Kind::noteOn ? std::max (-1, noteId) : -1;
+    event.channel = juce::jlimit (1, 16, channel + 1);
+    event.key = key;
+    event.value = static_cast<double> (steps * (1.0f / 127.0f));
+    gathered.add (event);
 }
 
 void PerNoteEvents::expression (
-    NoteMessages::Kind kind, int sample, int noteId, int channel, int key, double value) noexcept
+    NoteEvent::Kind kind, int sample, int noteId, int channel, int key, double value) noexcept
 {
-    juce::uint8 bytes[NoteMessages::maxSize];
-    const auto size = NoteMessages::write ({ kind, noteId, channel < 0 ? -1 : channel + 1, key, value }, bytes);
-    add (bytes, size, sample);
-}
+    // -1 addresses any; a channel or key past the last addresses none.
+    if (channel < -1 || channel > 15 || key < -1 || key > 127)
+        return;
 
-juce::MidiBuffer& PerNoteEvents::mergedWith (juce::MidiBuffer& midi) noexcept
-{
-    if (gathered.isEmpty())
-        return midi;
-
-    // Room for the on-screen keyboard's notes, which join the block after this.
-    if (midi.data.size() + gathered.data.size() + keyboardBytes > mergedBytes)
-    {
-        gathered.clear();
-        return midi;
-    }
-
-    merged.clear();
-    for (const auto event : midi)
-        merged.addEvent (event.data, event.numBytes, event.samplePosition);
-    for (const auto event : gathered)
-        merged.addEvent (event.data, event.numBytes, event.samplePosition);
-    gathered.clear();
-    return merged;
+    NoteEvent event;
+    event.kind = kind;
+    event.sample = std::max (0, sample);
+    event.noteId = std::max (-1, noteId);
+    event.channel = channel < 0 ? -1 : channel + 1;
+    event.key = key;
+    event.value = value;
+    gathered.add (event);
 }

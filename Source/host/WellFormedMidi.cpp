@@ -30,9 +30,14 @@ bool WellFormedMidi::isWellFormed (const juce::MidiMessageMetadata& event) noexc
     return std::all_of (event.data + 1, event.data + event.numBytes, [] (auto byte) { return byte < 0x80; });
 }
 
+bool WellFormedMidi::isPlayed (const juce::MidiMessageMetadata& event) noexcept
+{
+    return isWellFormed (event) && ! isSystemExclusiveOrMeta (event.data[0]);
+}
+
 juce::MidiBuffer& WellFormedMidi::of (juce::MidiBuffer& incoming) noexcept
 {
-    if (std::all_of (incoming.begin(), incoming.end(), isWellFormed))
+    if (std::all_of (incoming.begin(), incoming.end(), isPlayed))
         return incoming;
 
     kept.clear();
@@ -40,7 +45,7 @@ juce::MidiBuffer& WellFormedMidi::of (juce::MidiBuffer& incoming) noexcept
 
     for (const auto event : incoming)
     {
-        if (! isWellFormed (event))
+        if (! isPlayed (event))
             continue;
 
         bytesUsed += event.numBytes + eventHeaderBytes;

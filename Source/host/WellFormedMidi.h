@@ -6,8 +6,10 @@
 // event a channel or system message of its status byte's length with seven-bit
 // data bytes, or a system-exclusive or meta event. An event cut short or carrying
 // a data byte with its top bit set is dropped: the framework asserts on it and
-// reads past its end. A block with none of those (every block from a well-behaved
-// host) passes through untouched; a block with one is copied without it into
+// reads past its end. System-exclusive and meta events are dropped as well: they
+// mean nothing to the instrument, and the framework's MIDI classes keep any event
+// over eight bytes on the heap. A block with none of those (every block from a
+// well-behaved host) passes through untouched; a block with one is copied without it into
 // room reserved up front, so the audio thread never allocates. What does not fit
 // that room is dropped too.
 class WellFormedMidi
@@ -24,6 +26,9 @@ public:
     juce::MidiBuffer& of (juce::MidiBuffer& incoming) noexcept;
 
     static bool isWellFormed (const juce::MidiMessageMetadata& event) noexcept;
+
+    // Well formed, and a channel or system message the instrument may act on.
+    static bool isPlayed (const juce::MidiMessageMetadata& event) noexcept;
 
 private:
     juce::MidiBuffer kept;

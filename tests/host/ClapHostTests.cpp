@@ -338,9 +338,10 @@ TEST_F (ClapFixture, ReactivatedAtAnotherRateItPlaysAsTheProcessorPreparedAgain)
 
 #if JUCE_LINUX
 // What the CLAP calls on the audio thread, watched by the preloaded realtime
-// watch as the other formats are: CLAP note events beyond the voices, MIDI notes,
-// every parameter moved by events inside blocks, and the wheel.
-TEST_F (ClapFixture, NotesBeyondTheVoicesParametersAndBendCallNothingForbidden)
+// watch as the other formats are: CLAP note events beyond the voices, with ids as
+// hosts that track notes send them and without, tuning and volume by id and by
+// key, MIDI notes, every parameter moved by events inside blocks, and the wheel.
+TEST_F (ClapFixture, NotesWithIdsExpressionsParametersAndBendCallNothingForbidden)
 {
     using namespace realtime_watching;
     const Watch watch;
@@ -350,12 +351,21 @@ TEST_F (ClapFixture, NotesBeyondTheVoicesParametersAndBendCallNothingForbidden)
 
     constexpr int blockSize = 256;
     juce::Random random (7);
+    int32_t lastId = -1;
     const auto songBlock = [&] (int block, EventList& events)
     {
         const auto at = [&] { return static_cast<uint32_t> (random.nextInt (blockSize)); };
+        const auto key = [&] { return 28 + random.nextInt (36); };
         if (block % 3 == 0)
             for (int i = 0; i < 6; ++i)
-                events.note (true, 28 + random.nextInt (36), 0.1 + 0.9 * random.nextDouble(), at());
+                events.note (true, key(), 0.1 + 0.9 * random.nextDouble(), at(), i % 3 == 0 ? -1 : ++lastId);
+        if (block % 2 == 1)
+        {
+            events.expression (
+                CLAP_NOTE_EXPRESSION_TUNING, lastId - random.nextInt (6), -1, random.nextDouble() * 4 - 2, at());
+            events.expression (CLAP_NOTE_EXPRESSION_VOLUME, -1, key(), random.nextDouble() * 2, at());
+            events.expression (CLAP_NOTE_EXPRESSION_TUNING, -1, -1, random.nextDouble() - 0.5, at());
+        }
         if (block % 5 == 2)
             events.note (false, 28 + random.nextInt (36), 0.0, at());
         if (block % 6 == 1)
