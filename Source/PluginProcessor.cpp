@@ -116,6 +116,7 @@ void RumoProcessor::prepareToPlay (double sampleRate, int)
     synth.prepare (sampleRate);
 
     outputStage.reset (sampleRate);
+    outputStage.startAt (driveParam->load(), volumeParam->load());
     lastHit.prepare (sampleRate);
 }
 

@@ -229,6 +229,31 @@ TEST (Processor, ExtremeAutomationStaysFiniteNormalAndBounded)
     }
 }
 
+// Wherever blocks end: four soft C1 notes a second apart, each on a voice whose
+// last note fell silent (and whose phase it carries on), two notes ten samples
+// apart, and a fifth note stealing a voice.
+TEST (Processor, TheSameNotesGiveTheSameSamplesAtAnyBlockSize)
+{
+    constexpr double rate = 44100.0;
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 4; ++i)
+        midi.addEvent (juce::MidiMessage::noteOn (1, 24, (juce::uint8) 64), static_cast<int> (i * rate));
+    for (int i = 0; i < 5; ++i)
+        midi.addEvent (juce::MidiMessage::noteOn (1, 36 + 3 * i, (juce::uint8) 100),
+                       static_cast<int> (4 * rate) + 10 * i);
+
+    const auto total = static_cast<int> (6 * rate);
+    const auto inBlocksOf = [&] (int blockSize)
+    {
+        auto processor = makePreparedProcessor (rate, blockSize);
+        return render (*processor, midi, total, blockSize);
+    };
+
+    const auto expected = inBlocksOf (512);
+    for (const auto blockSize : { 1024, 37, 1 })
+        EXPECT_TRUE (identical (inBlocksOf (blockSize), expected)) << "blocks of " << blockSize;
+}
+
 TEST (Processor, AtTheDefaultSettingsEverySampleIsWhatItHasAlwaysBeen)
 {
     // On every path: the vector paths differ from the scalar one only below what a

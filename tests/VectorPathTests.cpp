@@ -106,10 +106,11 @@ juce::MidiBuffer chord (std::initializer_list<int> notes, int spacing = 0, juce:
 // takes the scenario's programs, settings and automation.
 juce::AudioBuffer<float> playOracle (const Scenario& scenario)
 {
+    // Prepared as the processor is, before the scenario sets it up.
     auto processor = makePreparedProcessor (scenario.sampleRate, scenario.blockSize);
-    scenario.setUp (*processor);
     oracle::ReferenceInstrument reference (*processor);
     reference.prepare (scenario.sampleRate);
+    scenario.setUp (*processor);
     return renderBlocks (
         processor->getTotalNumOutputChannels(),
         scenario.events(),

@@ -44,6 +44,13 @@ void OutputStage::reset (double sampleRate) noexcept
     }
 }
 
+void OutputStage::startAt (float drive, float volumeDb) noexcept
+{
+    driveSmoothed.setCurrentAndTargetValue (driveFactor (drive));
+    volumeSmoothed.setCurrentAndTargetValue (
+        volumeGain.get (volumeDb, [] (float db) { return PortableMath::decibelsToGain (db); }));
+}
+
 float OutputStage::process (juce::AudioBuffer<float>& buffer,
                             int numOutputChannels,
                             float drive,

@@ -21,6 +21,11 @@ public:
     // Sets the ramp length for the rate and puts the shaper at its resting point.
     void reset (double sampleRate) noexcept;
 
+    // Puts both ramps at these values, with nothing left to ramp: a host that
+    // prepares the instance hears its first note as loud as the same note later,
+    // not ramping in from unity gain and the lightest drive.
+    void startAt (float drive, float volumeDb) noexcept;
+
     static constexpr float maxVolumeDb = 6.0f;
 
     // Shapes and scales the buffer in place, every output channel it holds (the

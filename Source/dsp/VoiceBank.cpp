@@ -3,6 +3,8 @@
 #include "dsp/PortableMath.h"
 #include "dsp/VectorMath.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 void VoiceBank::prepare (double newSampleRate) noexcept
@@ -56,12 +58,31 @@ VoiceBank::render (unsigned lanesToRender, juce::AudioBuffer<float>& buffer, int
         block.gliding = block.gliding || ! std::equal_to<double>() (next, lanes.freq[l]);
     }
 
-    VectorMath::renderVoices (lanes,
-                              active,
-                              block,
-                              buffer.getWritePointer (0, startSample),
-                              buffer.getNumChannels() > 1 ? buffer.getWritePointer (1, startSample) : nullptr,
-                              numSamples);
+    // A lane stops at the sample its level falls below the threshold, wherever the
+    // block ends: the others run on without it.
+    int sounds[capacity]{};
+    for (int l = 0; l < count; ++l)
+        if (((active >> l) & 1u) != 0)
+            sounds[l] = samplesSounding (l, numSamples);
+
+    auto* left = buffer.getWritePointer (0, startSample);
+    auto* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1, startSample) : nullptr;
+    auto sounding = active;
+    for (int done = 0; sounding != 0 && done < numSamples;)
+    {
+        auto until = numSamples;
+        for (int l = 0; l < count; ++l)
+            if (((sounding >> l) & 1u) != 0)
+                until = std::min (until, sounds[l]);
+
+        VectorMath::renderVoices (
+            lanes, sounding, block, left + done, right == nullptr ? nullptr : right + done, until - done);
+        done = until;
+
+        for (int l = 0; l < count; ++l)
+            if (sounds[l] == done)
+                sounding &= ~(1u << l);
+    }
 
     unsigned silenced = 0;
     for (int l = 0; l < count; ++l)
@@ -73,6 +94,28 @@ VoiceBank::render (unsigned lanesToRender, juce::AudioBuffer<float>& buffer, int
         }
     }
     return silenced;
+}
+
+int VoiceBank::samplesSounding (int lane, int numSamples) const noexcept
+{
+    // The level falls by the same two float multiplies per sample the kernels make,
+    // each rounded down by at most a part in 2^24. Most blocks end far above the
+    // threshold: a bound on the fall says so without stepping through the samples.
+    auto level = lanes.amp[lane];
+    const auto coefficient = lanes.ampCoef[lane];
+    const auto release = lanes.release[lane];
+    const auto perSample = static_cast<double> (coefficient) * static_cast<double> (release);
+    const auto rounding = 1.0 - 2.5e-7 * numSamples;
+    if (rounding > 0.0 && level * std::pow (perSample, numSamples) * rounding >= VoiceConstants::silenceThreshold)
+        return numSamples;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (level < VoiceConstants::silenceThreshold)
+            return i;
+        level = level * coefficient * release;
+    }
+    return numSamples;
 }
 
 double VoiceBank::pitchOf (int midiNoteNumber) const noexcept

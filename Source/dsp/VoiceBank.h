@@ -76,6 +76,10 @@ public:
     VoiceLanes& getLanes() noexcept { return lanes; }
 
 private:
+    // How many of the next samples a sounding lane plays: those at which its level
+    // is still at or above the silence threshold.
+    int samplesSounding (int lane, int numSamples) const noexcept;
+
     const VoiceParams& params;
     VoiceLanes lanes;
     NoteShape shape;

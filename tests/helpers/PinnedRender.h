@@ -2,7 +2,9 @@
 
 // One render whose every bit is pinned: a chord with a stolen voice, the sustain
 // pedal and a pitch wheel the default bend range ignores, under three programs,
-// hashed as this instrument rendered it before the voice mode and bend existed.
+// hashed as this instrument renders it with its first note at the first sample
+// after preparing (its drive and volume already at their values, not ramping in)
+// and each voice ending at the sample it falls silent.
 // Every vector path and every build (Linux and Windows alike) must give these bits.
 
 #include "helpers/TestHelpers.h"
@@ -13,9 +15,9 @@
 namespace testing_helpers
 {
 inline constexpr std::pair<int, juce::uint64> pinnedRenderHashes[] = {
-    { 0, 17806870430626368394ull }, // Classic 808
-    { 3, 6085209068461656461ull },  // Smooth Slide: glides
-    { 4, 2725818242556115716ull },  // Distorted: the shaper hard at work
+    { 0, 15580608731550466607ull }, // Classic 808
+    { 3, 17953228621660403060ull }, // Smooth Slide: glides
+    { 4, 17919731582186593381ull }, // Distorted: the shaper hard at work
 };
 
 // FNV-1a over the bits of every sample of the pinned render under one program.

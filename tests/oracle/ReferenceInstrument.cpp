@@ -152,6 +152,12 @@ void PlainVoice::renderNextBlock (juce::AudioBuffer<float>& buffer, int startSam
     }
 }
 
+void PlainOutputStage::startAt (float driveAmount, float volumeDb)
+{
+    drive.setCurrentAndTargetValue ((driveAmount * 100.0f / 100.0f) * 23.0f + 1.0f);
+    volume.setCurrentAndTargetValue (juce::Decibels::decibelsToGain (volumeDb));
+}
+
 void PlainOutputStage::reset (double sampleRate)
 {
     drive.reset (sampleRate, 0.02);
@@ -239,7 +245,10 @@ void ReferenceInstrument::prepare (double sampleRate)
     synth.setCurrentPlaybackSampleRate (sampleRate);
     for (int i = 0; i < synth.getNumVoices(); ++i)
         static_cast<PlainVoice*> (synth.getVoice (i))->prepare (sampleRate);
+    // Prepared, the ramps stand at the controls' values.
     output.reset (sampleRate);
+    output.startAt (processor.parameters.getRawParameterValue (Params::drive)->load(),
+                    processor.parameters.getRawParameterValue (Params::volume)->load());
 }
 
 void ReferenceInstrument::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi)

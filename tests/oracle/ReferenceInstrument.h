@@ -58,6 +58,7 @@ class PlainOutputStage
 {
 public:
     void reset (double sampleRate);
+    void startAt (float drive, float volumeDb);
     void
     process (juce::AudioBuffer<float>& buffer, int numChannels, float drive, float volumeDb, bool dcFilter = false);
 
