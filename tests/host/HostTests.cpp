@@ -336,4 +336,34 @@ TEST_P (HostedPlugin, NoteThroughTheBundleEqualsTheProcessorInProcess)
             ASSERT_EQ (hosted.getSample (c, i), direct.getSample (c, i)) << c << ":" << i;
 }
 
+// A host prepares before a bounce that starts on a kick: the note at the first
+// sample after preparing (and after preparing again) is the same note, sample for
+// sample, as one played after a second of silence, not hotter while the output
+// stage ramps in.
+TEST_P (HostedPlugin, ANoteAtTheFirstSampleAfterPreparingIsTheNoteAsItPlaysLater)
+{
+    auto settled = load();
+    auto fresh = load();
+    auto preparedTwice = load();
+    ASSERT_TRUE (settled != nullptr && fresh != nullptr && preparedTwice != nullptr);
+
+    processSilence (*settled, static_cast<int> (sampleRate) / blockSize, blockSize);
+    processSilence (*preparedTwice, static_cast<int> (sampleRate) / blockSize, blockSize);
+    preparedTwice->prepareToPlay (sampleRate, blockSize);
+
+    const auto firstBlocks = static_cast<int> (0.04 * sampleRate) / blockSize + 1;
+    const auto later = render (*settled, noteOn (36, static_cast<juce::uint8> (127), 0), firstBlocks * blockSize, blockSize);
+    const auto laterPeak = later.getMagnitude (0, later.getNumSamples());
+    ASSERT_GT (laterPeak, 0.3f);
+
+    for (auto* plugin : { fresh.get(), preparedTwice.get() })
+    {
+        const auto first = render (*plugin, noteOn (36, static_cast<juce::uint8> (127), 0), firstBlocks * blockSize, blockSize);
+        EXPECT_NEAR (
+            juce::Decibels::gainToDecibels (first.getMagnitude (0, first.getNumSamples()) / laterPeak), 0.0, 0.1)
+            << (plugin == fresh.get() ? "prepared once" : "prepared twice");
+        EXPECT_TRUE (identical (first, later)) << (plugin == fresh.get() ? "prepared once" : "prepared twice");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, bothFormats(), formatName);
