@@ -20,21 +20,22 @@ Clipping clippingIn (const juce::AudioBuffer<float>& audio)
     return clipping;
 }
 
-juce::AudioBuffer<float> render (const Job& job, const Progress& progress)
+juce::AudioBuffer<float> render (const Job& job, const Progress& progress, Ending* ending)
 {
     RumoProcessor processor;
     processor.apply (job.sound);
     processor.setMicrotuning (job.microtuning, juce::dontSendNotification);
-    return render (processor, job.events, job.spec, progress);
+    return render (processor, job.events, job.spec, progress, ending);
 }
 
-juce::Result run (const Job& job, const juce::File& target, const Progress& progress, Clipping* clipping)
+juce::Result run (const Job& job, const juce::File& target, const Progress& progress, Outcome* outcome)
 {
-    const auto audio = render (job, progress);
+    Ending ending;
+    const auto audio = render (job, progress, &ending);
 
     // Integer samples stop at full scale; a float file keeps what passes it.
-    if (clipping != nullptr)
-        *clipping = job.bitDepth == 32 ? Clipping{} : clippingIn (audio);
+    if (outcome != nullptr)
+        *outcome = { job.bitDepth == 32 ? Clipping{} : clippingIn (audio), ending };
 
     return writeWav (audio, job.spec.sampleRate, job.bitDepth, target);
 }

@@ -312,7 +312,7 @@ const std::vector<Flag>& flags()
                          "--tail",
                          "SECONDS",
                          "render this long after the last event (default: until silent, at most " +
-                             juce::String (RumoProcessor::tailSeconds) + ")",
+                             juce::String (offline::untilSilentLimit, 0) + " s after it)",
                          [] (const juce::String& v, Options& o)
                          {
                              const auto tail = number (v, 0.0, 60.0);

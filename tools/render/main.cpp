@@ -33,16 +33,23 @@ int failWith (const juce::String& reason)
     return 1;
 }
 
-// The file is written all the same: a warning, not a failure.
-void warnAbout (const offline::Clipping& clipping, const offline::Job& job, const juce::File& target)
+void warn (const juce::String& warning)
 {
-    if (clipping.samples == 0)
-        return;
+    if (warning.isNotEmpty())
+        std::cerr << "rumo-render: warning: " << warning << "\n";
+}
 
-    std::cerr << "rumo-render: warning: " << clipping.samples << " samples of " << target.getFileName()
-              << " passed full scale and were clipped (peak " << juce::String (clipping.peak, 2) << ", "
-              << "+" << juce::String (juce::Decibels::gainToDecibels (clipping.peak), 1) << " dBFS) in the "
-              << job.bitDepth << "-bit file; lower the volume or the drive, or use --bits 32\n";
+// The file is written all the same: warnings, not failures.
+void warnAbout (const offline::Outcome& outcome, const offline::Job& job, const juce::String& target)
+{
+    const auto& clipping = outcome.clipping;
+    if (clipping.samples > 0)
+        warn (juce::String (clipping.samples) + " samples of " + target + " passed full scale and were clipped (peak " +
+              juce::String (clipping.peak, 2) + ", +" +
+              juce::String (juce::Decibels::gainToDecibels (clipping.peak), 1) + " dBFS) in the " +
+              juce::String (job.bitDepth) + "-bit file; lower the volume or the drive, or use --bits 32");
+
+    warn (outcome.ending.describe (target));
 }
 } // namespace
 
@@ -73,13 +80,13 @@ int main (int argc, char** argv)
         if (const auto r = render::makeJob (chosen, job); r.failed())
             return failWith (r.getErrorMessage());
 
+        offline::Outcome outcome;
         const auto file = target.value_or (chosen.output.getChildFile (offline::fileName (job)));
-        offline::Clipping clipping;
-        if (const auto r = offline::run (job, file, progressPrinter (chosen), &clipping); r.failed())
+        if (const auto r = offline::run (job, file, progressPrinter (chosen), &outcome); r.failed())
             return failWith (r.getErrorMessage());
 
         std::cout << "Wrote " << file.getFullPathName() << "\n";
-        warnAbout (clipping, job, file);
+        warnAbout (outcome, job, file.getFileName());
         return 0;
     };
 

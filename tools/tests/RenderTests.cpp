@@ -570,6 +570,104 @@ TEST (Render, ModeAndBendRangeReachTheInstrumentAndTheWheelBendsFromTheFile)
     EXPECT_FALSE (identical (bent, unbent)) << "the file's wheel bends the note with a range";
 }
 
+// Every sound of the library plays its note out: the file ends where the sound
+// has died away, however long it rings, and says nothing of a limit.
+TEST (Render, EveryLibrarySoundRendersUntilSilent)
+{
+    auto longest = 0.0;
+    for (const auto& sound : SoundLibrary::sounds())
+    {
+        render::Options options;
+        ASSERT_TRUE (render::parseArguments ({ "--preset", sound.preset.name, "-o", "x.wav" }, options).wasOk());
+        offline::Job job;
+        ASSERT_TRUE (render::makeJob (options, job).wasOk());
+        offline::Ending ending;
+        const auto audio = offline::render (job, {}, &ending);
+
+        const auto lastTenMs = static_cast<int> (0.01 * job.spec.sampleRate);
+        const auto peak = audio.getMagnitude (0, audio.getNumSamples());
+        const auto end = audio.getMagnitude (audio.getNumSamples() - lastTenMs, lastTenMs);
+        EXPECT_LT (juce::Decibels::gainToDecibels (end / peak), -70.0f) << sound.preset.name;
+        EXPECT_FALSE (ending.reachedLimit) << sound.preset.name;
+        longest = std::max (longest, audio.getNumSamples() / job.spec.sampleRate);
+    }
+
+    EXPECT_GT (longest, 30.0) << "the long subs ring well past the host's tail";
+    EXPECT_LT (longest, offline::untilSilentLimit - 10.0) << "the limit stays well past the longest sound";
+}
+
+// A note that never ends (held with the hold envelope, never released) stops at
+// the limit, fading to nothing over its last moment, and the renderer says so.
+TEST_F (RenderFixture, ANoteThatNeverEndsStopsAtTheLimitFadedAndSaysSo)
+{
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 0);
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (96);
+    midi.addTrack (track);
+    const auto held = folder.getChildFile ("held.mid");
+    {
+        juce::FileOutputStream stream (held);
+        ASSERT_TRUE (midi.writeTo (stream));
+    }
+
+    const auto wav = folder.getChildFile ("held.wav");
+    const auto run = runRender ({ "--midi",
+                                  held.getFullPathName(),
+                                  "--preset",
+                                  "Endless Sub",
+                                  "--rate",
+                                  "8000",
+                                  "--bits",
+                                  "32",
+                                  "-o",
+                                  wav.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("warning: held.wav was still sounding 60 s after its last event: it stops "
+                                      "there, faded out over its last 50 ms"))
+        << run.output;
+
+    const auto audio = readWav (wav);
+    const auto rate = 8000;
+    ASSERT_EQ (audio.getNumSamples(), static_cast<int> (offline::untilSilentLimit) * rate);
+
+    // The fade is the only change from the same note rendered for as long: the
+    // samples before it are the same, and in it a gain falls from 1 to 0.
+    const auto tailed = runRender ({ "--midi",
+                                     held.getFullPathName(),
+                                     "--preset",
+                                     "Endless Sub",
+                                     "--rate",
+                                     "8000",
+                                     "--bits",
+                                     "32",
+                                     "--tail",
+                                     juce::String (offline::untilSilentLimit),
+                                     "-o",
+                                     folder.getChildFile ("tailed.wav").getFullPathName() });
+    ASSERT_EQ (tailed.exitCode, 0) << tailed.output;
+    EXPECT_FALSE (tailed.output.contains ("warning")) << "a tail asked for is rendered as asked: " << tailed.output;
+    const auto unfaded = readWav (folder.getChildFile ("tailed.wav"));
+    ASSERT_EQ (unfaded.getNumSamples(), audio.getNumSamples());
+
+    const auto fadeStart = audio.getNumSamples() - static_cast<int> (offline::limitFadeSeconds * rate);
+    for (int i = 0; i < fadeStart; ++i)
+        ASSERT_EQ (audio.getSample (0, i), unfaded.getSample (0, i)) << i;
+    EXPECT_GT (unfaded.getMagnitude (fadeStart, audio.getNumSamples() - fadeStart), 0.1f) << "still loud there";
+
+    auto lastGain = 1.0f;
+    for (int i = fadeStart; i < audio.getNumSamples(); ++i)
+        if (std::abs (unfaded.getSample (0, i)) > 0.01f)
+        {
+            const auto gain = audio.getSample (0, i) / unfaded.getSample (0, i);
+            EXPECT_LE (gain, lastGain + 1e-4f) << i;
+            EXPECT_GE (gain, 0.0f) << i;
+            lastGain = gain;
+        }
+    EXPECT_LT (lastGain, 0.05f);
+    EXPECT_EQ (audio.getSample (0, audio.getNumSamples() - 1), 0.0f);
+}
+
 int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
