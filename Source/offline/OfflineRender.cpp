@@ -51,6 +51,38 @@ bool writeFloatWave (juce::OutputStream& out, const juce::AudioBuffer<float>& au
     return ok;
 }
 
+// The file into the stream, which it takes (it has left the stream when it
+// returns); a failure names the target.
+juce::Result encode (const juce::AudioBuffer<float>& audio,
+                     double sampleRate,
+                     int bitDepth,
+                     std::unique_ptr<juce::OutputStream> stream,
+                     const juce::String& target)
+{
+    if (bitDepth == 32 && fitsAFloatWave (audio))
+    {
+        const auto written = writeFloatWave (*stream, audio, sampleRate);
+        stream->flush();
+        const auto* file = dynamic_cast<juce::FileOutputStream*> (stream.get());
+        if (! written || (file != nullptr && file->getStatus().failed()))
+            return fail ("cannot write " + target + ": write failed");
+        return juce::Result::ok();
+    }
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
+        stream.get(), sampleRate, static_cast<unsigned int> (audio.getNumChannels()), bitDepth, {}, 0));
+
+    if (writer == nullptr)
+        return fail ("cannot write " + target + ": unsupported format");
+
+    stream.release(); // the writer owns it now
+
+    if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
+        return fail ("cannot write " + target + ": write failed");
+
+    return juce::Result::ok();
+}
 } // namespace
 
 juce::MidiMessageSequence eventsOf (const std::vector<Note>& notes)
@@ -189,33 +221,22 @@ juce::Result writeWav (const juce::AudioBuffer<float>& audio, double sampleRate,
         if (! stream->openedOk())
             return fail ("cannot write " + target.getFullPathName() + ": " + stream->getStatus().getErrorMessage());
 
-        if (bitDepth == 32 && fitsAFloatWave (audio))
-        {
-            const auto written = writeFloatWave (*stream, audio, sampleRate);
-            stream->flush();
-            if (! written || stream->getStatus().failed())
-                return fail ("cannot write " + target.getFullPathName() + ": write failed");
-        }
-        else
-        {
-            juce::WavAudioFormat wav;
-            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
-                stream.get(), sampleRate, static_cast<unsigned int> (audio.getNumChannels()), bitDepth, {}, 0));
-
-            if (writer == nullptr)
-                return fail ("cannot write " + target.getFullPathName() + ": unsupported format");
-
-            stream.release(); // the writer owns it now
-
-            if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
-                return fail ("cannot write " + target.getFullPathName() + ": write failed");
-        }
+        if (const auto r = encode (audio, sampleRate, bitDepth, std::move (stream), target.getFullPathName());
+            r.failed())
+            return r;
     }
 
     if (! temporary.overwriteTargetFileWithTemporary())
         return fail ("cannot write " + target.getFullPathName());
 
     return juce::Result::ok();
+}
+
+juce::Result writeWav (const juce::AudioBuffer<float>& audio, double sampleRate, int bitDepth, juce::MemoryBlock& bytes)
+{
+    bytes.reset();
+    return encode (
+        audio, sampleRate, bitDepth, std::make_unique<juce::MemoryOutputStream> (bytes, false), "the WAV file");
 }
 
 } // namespace offline

@@ -65,4 +65,8 @@ juce::AudioBuffer<float> render (RumoProcessor& processor,
 // leaving a partial file at the target.
 juce::Result
 writeWav (const juce::AudioBuffer<float>& audio, double sampleRate, int bitDepth, const juce::File& target);
+
+// The same file's bytes, for a stream that cannot seek back to its header.
+juce::Result
+writeWav (const juce::AudioBuffer<float>& audio, double sampleRate, int bitDepth, juce::MemoryBlock& bytes);
 } // namespace offline

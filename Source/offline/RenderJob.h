@@ -41,6 +41,13 @@ juce::AudioBuffer<float> render (const Job& job, const Progress& progress = {}, 
 // file. Fills in what there is to tell.
 juce::Result run (const Job& job, const juce::File& target, const Progress& progress = {}, Outcome* outcome = nullptr);
 
+// The same into the file's bytes.
+juce::Result run (const Job& job, juce::MemoryBlock& bytes, const Progress& progress = {}, Outcome* outcome = nullptr);
+
+// The notes the job plays that its scale's keyboard mapping leaves unmapped, in
+// order, each once: they play nothing.
+std::vector<int> unmappedNotes (const Job& job);
+
 // The one rule for the files the instrument names: the sound's name and, when the
 // job plays a single note, that note ("Hard Knock C1.wav"), as it can stand in a
 // file name.
