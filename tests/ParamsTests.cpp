@@ -202,8 +202,12 @@ TEST (Parameters, OutsideTextIsOneNumberAndAtMostOneOfItsOwnUnits)
         { Params::glide, "0.3s", Problem::notItsUnit },
         { Params::decay, "1.2 banana", Problem::notItsUnit },
         { Params::decay, "1.2 s s", Problem::notItsUnit },
-        { Params::decay, "1.2.3", Problem::notItsUnit },
-        // No number at all.
+        // No number at all, or more of one than this reader takes.
+        { Params::decay, "1.2.3", Problem::notANumber },
+        { Params::tone, "0x10", Problem::notANumber },
+        { Params::tone, "0xff", Problem::notANumber },
+        { Params::tone, "-0xff", Problem::notANumber },
+        { Params::tone, "12,5", Problem::notANumber },
         { Params::decay, "", Problem::notANumber },
         { Params::decay, "s", Problem::notANumber },
         { Params::decay, "banana 1.2", Problem::notANumber },

@@ -50,6 +50,39 @@ bool writeFloatWave (juce::OutputStream& out, const juce::AudioBuffer<float>& au
 
     return ok;
 }
+
+// The file into the stream, which it takes (it has left the stream when it
+// returns); a failure names the target.
+juce::Result encode (const juce::AudioBuffer<float>& audio,
+                     double sampleRate,
+                     int bitDepth,
+                     std::unique_ptr<juce::OutputStream> stream,
+                     const juce::String& target)
+{
+    if (bitDepth == 32 && fitsAFloatWave (audio))
+    {
+        const auto written = writeFloatWave (*stream, audio, sampleRate);
+        stream->flush();
+        const auto* file = dynamic_cast<juce::FileOutputStream*> (stream.get());
+        if (! written || (file != nullptr && file->getStatus().failed()))
+            return fail ("cannot write " + target + ": write failed");
+        return juce::Result::ok();
+    }
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
+        stream.get(), sampleRate, static_cast<unsigned int> (audio.getNumChannels()), bitDepth, {}, 0));
+
+    if (writer == nullptr)
+        return fail ("cannot write " + target + ": unsupported format");
+
+    stream.release(); // the writer owns it now
+
+    if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
+        return fail ("cannot write " + target + ": write failed");
+
+    return juce::Result::ok();
+}
 } // namespace
 
 juce::MidiMessageSequence eventsOf (const std::vector<Note>& notes)
@@ -67,20 +100,39 @@ juce::MidiMessageSequence eventsOf (const std::vector<Note>& notes)
     return events;
 }
 
-juce::AudioBuffer<float>
-render (RumoProcessor& processor, const juce::MidiMessageSequence& events, const Spec& spec, const Progress& progress)
+juce::String Ending::describe (const juce::String& what) const
+{
+    if (! reachedLimit)
+        return {};
+
+    return what + " was still sounding " + juce::String (untilSilentLimit, 0) +
+           " s after its last event: it stops there, faded out over its last " +
+           juce::String (juce::roundToInt (limitFadeSeconds * 1000.0)) + " ms";
+}
+
+juce::AudioBuffer<float> render (RumoProcessor& processor,
+                                 const juce::MidiMessageSequence& events,
+                                 const Spec& spec,
+                                 const Progress& progress,
+                                 Ending* ending)
 {
     const auto rate = spec.sampleRate;
     const auto blockSize = spec.blockSize;
     const auto lastEvent = events.getNumEvents() > 0 ? events.getEndTime() : 0.0;
     const auto endOfEvents = static_cast<juce::int64> (std::ceil (lastEvent * rate));
     const auto maxLength =
-        endOfEvents + static_cast<juce::int64> (std::ceil (spec.tail.value_or (RumoProcessor::tailSeconds) * rate));
+        endOfEvents + static_cast<juce::int64> (std::ceil (spec.tail.value_or (untilSilentLimit) * rate));
 
     processor.setPlayConfigDetails (0, 2, rate, blockSize);
     processor.prepareToPlay (rate, blockSize);
 
-    juce::AudioBuffer<float> out (2, static_cast<int> (maxLength));
+    // A render that stops at silence mostly stops long before its limit: the
+    // buffer grows as the sound goes on rather than holding the limit from the start.
+    const auto firstGuess =
+        spec.tail ? maxLength
+                  : std::min (maxLength,
+                              endOfEvents + static_cast<juce::int64> (std::ceil (RumoProcessor::tailSeconds * rate)));
+    juce::AudioBuffer<float> out (2, static_cast<int> (firstGuess));
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
 
@@ -92,6 +144,7 @@ render (RumoProcessor& processor, const juce::MidiMessageSequence& events, const
         processor.processBlock (block, midi);
     int nextEvent = 0;
     juce::int64 position = 0;
+    auto silent = false;
 
     while (position < maxLength)
     {
@@ -110,20 +163,46 @@ render (RumoProcessor& processor, const juce::MidiMessageSequence& events, const
 
         processor.processBlock (block, midi);
 
+        if (position + n > out.getNumSamples())
+            out.setSize (2, static_cast<int> (std::min (maxLength, 2 * (position + n))), true, false);
+
         for (int c = 0; c < 2; ++c)
             out.copyFrom (c, static_cast<int> (position), block, c, 0, n);
 
         position += n;
 
+        // Until silent, the end is known only when it comes: done is said then.
         if (progress)
-            progress (static_cast<double> (position) / static_cast<double> (maxLength));
+            progress (std::min (0.99, static_cast<double> (position) / static_cast<double> (firstGuess)));
 
         // Without a fixed tail, stop once every note has been played out.
-        if (! spec.tail && position >= endOfEvents && nextEvent >= events.getNumEvents() && ! processor.isSounding())
+        silent = position >= endOfEvents && nextEvent >= events.getNumEvents() && ! processor.isSounding();
+        if (! spec.tail && silent)
             break;
     }
 
     out.setSize (2, static_cast<int> (position), true);
+
+    if (! spec.tail && ! silent)
+    {
+        // Half a cosine down to 0 at the last sample.
+        const auto fade = static_cast<int> (std::min (position, static_cast<juce::int64> (limitFadeSeconds * rate)));
+        const auto start = static_cast<int> (position) - fade;
+        for (int i = 0; i < fade; ++i)
+        {
+            const auto gain = static_cast<float> (
+                0.5 * (1.0 + std::cos (juce::MathConstants<double>::pi * (i + 1) / static_cast<double> (fade))));
+            for (int c = 0; c < 2; ++c)
+                out.setSample (c, start + i, out.getSample (c, start + i) * gain);
+        }
+    }
+
+    if (ending != nullptr)
+        ending->reachedLimit = ! spec.tail && ! silent;
+
+    if (progress)
+        progress (1.0);
+
     return out;
 }
 
@@ -142,33 +221,22 @@ juce::Result writeWav (const juce::AudioBuffer<float>& audio, double sampleRate,
         if (! stream->openedOk())
             return fail ("cannot write " + target.getFullPathName() + ": " + stream->getStatus().getErrorMessage());
 
-        if (bitDepth == 32 && fitsAFloatWave (audio))
-        {
-            const auto written = writeFloatWave (*stream, audio, sampleRate);
-            stream->flush();
-            if (! written || stream->getStatus().failed())
-                return fail ("cannot write " + target.getFullPathName() + ": write failed");
-        }
-        else
-        {
-            juce::WavAudioFormat wav;
-            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
-                stream.get(), sampleRate, static_cast<unsigned int> (audio.getNumChannels()), bitDepth, {}, 0));
-
-            if (writer == nullptr)
-                return fail ("cannot write " + target.getFullPathName() + ": unsupported format");
-
-            stream.release(); // the writer owns it now
-
-            if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
-                return fail ("cannot write " + target.getFullPathName() + ": write failed");
-        }
+        if (const auto r = encode (audio, sampleRate, bitDepth, std::move (stream), target.getFullPathName());
+            r.failed())
+            return r;
     }
 
     if (! temporary.overwriteTargetFileWithTemporary())
         return fail ("cannot write " + target.getFullPathName());
 
     return juce::Result::ok();
+}
+
+juce::Result writeWav (const juce::AudioBuffer<float>& audio, double sampleRate, int bitDepth, juce::MemoryBlock& bytes)
+{
+    bytes.reset();
+    return encode (
+        audio, sampleRate, bitDepth, std::make_unique<juce::MemoryOutputStream> (bytes, false), "the WAV file");
 }
 
 } // namespace offline

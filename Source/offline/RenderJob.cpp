@@ -3,6 +3,7 @@
 #include "offline/NoteNames.h"
 #include "presets/UserPresets.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace offline
@@ -20,23 +21,51 @@ Clipping clippingIn (const juce::AudioBuffer<float>& audio)
     return clipping;
 }
 
-juce::AudioBuffer<float> render (const Job& job, const Progress& progress)
+juce::AudioBuffer<float> render (const Job& job, const Progress& progress, Ending* ending)
 {
     RumoProcessor processor;
     processor.apply (job.sound);
     processor.setMicrotuning (job.microtuning, juce::dontSendNotification);
-    return render (processor, job.events, job.spec, progress);
+    return render (processor, job.events, job.spec, progress, ending);
 }
 
-juce::Result run (const Job& job, const juce::File& target, const Progress& progress, Clipping* clipping)
+namespace
 {
-    const auto audio = render (job, progress);
+template <typename Target>
+juce::Result renderInto (const Job& job, Target& target, const Progress& progress, Outcome* outcome)
+{
+    Ending ending;
+    const auto audio = render (job, progress, &ending);
 
     // Integer samples stop at full scale; a float file keeps what passes it.
-    if (clipping != nullptr)
-        *clipping = job.bitDepth == 32 ? Clipping{} : clippingIn (audio);
+    if (outcome != nullptr)
+        *outcome = { job.bitDepth == 32 ? Clipping{} : clippingIn (audio), ending };
 
     return writeWav (audio, job.spec.sampleRate, job.bitDepth, target);
+}
+} // namespace
+
+juce::Result run (const Job& job, const juce::File& target, const Progress& progress, Outcome* outcome)
+{
+    return renderInto (job, target, progress, outcome);
+}
+
+juce::Result run (const Job& job, juce::MemoryBlock& bytes, const Progress& progress, Outcome* outcome)
+{
+    return renderInto (job, bytes, progress, outcome);
+}
+
+std::vector<int> unmappedNotes (const Job& job)
+{
+    KeyTable keys;
+    keys.inUse = job.microtuning.isSet() && job.microtuning.toKeys (keys.hertz).wasOk();
+
+    std::vector<int> unmapped;
+    for (const auto* event : job.events)
+        if (const auto& message = event->message; message.isNoteOn() && ! keys.sounds (message.getNoteNumber()))
+            if (std::find (unmapped.begin(), unmapped.end(), message.getNoteNumber()) == unmapped.end())
+                unmapped.push_back (message.getNoteNumber());
+    return unmapped;
 }
 
 juce::String fileName (const Job& job)

@@ -12,7 +12,7 @@ struct Job
     Preset sound;                     // its name, the values it sets (the rest at their defaults), its settings
     juce::MidiMessageSequence events; // timed in seconds
     Spec spec;
-    int bitDepth = 24; // 16 or 24 (integer PCM) or 32 (float)
+    int bitDepth = 24;       // 16 or 24 (integer PCM) or 32 (float)
     Microtuning microtuning; // the scale the keys follow; none: equal temperament
 };
 
@@ -26,13 +26,27 @@ struct Clipping
 
 Clipping clippingIn (const juce::AudioBuffer<float>& audio);
 
+// What a run has to tell beside its result: what an integer file clipped, and
+// whether the render was cut at its limit.
+struct Outcome
+{
+    Clipping clipping;
+    Ending ending;
+};
+
 // The job's audio, from a processor of its own on the calling thread.
-juce::AudioBuffer<float> render (const Job& job, const Progress& progress = {});
+juce::AudioBuffer<float> render (const Job& job, const Progress& progress = {}, Ending* ending = nullptr);
 
 // Renders the job into the file, replacing it; a failure says why and leaves no
-// file. Fills in what an integer file clipped.
-juce::Result
-run (const Job& job, const juce::File& target, const Progress& progress = {}, Clipping* clipping = nullptr);
+// file. Fills in what there is to tell.
+juce::Result run (const Job& job, const juce::File& target, const Progress& progress = {}, Outcome* outcome = nullptr);
+
+// The same into the file's bytes.
+juce::Result run (const Job& job, juce::MemoryBlock& bytes, const Progress& progress = {}, Outcome* outcome = nullptr);
+
+// The notes the job plays that its scale's keyboard mapping leaves unmapped, in
+// order, each once: they play nothing.
+std::vector<int> unmappedNotes (const Job& job);
 
 // The one rule for the files the instrument names: the sound's name and, when the
 // job plays a single note, that note ("Hard Knock C1.wav"), as it can stand in a

@@ -44,7 +44,22 @@ std::optional<NumberAndUnit> numberAndUnit (const juce::String& text)
     if (error != std::errc() || ! std::isfinite (value))
         return std::nullopt;
 
-    return NumberAndUnit{ value, juce::String::fromUTF8 (next, static_cast<int> (end - next)).trim() };
+    // A unit is words: what follows with a digit or a mark in it is more of a
+    // number this reader does not take ("0x10", "1.2.3", "12,5"), not a unit.
+    const auto unit = juce::String::fromUTF8 (next, static_cast<int> (end - next)).trim();
+    const auto isUnitCharacter = [] (juce::juce_wchar c)
+    { return juce::CharacterFunctions::isLetter (c) || c == '%' || juce::CharacterFunctions::isWhitespace (c); };
+    for (const auto c : unit)
+        if (! isUnitCharacter (c))
+            return std::nullopt;
+
+    // C's hexadecimal prefix: from_chars stops at its 'x'.
+    const auto* digits = *begin == '-' ? begin + 1 : begin;
+    const auto hexadecimal = next - digits == 1 && *digits == '0' && next != end && (*next == 'x' || *next == 'X');
+    if (hexadecimal)
+        return std::nullopt;
+
+    return NumberAndUnit{ value, unit };
 }
 
 std::optional<double> exactNumber (const juce::String& text)

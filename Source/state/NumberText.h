@@ -22,8 +22,9 @@ struct NumberAndUnit
 
 // The whole text, but for surrounding white space: a finite number in the C
 // locale's form (a leading '+' allowed), then, after optional white space,
-// whatever follows as its unit. Nothing when the text does not begin with a
-// number, or the number is not finite in double precision.
+// whatever follows as its unit: letters, '%' and spaces. Nothing when the text
+// does not begin with a number, the number is not finite in double precision, or
+// what follows it is not made as a unit is ("0x10", "1.5.2").
 std::optional<NumberAndUnit> numberAndUnit (const juce::String& text);
 
 // The whole text, but for surrounding white space, as a finite number in the C

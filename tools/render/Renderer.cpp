@@ -69,15 +69,105 @@ juce::Result parseNote (const juce::String& text, Note& note)
     return juce::Result::ok();
 }
 
-std::optional<int> findPreset (const juce::String& text)
+// Every name --preset takes: the factory presets', the library's and the user's
+// own, in that order, with what each loads.
+struct Named
 {
-    const auto& presets = Presets::getFactoryPresets();
+    juce::String name;
+    std::function<juce::Result (Options&)> choose;
+};
 
-    for (size_t i = 0; i < presets.size(); ++i)
-        if (presets[i].name.equalsIgnoreCase (text.trim()))
-            return static_cast<int> (i);
+std::vector<Named> presetNames()
+{
+    std::vector<Named> names;
+    const auto& factory = Presets::getFactoryPresets();
+    for (size_t i = 0; i < factory.size(); ++i)
+        names.push_back ({ factory[i].name,
+                           [i] (Options& o)
+                           {
+                               o.preset = static_cast<int> (i);
+                               o.userPreset.reset();
+                               return juce::Result::ok();
+                           } });
 
-    return integer (text, 0, static_cast<int> (presets.size()) - 1);
+    for (const auto& sound : SoundLibrary::sounds())
+        names.push_back ({ sound.preset.name,
+                           [&sound] (Options& o)
+                           {
+                               o.preset.reset();
+                               o.userPreset = sound.preset;
+                               return juce::Result::ok();
+                           } });
+
+    for (const auto& entry : UserPresets::list (UserPresets::folder()))
+        names.push_back ({ entry.name,
+                           [entry] (Options& o)
+                           {
+                               Preset preset;
+                               if (const auto r = UserPresets::read (entry.file, preset); r.failed())
+                                   return fail ("cannot load user preset \"" + entry.name +
+                                                "\": " + r.getErrorMessage());
+                               preset.name = entry.name;
+                               o.preset.reset();
+                               o.userPreset = preset;
+                               return juce::Result::ok();
+                           } });
+    return names;
+}
+
+juce::String quoted (const juce::StringArray& names)
+{
+    juce::StringArray list;
+    for (const auto& name : names)
+        list.add ("\"" + name + "\"");
+    return list.joinIntoString (", ");
+}
+
+// A program number, or a name: as it is written, else in another case when only
+// one preset has it so (the factory's and the library's names differ in more than
+// case; two of the user's may not).
+juce::Result choosePreset (const juce::String& written, Options& o)
+{
+    const auto& factory = Presets::getFactoryPresets();
+    const auto text = written.trim();
+    if (const auto number = integer (text, 0, static_cast<int> (factory.size()) - 1))
+    {
+        o.preset = *number;
+        o.userPreset.reset();
+        return juce::Result::ok();
+    }
+
+    const auto names = presetNames();
+    for (const auto& named : names)
+        if (named.name == text)
+            return named.choose (o);
+
+    std::vector<size_t> inAnotherCase;
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i].name.equalsIgnoreCase (text))
+            inAnotherCase.push_back (i);
+
+    const auto builtIn = factory.size() + SoundLibrary::sounds().size();
+    if (! inAnotherCase.empty() && (inAnotherCase.size() == 1 || inAnotherCase.front() < builtIn))
+        return names[inAnotherCase.front()].choose (o);
+
+    if (! inAnotherCase.empty())
+    {
+        juce::StringArray which;
+        for (const auto i : inAnotherCase)
+            which.add (names[i].name);
+        return fail ("preset \"" + written + "\" could be any of the user presets " + quoted (which) +
+                     ": give its name in its own case");
+    }
+
+    juce::StringArray factoryNames, libraryNames, userNames;
+    for (size_t i = 0; i < names.size(); ++i)
+        (i < factory.size() ? factoryNames : i < builtIn ? libraryNames : userNames).add (names[i].name);
+
+    return fail ("unknown preset \"" + written + "\": one of " + quoted (factoryNames) + ", or 0" +
+                 juce::String::charToString (0x2013) + juce::String (factory.size() - 1) +
+                 "; a sound of the library: " + quoted (libraryNames) +
+                 (userNames.isEmpty() ? juce::String() : "; or a user preset: " + quoted (userNames)));
 }
 
 // One command-line option: its names, the name of its value in the help (none
@@ -133,44 +223,7 @@ const std::vector<Flag>& flags()
               "NAME",
               "a factory preset by name (\"Hard Knock\") or program number (0-5),\n"
               "a sound of the library or one of your own presets by name",
-              [] (const juce::String& v, Options& o)
-              {
-                  o.preset = findPreset (v);
-                  if (o.preset)
-                      return juce::Result::ok();
-
-                  for (const auto& sound : SoundLibrary::sounds())
-                      if (sound.preset.name.equalsIgnoreCase (v.trim()))
-                      {
-                          o.userPreset = sound.preset;
-                          return juce::Result::ok();
-                      }
-
-                  // The user's own presets, as the window lists them.
-                  juce::StringArray userNames;
-                  for (const auto& entry : UserPresets::list (UserPresets::folder()))
-                  {
-                      userNames.add ("\"" + entry.name + "\"");
-                      if (! entry.name.equalsIgnoreCase (v.trim()))
-                          continue;
-
-                      Preset preset;
-                      if (const auto r = UserPresets::read (entry.file, preset); r.failed())
-                          return fail ("cannot load user preset \"" + entry.name + "\": " + r.getErrorMessage());
-                      preset.name = entry.name;
-                      o.userPreset = preset;
-                      return juce::Result::ok();
-                  }
-
-                  juce::StringArray names;
-                  for (const auto& preset : Presets::getFactoryPresets())
-                      names.add ("\"" + preset.name + "\"");
-                  return fail ("unknown preset \"" + v + "\": one of " + names.joinIntoString (", ") + ", or 0" +
-                               juce::String::charToString (0x2013) +
-                               juce::String (Presets::getFactoryPresets().size() - 1) +
-                               (userNames.isEmpty() ? juce::String()
-                                                    : ", or a user preset: " + userNames.joinIntoString (", ")));
-              } },
+              [] (const juce::String& v, Options& o) { return choosePreset (v, o); } },
             { "-s",
               "--set",
               "ID=VALUE",
@@ -275,12 +328,14 @@ const std::vector<Flag>& flags()
                      { { "-r",
                          "--rate",
                          "HZ",
-                         "sample rate, 8000 to 384000 (default 48000)",
+                         "sample rate in whole hertz, 8000 to 384000 (default 48000)",
                          [] (const juce::String& v, Options& o)
                          {
-                             const auto rate = number (v, 8000.0, 384000.0);
+                             // A WAV file holds its rate in whole hertz.
+                             const auto rate = integer (v, 8000, 384000);
                              if (! rate)
-                                 return fail ("bad sample rate \"" + v + "\": expected 8000 to 384000");
+                                 return fail ("bad sample rate \"" + v +
+                                              "\": expected a whole number of hertz from 8000 to 384000");
                              o.sampleRate = *rate;
                              return juce::Result::ok();
                          } },
@@ -312,7 +367,7 @@ const std::vector<Flag>& flags()
                          "--tail",
                          "SECONDS",
                          "render this long after the last event (default: until silent, at most " +
-                             juce::String (RumoProcessor::tailSeconds) + ")",
+                             juce::String (offline::untilSilentLimit, 0) + " s after it)",
                          [] (const juce::String& v, Options& o)
                          {
                              const auto tail = number (v, 0.0, 60.0);
@@ -333,10 +388,13 @@ const std::vector<Flag>& flags()
                        { "-o",
                          "--output",
                          "PATH",
-                         "the WAV file to write, or the folder with --all-presets",
+                         "the WAV file to write, or the folder with --all-presets;\n"
+                         "- writes the WAV file to standard output, for a pipe",
                          [] (const juce::String& v, Options& o)
                          {
-                             o.output = juce::File::getCurrentWorkingDirectory().getChildFile (v);
+                             o.toStandardOutput = v == "-";
+                             o.output = o.toStandardOutput ? juce::File()
+                                                           : juce::File::getCurrentWorkingDirectory().getChildFile (v);
                              return juce::Result::ok();
                          } },
                        { "-h",
@@ -391,8 +449,8 @@ juce::String usage()
     }
 
     lines.addArray ({ "",
-                      "Exits with 0 and prints where it wrote, or with 1 and a one-line reason; a failed",
-                      "render leaves no file behind." });
+                      "Exits with 0 and prints where it wrote (nothing with -o -), or with 1 and a one-line",
+                      "reason; a failed render leaves no file behind. Warnings go to standard error." });
     return lines.joinIntoString ("\n");
 }
 
@@ -424,8 +482,14 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
     if (options.showHelp || options.showVersion)
         return juce::Result::ok();
 
-    if (options.output == juce::File())
+    if (options.output == juce::File() && ! options.toStandardOutput)
         return fail ("no output given: use -o PATH (see --help)");
+
+    if (options.midiFile != juce::File() && ! options.notes.empty())
+        return fail ("--note plays notes of its own and --midi the MIDI file's: give one of them (see --help)");
+
+    if (options.allPresets && options.toStandardOutput)
+        return fail ("--all-presets writes one file per preset into a folder: give it a folder, not -o -");
 
     if (options.allPresets && (options.preset || options.userPreset))
         return fail ("--all-presets renders every factory preset: leave out --preset, or --all-presets");
@@ -441,6 +505,79 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
         options.notes.push_back ({});
 
     return juce::Result::ok();
+}
+
+namespace
+{
+// Which of the two files is at fault and what is wrong with it, in the renderer's
+// words; what the Scala reader found comes after, as it said it.
+juce::Result readScale (const Options& options, Microtuning& tuning)
+{
+    const auto cannotUse = [] (const char* what, const juce::File& file, const juce::String& why)
+    { return fail (juce::String ("cannot use ") + what + " " + file.getFullPathName() + ": " + why); };
+
+    const auto missing = [] (const juce::File& file)
+    {
+        return file.isDirectory()      ? juce::String ("it is a folder")
+               : ! file.existsAsFile() ? juce::String ("there is no such file")
+                                       : juce::String();
+    };
+
+    // The reader's sentence, without the file name it is given after.
+    const auto detail = [&options] (const juce::Result& r)
+    {
+        const auto prefix = options.scaleFile.getFileName() + ": ";
+        auto said = r.getErrorMessage().trim();
+        if (said.startsWith (prefix))
+            said = said.substring (prefix.length());
+        return " (" + said.trimCharactersAtEnd (".") + ")";
+    };
+
+    if (const auto why = missing (options.scaleFile); why.isNotEmpty())
+        return cannotUse ("the scale", options.scaleFile, why);
+
+    if (const auto r = Microtuning::fromFiles (options.scaleFile, {}, tuning); r.failed())
+        return cannotUse (
+            "the scale", options.scaleFile, "it is not a Scala scale (.scl) the instrument can play" + detail (r));
+
+    if (options.mappingFile == juce::File())
+        return juce::Result::ok();
+
+    if (const auto why = missing (options.mappingFile); why.isNotEmpty())
+        return cannotUse ("the keyboard mapping", options.mappingFile, why);
+
+    if (const auto r = Microtuning::fromFiles (options.scaleFile, options.mappingFile, tuning); r.failed())
+        return cannotUse ("the keyboard mapping",
+                          options.mappingFile,
+                          "it is not a Scala keyboard mapping (.kbm) that puts " + options.scaleFile.getFileName() +
+                              " on the keys" + detail (r));
+
+    return juce::Result::ok();
+}
+} // namespace
+
+juce::String unmappedNotesWarning (const Options& options, const offline::Job& job)
+{
+    const auto unmapped = offline::unmappedNotes (job);
+    if (unmapped.empty())
+        return {};
+
+    // A song's worth of names would not be read: the first few say enough.
+    constexpr size_t mostNamed = 8;
+    juce::StringArray named;
+    for (size_t i = 0; i < std::min (unmapped.size(), mostNamed); ++i)
+        named.add (offline::noteName (unmapped[i]) + " (" + juce::String (unmapped[i]) + ")");
+    if (unmapped.size() > mostNamed)
+        named.add ("and " + juce::String (unmapped.size() - mostNamed) + " more");
+
+    std::set<int> played;
+    for (const auto* event : job.events)
+        if (event->message.isNoteOn())
+            played.insert (event->message.getNoteNumber());
+
+    return "the keyboard mapping " + options.mappingFile.getFileName() + " leaves " + named.joinIntoString (", ") +
+           (unmapped.size() == 1 ? " unmapped: it plays" : " unmapped: they play") + " nothing" +
+           (unmapped.size() == played.size() ? ", and the file is silent" : "");
 }
 
 juce::Result makeJob (const Options& options, offline::Job& job)
@@ -467,7 +604,7 @@ juce::Result makeJob (const Options& options, offline::Job& job)
     job.bitDepth = options.bitDepth;
 
     if (options.scaleFile != juce::File())
-        if (const auto r = Microtuning::fromFiles (options.scaleFile, options.mappingFile, job.microtuning); r.failed())
+        if (const auto r = readScale (options, job.microtuning); r.failed())
             return r;
 
     if (options.midiFile == juce::File())

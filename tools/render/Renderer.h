@@ -25,6 +25,7 @@ struct Options : offline::Spec
     juce::File scaleFile, mappingFile;       // a Scala scale and keyboard mapping, when given
     int bitDepth = 24;                       // 16 or 24 (integer) or 32 (float)
     juce::File output;                       // a file, or a folder with allPresets
+    bool toStandardOutput = false;           // "-o -": the WAV file's bytes go to standard output
     bool allPresets = false;
     bool showHelp = false;
     bool showVersion = false;
@@ -40,4 +41,8 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options);
 // and the notes or the MIDI file's events; a MIDI file that cannot be read, or
 // holds no notes, fails with the reason.
 juce::Result makeJob (const Options& options, offline::Job& job);
+
+// The warning for the job's notes that the keyboard mapping leaves silent, as a
+// line; empty when every note sounds.
+juce::String unmappedNotesWarning (const Options& options, const offline::Job& job);
 } // namespace render

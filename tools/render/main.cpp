@@ -3,8 +3,16 @@
 #include "Presets.h"
 #include "Renderer.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <unistd.h>
+
+#if JUCE_WINDOWS
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace
 {
@@ -33,16 +41,37 @@ int failWith (const juce::String& reason)
     return 1;
 }
 
-// The file is written all the same: a warning, not a failure.
-void warnAbout (const offline::Clipping& clipping, const offline::Job& job, const juce::File& target)
+void warn (const juce::String& warning)
 {
-    if (clipping.samples == 0)
-        return;
+    if (warning.isNotEmpty())
+        std::cerr << "rumo-render: warning: " << warning << "\n";
+}
 
-    std::cerr << "rumo-render: warning: " << clipping.samples << " samples of " << target.getFileName()
-              << " passed full scale and were clipped (peak " << juce::String (clipping.peak, 2) << ", "
-              << "+" << juce::String (juce::Decibels::gainToDecibels (clipping.peak), 1) << " dBFS) in the "
-              << job.bitDepth << "-bit file; lower the volume or the drive, or use --bits 32\n";
+// The file is written all the same: warnings, not failures.
+void warnAbout (const offline::Outcome& outcome, const offline::Job& job, const juce::String& target)
+{
+    const auto& clipping = outcome.clipping;
+    if (clipping.samples > 0)
+        warn (juce::String (clipping.samples) + " samples of " + target + " passed full scale and were clipped (peak " +
+              juce::String (clipping.peak, 2) + ", +" +
+              juce::String (juce::Decibels::gainToDecibels (clipping.peak), 1) + " dBFS) in the " +
+              juce::String (job.bitDepth) + "-bit file; lower the volume or the drive, or use --bits 32");
+
+    warn (outcome.ending.describe (target));
+}
+
+// The whole file at once: the header's sizes are known only at its end, and a pipe
+// cannot seek back to them.
+juce::Result writeToStandardOutput (const juce::MemoryBlock& bytes)
+{
+#if JUCE_WINDOWS
+    // Text mode would turn every 0x0a byte of the samples into two.
+    _setmode (_fileno (stdout), _O_BINARY);
+#endif
+    const auto written = std::fwrite (bytes.getData(), 1, bytes.getSize(), stdout);
+    if (written != bytes.getSize() || std::fflush (stdout) != 0)
+        return juce::Result::fail ("cannot write to standard output: " + juce::String (std::strerror (errno)));
+    return juce::Result::ok();
 }
 } // namespace
 
@@ -66,6 +95,10 @@ int main (int argc, char** argv)
         return 0;
     }
 
+    if (options.toStandardOutput && isatty (STDOUT_FILENO))
+        return failWith ("-o - writes the WAV file to standard output, which is a terminal here: "
+                         "pipe it into a program, or give a file");
+
     // One file, or one per factory preset named by the instrument's own rule.
     auto renderOne = [&] (const render::Options& chosen, std::optional<juce::File> target)
     {
@@ -73,13 +106,27 @@ int main (int argc, char** argv)
         if (const auto r = render::makeJob (chosen, job); r.failed())
             return failWith (r.getErrorMessage());
 
+        offline::Outcome outcome;
+        if (chosen.toStandardOutput)
+        {
+            juce::MemoryBlock bytes;
+            if (const auto r = offline::run (job, bytes, progressPrinter (chosen), &outcome); r.failed())
+                return failWith (r.getErrorMessage());
+            if (const auto r = writeToStandardOutput (bytes); r.failed())
+                return failWith (r.getErrorMessage());
+
+            warn (render::unmappedNotesWarning (chosen, job));
+            warnAbout (outcome, job, "the WAV file");
+            return 0;
+        }
+
         const auto file = target.value_or (chosen.output.getChildFile (offline::fileName (job)));
-        offline::Clipping clipping;
-        if (const auto r = offline::run (job, file, progressPrinter (chosen), &clipping); r.failed())
+        if (const auto r = offline::run (job, file, progressPrinter (chosen), &outcome); r.failed())
             return failWith (r.getErrorMessage());
 
         std::cout << "Wrote " << file.getFullPathName() << "\n";
-        warnAbout (clipping, job, file);
+        warn (render::unmappedNotesWarning (chosen, job));
+        warnAbout (outcome, job, file.getFileName());
         return 0;
     };
 

@@ -119,6 +119,9 @@ TEST_F (RenderFixture, EveryErrorSaysWhyExitsNonZeroAndLeavesNoFile)
     const auto target = folder.getChildFile ("out.wav");
     const auto garbage = folder.getChildFile ("garbage.mid");
     garbage.replaceWithText ("this is not MIDI");
+    const auto justFile = folder.getChildFile ("just.scl");
+    justFile.replaceWithText (justScaleWithoutItsSixth().scale);
+    const auto just = justFile.getFullPathName();
 
     // Files that read as MIDI but whose times cannot be played: a timecode with no
     // ticks per frame (every time divides by zero), and a note days into the song.
@@ -209,16 +212,38 @@ TEST_F (RenderFixture, EveryErrorSaysWhyExitsNonZeroAndLeavesNoFile)
         { { "--keyboard-mapping", "white keys.kbm" },
           "--keyboard-mapping maps a scale",
           "give the scale with --scale" },
-        { { "--scale", folder.getChildFile ("missing.scl").getFullPathName() }, "There is no file", "missing.scl" },
-        { { "--scale", garbage.getFullPathName() }, "garbage.mid: " },
+        { { "--scale", folder.getChildFile ("missing.scl").getFullPathName() },
+          "cannot use the scale",
+          "missing.scl: there is no such file" },
+        { { "--scale", folder.getFullPathName() }, "cannot use the scale", "it is a folder" },
+        // What is wrong in the renderer's words, then what the Scala reader found.
+        { { "--scale", garbage.getFullPathName() },
+          "cannot use the scale",
+          "garbage.mid: it is not a Scala scale (.scl) the instrument can play (Incomplete SCL content" },
+        { { "--scale", just, "--keyboard-mapping", garbage.getFullPathName() },
+          "cannot use the keyboard mapping",
+          "garbage.mid: it is not a Scala keyboard mapping (.kbm) that puts just.scl on the keys (" },
+        { { "--scale", just, "--keyboard-mapping", folder.getChildFile ("missing.kbm").getFullPathName() },
+          "cannot use the keyboard mapping",
+          "missing.kbm: there is no such file" },
+        { { "--midi", noNotes.getFullPathName(), "--note", "36" }, "give one of them" },
+        { { "--note", "36", "--midi", noNotes.getFullPathName() }, "give one of them" },
+        { { "--rate", "44100.5" }, "bad sample rate", "a whole number of hertz from 8000 to 384000" },
+        { { "--rate", "48k" }, "bad sample rate", "a whole number of hertz" },
+        { { "--all-presets", "-o", "-" }, "not -o -" },
+        { { "--set", "tone=0x10" }, "bad value for tone", "\"0x10\" is not a finite number" },
+        { { "--set", "decay=1,5" }, "bad value for decay", "\"1,5\" is not a finite number" },
+        { { "--preset", "Endless Subs" },
+          "unknown preset",
+          "; a sound of the library: \"Endless Sub\", \"Warm Floor\"" },
         { { "--frobnicate", "1" }, "unknown option" },
         { { "--frobnicate" }, "unknown option" },
     };
 
     for (const auto& c : cases)
     {
-        auto args = c.args;
-        args.addArray ({ "-o", target.getFullPathName() });
+        juce::StringArray args{ "-o", target.getFullPathName() };
+        args.addArray (c.args);
         const auto run = runRender (args);
 
         EXPECT_NE (run.exitCode, 0) << c.reason;
@@ -232,7 +257,8 @@ TEST_F (RenderFixture, EveryErrorSaysWhyExitsNonZeroAndLeavesNoFile)
     const auto run = runRender ({ "-o", unwritable.getFullPathName() });
     EXPECT_NE (run.exitCode, 0);
     EXPECT_TRUE (run.output.contains ("cannot write")) << run.output;
-    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 4) << "only the MIDI files";
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 5)
+        << "only the MIDI and scale files";
 }
 
 TEST_F (RenderFixture, ANoteByNameRendersAsByNumber)
@@ -391,6 +417,27 @@ TEST_F (RenderFixture, VersionAUserPresetByNameAndFloatFilesSoxReadsWithoutAWarn
                    .exitCode,
                0);
     EXPECT_TRUE (identical (readWav (mine), readWav (same)));
+
+    // Two of the user's presets whose names differ only in case: each by its own
+    // name, and neither by a third spelling.
+    auto other = preset;
+    other.name = "my kick";
+    other.values[Params::decay] = 0.5f;
+    ASSERT_TRUE (UserPresets::write (other, presets).wasOk());
+    ::setenv (UserPresets::folderVariable, presets.getFullPathName().toRawUTF8(), 1);
+    const auto upper = folder.getChildFile ("upper.wav"), lower = folder.getChildFile ("lower.wav");
+    const auto byUpper = runRender ({ "--preset", "My Kick", "--note", "C1,0,1", "-o", upper.getFullPathName() });
+    const auto byLower = runRender ({ "--preset", "my kick", "--note", "C1,0,1", "-o", lower.getFullPathName() });
+    const auto neither = runRender ({ "--preset", "MY KICK", "-o", folder.getChildFile ("x.wav").getFullPathName() });
+    ::unsetenv (UserPresets::folderVariable);
+    ASSERT_EQ (byUpper.exitCode, 0) << byUpper.output;
+    ASSERT_EQ (byLower.exitCode, 0) << byLower.output;
+    EXPECT_TRUE (identical (readWav (upper), readWav (same)));
+    EXPECT_LT (readWav (lower).getNumSamples(), readWav (upper).getNumSamples()) << "my kick's shorter decay";
+    EXPECT_NE (neither.exitCode, 0);
+    EXPECT_TRUE (neither.output.contains ("could be any of the user presets") &&
+                 neither.output.contains ("\"My Kick\"") && neither.output.contains ("\"my kick\""))
+        << neither.output;
 
     // 32-bit float with the fmt chunk's extension and a fact chunk: sox says nothing,
     // and the samples are the render's.
@@ -568,6 +615,165 @@ TEST (Render, ModeAndBendRangeReachTheInstrumentAndTheWheelBendsFromTheFile)
     for (int i = 0; i < wheel; ++i)
         ASSERT_EQ (bent.getSample (0, i), unbent.getSample (0, i)) << i;
     EXPECT_FALSE (identical (bent, unbent)) << "the file's wheel bends the note with a range";
+}
+
+// Every sound of the library plays its note out: the file ends where the sound
+// has died away, however long it rings, and says nothing of a limit.
+TEST (Render, EveryLibrarySoundRendersUntilSilent)
+{
+    auto longest = 0.0;
+    for (const auto& sound : SoundLibrary::sounds())
+    {
+        render::Options options;
+        ASSERT_TRUE (render::parseArguments ({ "--preset", sound.preset.name, "-o", "x.wav" }, options).wasOk());
+        offline::Job job;
+        ASSERT_TRUE (render::makeJob (options, job).wasOk());
+        offline::Ending ending;
+        const auto audio = offline::render (job, {}, &ending);
+
+        const auto lastTenMs = static_cast<int> (0.01 * job.spec.sampleRate);
+        const auto peak = audio.getMagnitude (0, audio.getNumSamples());
+        const auto end = audio.getMagnitude (audio.getNumSamples() - lastTenMs, lastTenMs);
+        EXPECT_LT (juce::Decibels::gainToDecibels (end / peak), -70.0f) << sound.preset.name;
+        EXPECT_FALSE (ending.reachedLimit) << sound.preset.name;
+        longest = std::max (longest, audio.getNumSamples() / job.spec.sampleRate);
+    }
+
+    EXPECT_GT (longest, 30.0) << "the long subs ring well past the host's tail";
+    EXPECT_LT (longest, offline::untilSilentLimit - 10.0) << "the limit stays well past the longest sound";
+}
+
+// A note that never ends (held with the hold envelope, never released) stops at
+// the limit, fading to nothing over its last moment, and the renderer says so.
+TEST_F (RenderFixture, ANoteThatNeverEndsStopsAtTheLimitFadedAndSaysSo)
+{
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 0);
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (96);
+    midi.addTrack (track);
+    const auto held = folder.getChildFile ("held.mid");
+    {
+        juce::FileOutputStream stream (held);
+        ASSERT_TRUE (midi.writeTo (stream));
+    }
+
+    const auto wav = folder.getChildFile ("held.wav");
+    const auto run = runRender ({ "--midi",
+                                  held.getFullPathName(),
+                                  "--preset",
+                                  "Endless Sub",
+                                  "--rate",
+                                  "8000",
+                                  "--bits",
+                                  "32",
+                                  "-o",
+                                  wav.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("warning: held.wav was still sounding 60 s after its last event: it stops "
+                                      "there, faded out over its last 50 ms"))
+        << run.output;
+
+    const auto audio = readWav (wav);
+    const auto rate = 8000;
+    ASSERT_EQ (audio.getNumSamples(), static_cast<int> (offline::untilSilentLimit) * rate);
+
+    // The fade is the only change from the same note rendered for as long: the
+    // samples before it are the same, and in it a gain falls from 1 to 0.
+    const auto tailed = runRender ({ "--midi",
+                                     held.getFullPathName(),
+                                     "--preset",
+                                     "Endless Sub",
+                                     "--rate",
+                                     "8000",
+                                     "--bits",
+                                     "32",
+                                     "--tail",
+                                     juce::String (offline::untilSilentLimit),
+                                     "-o",
+                                     folder.getChildFile ("tailed.wav").getFullPathName() });
+    ASSERT_EQ (tailed.exitCode, 0) << tailed.output;
+    EXPECT_FALSE (tailed.output.contains ("warning")) << "a tail asked for is rendered as asked: " << tailed.output;
+    const auto unfaded = readWav (folder.getChildFile ("tailed.wav"));
+    ASSERT_EQ (unfaded.getNumSamples(), audio.getNumSamples());
+
+    const auto fadeStart = audio.getNumSamples() - static_cast<int> (offline::limitFadeSeconds * rate);
+    for (int i = 0; i < fadeStart; ++i)
+        ASSERT_EQ (audio.getSample (0, i), unfaded.getSample (0, i)) << i;
+    EXPECT_GT (unfaded.getMagnitude (fadeStart, audio.getNumSamples() - fadeStart), 0.1f) << "still loud there";
+
+    auto lastGain = 1.0f;
+    for (int i = fadeStart; i < audio.getNumSamples(); ++i)
+        if (std::abs (unfaded.getSample (0, i)) > 0.01f)
+        {
+            const auto gain = audio.getSample (0, i) / unfaded.getSample (0, i);
+            EXPECT_LE (gain, lastGain + 1e-4f) << i;
+            EXPECT_GE (gain, 0.0f) << i;
+            lastGain = gain;
+        }
+    EXPECT_LT (lastGain, 0.05f);
+    EXPECT_EQ (audio.getSample (0, audio.getNumSamples() - 1), 0.0f);
+}
+
+// "-o -" writes the very file -o FILE writes, to standard output and nothing
+// else there, for a pipe.
+TEST_F (RenderFixture, ADashWritesTheFileToStandardOutput)
+{
+    const auto file = folder.getChildFile ("file.wav");
+    ASSERT_EQ (runRender ({ "--preset", "Zap", "--bits", "16", "-o", file.getFullPathName() }).exitCode, 0);
+
+    juce::ChildProcess process;
+    ASSERT_TRUE (process.start ({ PELN_RENDER_BINARY, "--preset", "Zap", "--bits", "16", "-o", "-" },
+                                juce::ChildProcess::wantStdOut));
+    juce::MemoryOutputStream piped;
+    char chunk[8192];
+    for (int read; (read = process.readProcessOutput (chunk, sizeof (chunk))) > 0;)
+        piped.write (chunk, static_cast<size_t> (read));
+    ASSERT_TRUE (process.waitForProcessToFinish (60000));
+    EXPECT_EQ (process.getExitCode(), 0u);
+
+    juce::MemoryBlock written;
+    ASSERT_TRUE (file.loadFileAsData (written));
+    EXPECT_GT (written.getSize(), 1000u);
+    EXPECT_TRUE (piped.getMemoryBlock() == written);
+    EXPECT_FALSE (folder.getChildFile ("-").exists());
+}
+
+// A note the keyboard mapping leaves out plays nothing, and the renderer says
+// which; the file is written all the same.
+TEST_F (RenderFixture, NotesTheMappingLeavesOutAreNamed)
+{
+    const auto scale = justScaleWithoutItsSixth();
+    const auto scaleFile = folder.getChildFile ("just.scl"), mappingFile = folder.getChildFile ("sixthless.kbm");
+    ASSERT_TRUE (scaleFile.replaceWithText (scale.scale, false, false, "\n"));
+    ASSERT_TRUE (mappingFile.replaceWithText (scale.mapping, false, false, "\n"));
+
+    const struct
+    {
+        juce::StringArray notes;
+        const char* warning; // none when empty
+    } cases[] = {
+        { { "C1", "G1" }, "" },
+        { { "A1" }, "sixthless.kbm leaves A1 (45) unmapped: it plays nothing, and the file is silent" },
+        { { "C1", "C#1,0.2", "A1,0.4", "C#1,0.6" },
+          "sixthless.kbm leaves C#1 (37), A1 (45) unmapped: they play nothing\n" },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::StringArray args{ "--scale",
+                                scaleFile.getFullPathName(),
+                                "--keyboard-mapping",
+                                mappingFile.getFullPathName(),
+                                "-o",
+                                folder.getChildFile ("x.wav").getFullPathName() };
+        for (const auto& note : c.notes)
+            args.addArray ({ "--note", note });
+        const auto run = runRender (args);
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_EQ (run.output.contains ("warning"), juce::String (c.warning).isNotEmpty()) << run.output;
+        EXPECT_TRUE (run.output.contains (c.warning)) << run.output;
+    }
 }
 
 int main (int argc, char** argv)
