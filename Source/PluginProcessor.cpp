@@ -125,13 +125,15 @@ void RumoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
     if (buffer.getNumChannels() > 0)
     {
-        const auto noteOn = lastNoteOn (events, numSamples);
-        lastHit.capture (buffer.getReadPointer (0),
-                         numSamples,
-                         noteOn.start,
-                         noteOn.note,
-                         noteOn.velocity,
-                         noteOn.start >= 0 ? currentSound() : LastHit::Sound{});
+        // The block's last note started last in it, so the voices still hold where it started.
+        if (const auto noteOn = lastNoteOn (events, numSamples); noteOn.start >= 0)
+            lastHit.capture (
+                buffer.getReadPointer (0),
+                numSamples,
+                noteOn.start,
+                { noteOn.note, noteOn.velocity, currentSound(), synth.getLastStart(), synth.getKeyTable() });
+        else
+            lastHit.capture (buffer.getReadPointer (0), numSamples, -1);
     }
 }
 
@@ -207,6 +209,13 @@ KeyTable RumoProcessor::getKeyTable() const
 {
     const juce::ScopedLock lock (microtuningLock);
     return keyTable;
+}
+
+void RumoProcessor::playKeys (const KeyTable& keys)
+{
+    const juce::ScopedLock lock (microtuningLock);
+    keyTable = keys;
+    sharedKeys.publish (keys);
 }
 
 juce::Result RumoProcessor::setMicrotuning (const Microtuning& tuning, juce::NotificationType notifyHost)
@@ -309,8 +318,8 @@ LastHit::Sound RumoProcessor::currentSound() const noexcept
     LastHit::Sound sound{};
     for (size_t i = 0; i < Params::numParams; ++i)
         sound[i] = soundValues[i]->load (std::memory_order_relaxed);
-    for (size_t i = 0; i < Settings::count; ++i)
-        sound[Params::numParams + i] = static_cast<float> (settingValues[i].load (std::memory_order_relaxed));
+    for (size_t i = 0; i < Settings::count; ++i) // as the voices play them, whatever was set since the block began
+        sound[Params::numParams + i] = static_cast<float> (playingValues[i]);
     return sound;
 }
 

@@ -67,8 +67,11 @@ juce::MidiMessageSequence eventsOf (const std::vector<Note>& notes)
     return events;
 }
 
-juce::AudioBuffer<float>
-render (RumoProcessor& processor, const juce::MidiMessageSequence& events, const Spec& spec, const Progress& progress)
+juce::AudioBuffer<float> render (RumoProcessor& processor,
+                                 const juce::MidiMessageSequence& events,
+                                 const Spec& spec,
+                                 const Progress& progress,
+                                 const std::optional<NoteStart>& start)
 {
     const auto rate = spec.sampleRate;
     const auto blockSize = spec.blockSize;
@@ -90,6 +93,11 @@ render (RumoProcessor& processor, const juce::MidiMessageSequence& events, const
     for (auto settled = 0; settled < static_cast<int> (std::ceil (OutputStage::rampSeconds * rate));
          settled += blockSize)
         processor.processBlock (block, midi);
+
+    // After the preparation, which may put the voices at rest.
+    if (start)
+        processor.startNextNotesFrom (*start);
+
     int nextEvent = 0;
     juce::int64 position = 0;
 

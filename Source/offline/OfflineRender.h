@@ -36,11 +36,13 @@ struct Spec
 using Progress = std::function<void (double fractionDone)>;
 
 // Plays the events through the processor block by block, then the tail, at most
-// RumoProcessor::tailSeconds past the last event when it stops at silence.
+// RumoProcessor::tailSeconds past the last event when it stops at silence. Given
+// a start, the voices' first notes start from it, as a captured hit's did.
 juce::AudioBuffer<float> render (RumoProcessor& processor,
                                  const juce::MidiMessageSequence& events,
                                  const Spec& spec,
-                                 const Progress& progress = {});
+                                 const Progress& progress = {},
+                                 const std::optional<NoteStart>& start = std::nullopt);
 
 // Writes the audio as WAV, 16 or 24-bit integer or 32-bit float, without ever
 // leaving a partial file at the target.
