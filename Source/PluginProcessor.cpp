@@ -3,6 +3,7 @@
 #include "Presets.h"
 #include "dsp/DenormalsFlushed.h"
 #include "dsp/PortableMath.h"
+#include "presets/SoundLibrary.h"
 #include "state/Params.h"
 #include "state/StateDecoder.h"
 #include "state/StateSanitiser.h"
@@ -271,11 +272,37 @@ void RumoProcessor::setCurrentProgram (int index)
     if (index < 0 || index >= getNumPrograms())
         return;
 
+    // A sound of the library is whole, not a base for a factory preset, which sets
+    // only what it lists: what the sound set goes back to its default first, so the
+    // program plays as its name says. What the user changed since stays, as under any program.
+    const auto* leaving = SoundLibrary::find (getSelectedLibrarySound());
+
     currentProgram.store (index, std::memory_order_relaxed);
     programLoads.fetch_add (1, std::memory_order_relaxed);
 
+    if (leaving != nullptr)
+        apply (defaultsForWhatStillHolds (leaving->preset));
     apply (Presets::getFactoryPresets()[static_cast<size_t> (index)]);
     hostRefresh.valuesChanged();
+}
+
+Preset RumoProcessor::defaultsForWhatStillHolds (const Preset& sound) const
+{
+    Preset defaults{ {}, {}, getSettings() };
+
+    // Compared as the host sees the values, where one set from the preset lands exactly.
+    for (const auto& [id, value] : sound.values)
+        if (const auto* spec = Params::find (id))
+            if (const auto* param = parameters.getParameter (id);
+                param != nullptr && std::abs (param->getValue() - param->convertTo0to1 (value)) <= 1.0e-6f)
+                defaults.values[id] = spec->defaultValue;
+
+    if (sound.settings)
+        for (const auto& spec : Settings::specs())
+            if (spec.get (*defaults.settings) == spec.get (*sound.settings))
+                spec.set (*defaults.settings, spec.defaultValue());
+
+    return defaults;
 }
 
 juce::String RumoProcessor::chosenName (bool fromLibrary) const

@@ -168,6 +168,10 @@ private:
     juce::String chosenName (bool fromLibrary) const;
     void choose (const juce::String& name, bool fromLibrary);
 
+    // The defaults of the values and settings that still hold what the preset set;
+    // every other setting as it is.
+    Preset defaultsForWhatStillHolds (const Preset& preset) const;
+
     // The values and settings a hit is stamped with, in the order soundOf reads them; the audio thread's.
     LastHit::Sound currentSound() const noexcept;
 

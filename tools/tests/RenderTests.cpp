@@ -312,6 +312,27 @@ TEST_F (RenderFixture, TheWindowsHitExportIsWhatRumoRenderWritesForTheSameSound)
     EXPECT_FALSE (dragged.exists());
 }
 
+// A factory preset chosen after a library sound is the preset rumo-render plays by its name.
+TEST_F (RenderFixture, AFactoryPresetChosenAfterALibrarySoundExportsWhatRumoRenderPlaysByItsName)
+{
+    auto processor = makePreparedProcessor();
+    processor->loadLibrarySound (SoundLibrary::find ("Zap")->preset);
+    processor->setCurrentProgram (0);
+
+    auto midi = noteOn (36, static_cast<juce::uint8> (100));
+    juce::AudioBuffer<float> block (2, 512);
+    processor->processBlock (block, midi);
+    ASSERT_TRUE (processor->getLastHit().pull());
+    const HitExport hit (*processor, processor->getLastHit().latest(), "Classic 808");
+    EXPECT_EQ (hit.fileName(), "Classic 808 C1.wav");
+    const auto exported = folder.getChildFile (hit.fileName());
+    ASSERT_TRUE (hit.writeTo (exported).wasOk());
+
+    const auto rendered = folder.getChildFile ("rendered.wav");
+    ASSERT_EQ (runRender ({ "--preset", "Classic 808", "-o", rendered.getFullPathName() }).exitCode, 0);
+    EXPECT_TRUE (identical (readWav (exported), readWav (rendered)));
+}
+
 TEST_F (RenderFixture, AllPresetsWritesOneFilePerPreset)
 {
     const auto run = runRender ({ "--all-presets",
