@@ -257,3 +257,17 @@ TEST (LastHit, TheExportedHitIsTheHitThatSounded)
         EXPECT_TRUE (identical (exported, read (soundedFile)));
     }
 }
+
+// The hit's pitch is named as the keys were tuned when it sounded.
+TEST_F (EditorFixture, TheLastHitNamesThePitchItSoundedAtAfterTheScaleIsRemoved)
+{
+    ASSERT_TRUE (processor->setMicrotuning (justScaleWithoutItsSixth(), juce::dontSendNotification).wasOk());
+    open();
+    render (*processor, noteOn (40), 4096); // E1: a just third above C1, 81.8 Hz against 82.4
+    processor->setMicrotuning ({}, juce::dontSendNotification);
+    editor->tick();
+
+    auto& view = lastHitOf (*editor);
+    ASSERT_EQ (view.getPicture().note, 40);
+    EXPECT_EQ (view.describePitch (view.getPicture()), "E1 -14 ct  81.8 Hz");
+}
