@@ -3,6 +3,7 @@
 #include "Presets.h"
 #include "dsp/DenormalsFlushed.h"
 #include "dsp/PortableMath.h"
+#include "presets/SoundLibrary.h"
 #include "state/Params.h"
 #include "state/StateDecoder.h"
 #include "state/StateSanitiser.h"
@@ -149,13 +150,15 @@ void RumoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
     if (buffer.getNumChannels() > 0)
     {
-        const auto noteOn = lastNoteOn (events, notes, numSamples);
-        lastHit.capture (buffer.getReadPointer (0),
-                         numSamples,
-                         noteOn.start,
-                         noteOn.note,
-                         noteOn.velocity,
-                         noteOn.start >= 0 ? currentSound() : LastHit::Sound{});
+        // The block's last note started last in it, so the voices still hold where it started.
+        if (const auto noteOn = lastNoteOn (events, notes, numSamples); noteOn.start >= 0)
+            lastHit.capture (
+                buffer.getReadPointer (0),
+                numSamples,
+                noteOn.start,
+                { noteOn.note, noteOn.velocity, currentSound(), synth.getLastStart(), synth.getKeyTable() });
+        else
+            lastHit.capture (buffer.getReadPointer (0), numSamples, -1);
     }
 
     clapNoteEventsPlayed();
@@ -235,6 +238,13 @@ KeyTable RumoProcessor::getKeyTable() const
     return keyTable;
 }
 
+void RumoProcessor::playKeys (const KeyTable& keys)
+{
+    const juce::ScopedLock lock (microtuningLock);
+    keyTable = keys;
+    sharedKeys.publish (keys);
+}
+
 juce::Result RumoProcessor::setMicrotuning (const Microtuning& tuning, juce::NotificationType notifyHost)
 {
     KeyTable keys;
@@ -288,11 +298,37 @@ void RumoProcessor::setCurrentProgram (int index)
     if (index < 0 || index >= getNumPrograms())
         return;
 
+    // A sound of the library is whole, not a base for a factory preset, which sets
+    // only what it lists: what the sound set goes back to its default first, so the
+    // program plays as its name says. What the user changed since stays, as under any program.
+    const auto* leaving = SoundLibrary::find (getSelectedLibrarySound());
+
     currentProgram.store (index, std::memory_order_relaxed);
     programLoads.fetch_add (1, std::memory_order_relaxed);
 
+    if (leaving != nullptr)
+        apply (defaultsForWhatStillHolds (leaving->preset));
     apply (Presets::getFactoryPresets()[static_cast<size_t> (index)]);
     hostRefresh.valuesChanged();
+}
+
+Preset RumoProcessor::defaultsForWhatStillHolds (const Preset& sound) const
+{
+    Preset defaults{ {}, {}, getSettings() };
+
+    // Compared as the host sees the values, where one set from the preset lands exactly.
+    for (const auto& [id, value] : sound.values)
+        if (const auto* spec = Params::find (id))
+            if (const auto* param = parameters.getParameter (id);
+                param != nullptr && std::abs (param->getValue() - param->convertTo0to1 (value)) <= 1.0e-6f)
+                defaults.values[id] = spec->defaultValue;
+
+    if (sound.settings)
+        for (const auto& spec : Settings::specs())
+            if (spec.get (*defaults.settings) == spec.get (*sound.settings))
+                spec.set (*defaults.settings, spec.defaultValue());
+
+    return defaults;
 }
 
 juce::String RumoProcessor::chosenName (bool fromLibrary) const
@@ -335,8 +371,8 @@ LastHit::Sound RumoProcessor::currentSound() const noexcept
     LastHit::Sound sound{};
     for (size_t i = 0; i < Params::numParams; ++i)
         sound[i] = soundValues[i]->load (std::memory_order_relaxed);
-    for (size_t i = 0; i < Settings::count; ++i)
-        sound[Params::numParams + i] = static_cast<float> (settingValues[i].load (std::memory_order_relaxed));
+    for (size_t i = 0; i < Settings::count; ++i) // as the voices play them, whatever was set since the block began
+        sound[Params::numParams + i] = static_cast<float> (playingValues[i]);
     return sound;
 }
 

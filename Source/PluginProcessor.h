@@ -75,6 +75,13 @@ public:
     // The keys' frequencies as the notes starting now take them.
     KeyTable getKeyTable() const;
 
+    // For a render of a captured hit, as it sounded. The keys play exactly these
+    // frequencies from the next block, whatever scale is set (which stays, and is
+    // what a state saves); and, from the thread that renders between blocks, every
+    // voice's next note starts from the phase and pitch the hit's voice carried.
+    void playKeys (const KeyTable& keys);
+    void startNextNotesFrom (const NoteStart& start) noexcept { synth.startNextNotesFrom (start); }
+
     // True while any voice is playing or releasing a note.
     bool isSounding() const noexcept;
 
@@ -161,7 +168,11 @@ private:
     juce::String chosenName (bool fromLibrary) const;
     void choose (const juce::String& name, bool fromLibrary);
 
-    // The values and settings a hit is stamped with, in the order soundOf reads them.
+    // The defaults of the values and settings that still hold what the preset set;
+    // every other setting as it is.
+    Preset defaultsForWhatStillHolds (const Preset& preset) const;
+
+    // The values and settings a hit is stamped with, in the order soundOf reads them; the audio thread's.
     LastHit::Sound currentSound() const noexcept;
 
     // The audio thread's: what changed in the settings since the last block reaches the voices and the output.

@@ -174,3 +174,100 @@ TEST_F (EditorFixture, TheDraggedHitIsTheSoundItWasPlayedWithNamedAsTheChooserSh
     EXPECT_EQ (editedWav.fileName(), juce::String ("Hard Knock") + PresetBar::editedMark + " E1.wav");
     EXPECT_TRUE (rendered (editedWav) == renderOf (edited, 40));
 }
+
+// Six hits 1.4 s apart, each held as an export holds its note: with the phase
+// carried on (the default), each starts where its voice's last note left the sine,
+// and with glide from that note's pitch; the file is the last of them as it
+// sounded, whatever the scale and the settings are by the time it is written.
+TEST (LastHit, TheExportedHitIsTheHitThatSounded)
+{
+    struct Case
+    {
+        const char* what;
+        std::array<int, 6> notes;
+        float glide;
+        bool scale; // played on the just scale, removed before the export
+    };
+    const Case cases[]{
+        { "the same key", { 36, 36, 36, 36, 36, 36 }, 0.0f, false },
+        { "gliding from the key before", { 36, 43, 31, 40, 33, 38 }, 0.6f, false },
+        { "on a scale removed since", { 36, 38, 40, 41, 43, 47 }, 0.0f, true },
+    };
+
+    constexpr double rate = 48000.0;
+    constexpr int apart = 67200, held = 24000, firstAt = 301; // 1.4 s and 0.5 s, off the blocks' edges
+    const auto read = [] (const juce::File& file)
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            wav.createReaderFor (file.createInputStream().release(), true));
+        juce::AudioBuffer<float> audio (2, reader != nullptr ? static_cast<int> (reader->lengthInSamples) : 0);
+        if (reader != nullptr)
+            reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+        return audio;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto processor = makePreparedProcessor (rate, 512);
+        setPlainValue (*processor, Params::glide, c.glide);
+        if (c.scale)
+        {
+            ASSERT_TRUE (processor->setMicrotuning (justScaleWithoutItsSixth(), juce::dontSendNotification).wasOk());
+        }
+
+        juce::MidiBuffer events;
+        for (size_t i = 0; i < c.notes.size(); ++i)
+        {
+            const auto at = firstAt + static_cast<int> (i) * apart;
+            events.addEvent (juce::MidiMessage::noteOn (1, c.notes[i], static_cast<juce::uint8> (100)), at);
+            events.addEvent (juce::MidiMessage::noteOff (1, c.notes[i]), at + held);
+        }
+        const auto lastAt = firstAt + 5 * apart;
+        const auto sounded = render (*processor, events, lastAt + apart, 512);
+
+        ASSERT_TRUE (processor->getLastHit().pull());
+        const auto hit = processor->getLastHit().latest();
+        ASSERT_EQ (hit.hit, 6u);
+
+        // What changes after the hit changes nothing of it.
+        processor->setMicrotuning ({}, juce::dontSendNotification);
+        auto settings = processor->getSettings();
+        settings.phase = Settings::Phase::restart;
+        processor->setSettings (settings, juce::dontSendNotification);
+
+        const ScratchFolder scratch;
+        const HitExport wav (*processor, hit, "Hit");
+        const auto file = scratch.folder.getChildFile (wav.fileName());
+        ASSERT_TRUE (wav.writeTo (file).wasOk());
+        const auto exported = read (file);
+        ASSERT_GT (exported.getNumSamples(), held);
+        ASSERT_LE (exported.getNumSamples(), apart);
+
+        // Nothing is left to round: the export replays the voice's own doubles from
+        // the same phase and pitch, through an output stage at rest as the one that
+        // played was after the hits before had fallen silent. So the samples that
+        // sounded, written as the export writes them, give the same file.
+        juce::AudioBuffer<float> hitAsSounded (2, exported.getNumSamples());
+        for (int ch = 0; ch < 2; ++ch)
+            hitAsSounded.copyFrom (ch, 0, sounded, ch, lastAt, exported.getNumSamples());
+        const auto soundedFile = scratch.folder.getChildFile ("sounded.wav");
+        ASSERT_TRUE (offline::writeWav (hitAsSounded, rate, 24, soundedFile).wasOk());
+        EXPECT_TRUE (identical (exported, read (soundedFile)));
+    }
+}
+
+// The hit's pitch is named as the keys were tuned when it sounded.
+TEST_F (EditorFixture, TheLastHitNamesThePitchItSoundedAtAfterTheScaleIsRemoved)
+{
+    ASSERT_TRUE (processor->setMicrotuning (justScaleWithoutItsSixth(), juce::dontSendNotification).wasOk());
+    open();
+    render (*processor, noteOn (40), 4096); // E1: a just third above C1, 81.8 Hz against 82.4
+    processor->setMicrotuning ({}, juce::dontSendNotification);
+    editor->tick();
+
+    auto& view = lastHitOf (*editor);
+    ASSERT_EQ (view.getPicture().note, 40);
+    EXPECT_EQ (view.describePitch (view.getPicture()), "E1 -14 ct  81.8 Hz");
+}

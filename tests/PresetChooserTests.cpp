@@ -1,4 +1,6 @@
+#include "Presets.h"
 #include "helpers/EditorFixture.h"
+#include "offline/RenderJob.h"
 #include "presets/SoundLibrary.h"
 #include "presets/UserPresets.h"
 #include "state/Params.h"
@@ -243,4 +245,72 @@ TEST_F (PresetChooserFixture, TheLibraryIsListedByCategoryAndASoundLoadsWholeAsO
     editor->tick();
     EXPECT_EQ (shown(), "Classic 808");
     EXPECT_TRUE (processor->getSettings() == Settings::Values{});
+}
+
+// A factory preset lists a few values; chosen after a library sound, which sets them
+// all, it plays what its name says: what the sound set goes back to its default
+// first, from the chooser (in the same undo step) and from the host alike. What the user
+// changed since stays, as it stays under any program.
+TEST_F (PresetChooserFixture, AFactoryPresetAfterALibrarySoundPlaysWhatItsNameSays)
+{
+    // What rumo-render --preset "Classic 808" plays: the preset on a fresh instance.
+    offline::Job fresh;
+    fresh.sound = Presets::getFactoryPresets().front();
+    fresh.events = offline::eventsOf ({ { 36, 0.0, 0.5, 100 } });
+    const auto classic = offline::render (fresh);
+
+    for (const auto* how : { "chooser", "host", "after the user's own changes" })
+    {
+        SCOPED_TRACE (how);
+        close();
+        processor = makePreparedProcessor();
+        open();
+        auto& box = presetBoxOf (*editor);
+        box.setSelectedId (editor->getPresetBar().getList().indexOfLibrarySound ("Zap") + 1,
+                           juce::sendNotificationSync);
+        ASSERT_EQ (shown(), "Zap");
+
+        const auto own = juce::String (how).startsWith ("after");
+        auto settings = processor->getSettings();
+        if (own)
+        {
+            setPlainValue (*processor, Params::volume, -12.0f);
+            settings.fineTune = 20;
+            processor->setSettings (settings, juce::sendNotification);
+        }
+
+        if (juce::String (how) == "host")
+            processor->setCurrentProgram (0);
+        else
+            box.setSelectedId (1, juce::sendNotificationSync);
+        editor->tick();
+        EXPECT_EQ (shown(), "Classic 808");
+
+        if (own)
+        {
+            EXPECT_FLOAT_EQ (plainValue (*processor, Params::volume), -12.0f);
+            Settings::Values expected;
+            expected.fineTune = 20;
+            EXPECT_TRUE (processor->getSettings() == expected) << "Zap's tune, sweep time and phase gone";
+            EXPECT_FLOAT_EQ (plainValue (*processor, Params::tone), Params::find (Params::tone)->defaultValue);
+            continue;
+        }
+
+        // Played, it is the preset as rendered, and its hit is named for it.
+        processSilence (*processor, 8);
+        juce::MidiBuffer note;
+        note.addEvent (juce::MidiMessage::noteOn (1, 36, static_cast<juce::uint8> (100)), 0);
+        note.addEvent (juce::MidiMessage::noteOff (1, 36), 24000);
+        EXPECT_TRUE (identical (render (*processor, note, classic.getNumSamples()), classic));
+        editor->tick();
+        EXPECT_EQ (editor->lastHitAsFile().fileName(), "Classic 808 C1.wav");
+
+        if (juce::String (how) == "host")
+            continue; // a host's program change is no step of the window's history
+
+        EXPECT_TRUE (processor->getHistory().undo());
+        editor->tick();
+        EXPECT_EQ (shown(), "Zap");
+        EXPECT_TRUE (processor->getSettings() == *SoundLibrary::find ("Zap")->preset.settings);
+    }
 }

@@ -117,7 +117,9 @@ void drawSpectrum (juce::Graphics& g, juce::Rectangle<float> area, const std::ve
 // processor's longest tail).
 juce::AudioBuffer<float> oneNote (const Preset& sound, std::optional<double> tail = std::nullopt)
 {
-    offline::Job job{ sound, offline::eventsOf ({ { 36, 0.0, 0.5, 100 } }), {}, 24, {} };
+    offline::Job job;
+    job.sound = sound;
+    job.events = offline::eventsOf ({ { 36, 0.0, 0.5, 100 } });
     job.spec.sampleRate = sampleRate;
     job.spec.tail = tail;
     return offline::render (job);

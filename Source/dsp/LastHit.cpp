@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+const LastHit::Played LastHit::nothingPlayed{};
+
 void LastHit::prepare (double sampleRate) noexcept
 {
     if (std::isfinite (sampleRate) && sampleRate > 0.0)
@@ -10,8 +12,7 @@ void LastHit::prepare (double sampleRate) noexcept
     capturing = false;
 }
 
-void LastHit::capture (
-    const float* samples, int numSamples, int hitStart, int note, int velocity, const Sound& sound) noexcept
+void LastHit::capture (const float* samples, int numSamples, int hitStart, const Played& played) noexcept
 {
     auto i = 0;
 
@@ -20,9 +21,7 @@ void LastHit::capture (
         const auto hit = working.hit + 1;
         working = {};
         working.hit = hit;
-        working.note = note;
-        working.velocity = velocity;
-        working.sound = sound;
+        static_cast<Played&> (working) = played;
         samplesInBin = 0;
         capturing = true;
         i = hitStart;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "dsp/KeyTable.h"
+#include "dsp/NoteStart.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -25,13 +28,20 @@ public:
     static constexpr int maxSoundValues = 20;
     using Sound = std::array<float, maxSoundValues>;
 
-    struct Picture
+    // What a hit was played with: with it, a hit is made again as it sounded.
+    struct Played
+    {
+        int note = -1; // MIDI note and velocity (1..127)
+        int velocity = 0;
+        Sound sound{};
+        NoteStart start; // the phase and pitch its voice carried into it
+        KeyTable keys;   // the keys' frequencies as the note took them
+    };
+
+    struct Picture : Played
     {
         juce::uint32 hit = 0; // counts the hits captured; 0 before the first
-        int note = -1;        // the hit's MIDI note and velocity (1..127)
-        int velocity = 0;
         int filledBins = 0;
-        Sound sound{};
         std::array<float, numBins> low{}, high{};
     };
 
@@ -40,13 +50,8 @@ public:
 
     // Audio thread, once per block with its output. hitStart is the sample at
     // which the block's last note starts, or negative when no note starts in it;
-    // note, velocity and sound are that note's.
-    void capture (const float* samples,
-                  int numSamples,
-                  int hitStart,
-                  int note = -1,
-                  int velocity = 0,
-                  const Sound& sound = {}) noexcept;
+    // played is that note's.
+    void capture (const float* samples, int numSamples, int hitStart, const Played& played = nothingPlayed) noexcept;
 
     int getSamplesPerBin() const noexcept { return samplesPerBin; }
 
@@ -58,6 +63,8 @@ public:
     const Picture& latest() const noexcept { return slots[static_cast<size_t> (front)]; }
 
 private:
+    static const Played nothingPlayed;
+
     void publish() noexcept;
 
     static constexpr int freshBit = 4;

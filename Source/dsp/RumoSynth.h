@@ -78,6 +78,13 @@ public:
                           int numSamples);
     using juce::Synthesiser::renderNextBlock;
 
+    // What the latest note started from beside the settings: its voice's phase and
+    // pitch, and the keys. A render of a captured hit starts every voice's next
+    // note where the hit's started. Between blocks.
+    const NoteStart& getLastStart() const noexcept { return bank.getLastStart(); }
+    const KeyTable& getKeyTable() const noexcept { return bank.getKeyTable(); }
+    void startNextNotesFrom (const NoteStart& start) noexcept { bank.startNextNotesFrom (start); }
+
     void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
     void noteOff (int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff) override;
     void allNotesOff (int midiChannel, bool allowTailOff) override;

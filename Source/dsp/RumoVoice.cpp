@@ -42,6 +42,7 @@ void RumoVoice::startNote (int midiNoteNumber, float velocity, juce::Synthesiser
     const auto decay = static_cast<float> (PortableMath::exp (-1.0 / (params.decay->load() * rate)));
     s.ampCoef[l] = shape.hold ? 1.0f : decay;
     s.decayOnRelease[l] = shape.hold ? decay : 0.0f;
+    bank.noteStarted (lane);
 }
 
 void RumoVoice::stopNote (float, bool allowTailOff)

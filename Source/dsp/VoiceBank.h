@@ -3,6 +3,7 @@
 #include "dsp/KeyTable.h"
 #include "dsp/Memo.h"
 #include "dsp/NoteShape.h"
+#include "dsp/NoteStart.h"
 #include "dsp/ToneFilter.h"
 #include "dsp/VoiceConstants.h"
 #include "dsp/VoiceLanes.h"
@@ -75,6 +76,17 @@ public:
 
     VoiceLanes& getLanes() noexcept { return lanes; }
 
+    // Where the latest note started, as its voice left its lane at its start.
+    void noteStarted (int lane) noexcept { lastStart = { lanes.phase[lane], lanes.freq[lane] }; }
+    const NoteStart& getLastStart() const noexcept { return lastStart; }
+
+    // Every voice's next note starts from there, as a captured hit's did; between blocks.
+    void startNextNotesFrom (const NoteStart& start) noexcept
+    {
+        std::fill (std::begin (lanes.phase), std::end (lanes.phase), start.phase);
+        std::fill (std::begin (lanes.freq), std::end (lanes.freq), start.hertz);
+    }
+
 private:
     // How many of the next samples a sounding lane plays: those at which its level
     // is still at or above the silence threshold.
@@ -85,6 +97,7 @@ private:
     NoteShape shape;
     KeyTable keys;
     int startingNoteId = -1;
+    NoteStart lastStart;
     ToneFilter filter;
     Memo<float, double> glideCoefficient;
     int count = 0;

@@ -114,7 +114,8 @@ juce::AudioBuffer<float> render (RumoProcessor& processor,
                                  const juce::MidiMessageSequence& events,
                                  const Spec& spec,
                                  const Progress& progress,
-                                 Ending* ending)
+                                 Ending* ending,
+                                 const std::optional<NoteStart>& start)
 {
     const auto rate = spec.sampleRate;
     const auto blockSize = spec.blockSize;
@@ -136,12 +137,10 @@ juce::AudioBuffer<float> render (RumoProcessor& processor,
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
 
-    // A fresh processor's drive and volume ramps start from 1. One ramp of silence,
-    // not written out, brings them to their targets, so a note at 0 s sounds sample
-    // for sample like the same note later in a song.
-    for (auto settled = 0; settled < static_cast<int> (std::ceil (OutputStage::rampSeconds * rate));
-         settled += blockSize)
-        processor.processBlock (block, midi);
+    // After the preparation, which may put the voices at rest.
+    if (start)
+        processor.startNextNotesFrom (*start);
+
     int nextEvent = 0;
     juce::int64 position = 0;
     auto silent = false;
@@ -187,14 +186,28 @@ juce::AudioBuffer<float> render (RumoProcessor& processor,
     {
         // Half a cosine down to 0 at the last sample.
         const auto fade = static_cast<int> (std::min (position, static_cast<juce::int64> (limitFadeSeconds * rate)));
-        const auto start = static_cast<int> (position) - fade;
+        const auto fadeStart = static_cast<int> (position) - fade;
         for (int i = 0; i < fade; ++i)
         {
             const auto gain = static_cast<float> (
                 0.5 * (1.0 + std::cos (juce::MathConstants<double>::pi * (i + 1) / static_cast<double> (fade))));
             for (int c = 0; c < 2; ++c)
-                out.setSample (c, start + i, out.getSample (c, start + i) * gain);
+                out.setSample (c, fadeStart + i, out.getSample (c, fadeStart + i) * gain);
         }
+    }
+    else if (! spec.tail)
+    {
+        // It stopped in the block in which the last voice fell silent: the file ends
+        // with the sound, not with the block, so its length is the same at any block
+        // size. Silence after the voices is exactly 0 once the drive is at rest.
+        auto length = out.getNumSamples();
+        const auto isZero = [&] (int i) {
+            return std::equal_to<float>() (out.getSample (0, i), 0.0f) &&
+                   std::equal_to<float>() (out.getSample (1, i), 0.0f);
+        };
+        while (length > endOfEvents && isZero (length - 1))
+            --length;
+        out.setSize (2, length, true);
     }
 
     if (ending != nullptr)

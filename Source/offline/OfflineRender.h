@@ -54,12 +54,14 @@ struct Ending
 using Progress = std::function<void (double fractionDone)>;
 
 // Plays the events through the processor block by block, then the tail, or until
-// silent, at most untilSilentLimit past the last event.
+// silent, at most untilSilentLimit past the last event. Given a start, the voices'
+// first notes start from it, as a captured hit's did.
 juce::AudioBuffer<float> render (RumoProcessor& processor,
                                  const juce::MidiMessageSequence& events,
                                  const Spec& spec,
                                  const Progress& progress = {},
-                                 Ending* ending = nullptr);
+                                 Ending* ending = nullptr,
+                                 const std::optional<NoteStart>& start = std::nullopt);
 
 // Writes the audio as WAV, 16 or 24-bit integer or 32-bit float, without ever
 // leaving a partial file at the target.

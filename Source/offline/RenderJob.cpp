@@ -21,12 +21,28 @@ Clipping clippingIn (const juce::AudioBuffer<float>& audio)
     return clipping;
 }
 
+namespace
+{
+KeyTable keysOf (const Job& job)
+{
+    if (job.keys)
+        return *job.keys;
+
+    KeyTable keys;
+    keys.inUse = job.microtuning.toKeys (keys.hertz).wasOk();
+    return keys;
+}
+} // namespace
+
 juce::AudioBuffer<float> render (const Job& job, const Progress& progress, Ending* ending)
 {
     RumoProcessor processor;
     processor.apply (job.sound);
-    processor.setMicrotuning (job.microtuning, juce::dontSendNotification);
-    return render (processor, job.events, job.spec, progress, ending);
+    if (job.keys)
+        processor.playKeys (*job.keys);
+    else
+        processor.setMicrotuning (job.microtuning, juce::dontSendNotification);
+    return render (processor, job.events, job.spec, progress, ending, job.start);
 }
 
 namespace
@@ -80,8 +96,7 @@ juce::String fileName (const Job& job)
         }
 
     const auto settings = job.sound.settings.value_or (Settings::Values{});
-    KeyTable keys;
-    keys.inUse = job.microtuning.toKeys (keys.hertz).wasOk();
+    const auto keys = keysOf (job);
     const auto name = notes == 1
                           ? job.sound.name + " " + pitchName (*onlyNote, settings.tune * 100 + settings.fineTune, keys)
                           : job.sound.name;

@@ -14,6 +14,12 @@ struct Job
     Spec spec;
     int bitDepth = 24;       // 16 or 24 (integer PCM) or 32 (float)
     Microtuning microtuning; // the scale the keys follow; none: equal temperament
+
+    // A captured hit made again as it sounded: the keys' frequencies as its note
+    // took them, in place of the microtuning's, and the phase and pitch its voice
+    // carried into it. Unset: as on a fresh instance.
+    std::optional<KeyTable> keys;
+    std::optional<NoteStart> start;
 };
 
 // What of a render passed full scale: its largest magnitude and how many samples

@@ -24,9 +24,8 @@ HitActions::HitActions (RumoProcessor& processor,
     {
         const auto settings = processorRef.soundOf (hit, {}).settings.value_or (Settings::Values{});
         const auto cents = settings.tune * 100 + settings.fineTune;
-        const auto keys = processorRef.getKeyTable();
-        return offline::pitchName (hit.note, cents, keys) + "  " +
-               juce::String (offline::pitchInHertz (hit.note, cents, keys), 1) + " Hz";
+        return offline::pitchName (hit.note, cents, hit.keys) + "  " +
+               juce::String (offline::pitchInHertz (hit.note, cents, hit.keys), 1) + " Hz";
     };
     view.onClick = [this] { showMenu(); };
 }

@@ -14,8 +14,17 @@ HitExport::HitExport (RumoProcessor& processor, const LastHit::Picture& hit, con
     if (processor.getSampleRate() > 0.0)
         job.spec.sampleRate = processor.getSampleRate();
 
-    job.sound = played ? processor.soundOf (hit, soundName) : processor.makeUserPreset (soundName);
-    job.microtuning = processor.getMicrotuning();
+    if (played)
+    {
+        job.sound = processor.soundOf (hit, soundName);
+        job.keys = hit.keys;
+        job.start = hit.start;
+    }
+    else
+    {
+        job.sound = processor.makeUserPreset (soundName);
+        job.microtuning = processor.getMicrotuning();
+    }
 }
 
 juce::Result HitExport::writeInto (const juce::File& folder, juce::File& written) const

@@ -4,7 +4,8 @@
 #include "offline/RenderJob.h"
 
 // The last hit as a WAV file: the sound it was played with (every parameter and
-// setting as they were at its note), playing its note at its velocity, held half a second as
+// setting as they were at its note, the keys as they were tuned then, and the phase
+// and pitch its voice carried into it), playing its note at its velocity, held half a second as
 // rumo-render holds a note and rendered until silent, 24-bit at the instance's
 // rate (48 kHz before a host has given one). A processor of its own renders it
 // on the calling thread, never the audio thread's.

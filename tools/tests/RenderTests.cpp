@@ -269,6 +269,38 @@ TEST_F (RenderFixture, ANoteByNameRendersAsByNumber)
     EXPECT_TRUE (identical (readWav (byName), readWav (byNumber)));
 }
 
+// Four soft C1 notes a second apart, each on a voice whose last note fell silent:
+// the same file, to the byte and to its length, whatever the block size.
+TEST_F (RenderFixture, TheSameNotesGiveTheSameFileAtAnyBlockSize)
+{
+    const auto fileAt = [&] (const juce::String& blockSize)
+    {
+        const auto file = folder.getChildFile ("blocks-" + blockSize + ".wav");
+        EXPECT_EQ (runRender ({ "-n",
+                                "24,0,0.3,64",
+                                "-n",
+                                "24,1,0.3,64",
+                                "-n",
+                                "24,2,0.3,64",
+                                "-n",
+                                "24,3,0.3,64",
+                                "--block",
+                                blockSize,
+                                "-o",
+                                file.getFullPathName() })
+                       .exitCode,
+                   0);
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        return bytes;
+    };
+
+    const auto expected = fileAt ("512");
+    ASSERT_GT (expected.getSize(), 1000u);
+    EXPECT_TRUE (fileAt ("1024") == expected);
+    EXPECT_TRUE (fileAt ("37") == expected);
+}
+
 TEST_F (RenderFixture, IntegerFilesThatClipSayHowMuchAndStillSucceed)
 {
     // Full drive at 0 dB takes the shaper's negative side past full scale.
@@ -336,6 +368,27 @@ TEST_F (RenderFixture, TheWindowsHitExportIsWhatRumoRenderWritesForTheSameSound)
     EXPECT_TRUE (identical (readWav (dragged), b));
     processor.reset();
     EXPECT_FALSE (dragged.exists());
+}
+
+// A factory preset chosen after a library sound is the preset rumo-render plays by its name.
+TEST_F (RenderFixture, AFactoryPresetChosenAfterALibrarySoundExportsWhatRumoRenderPlaysByItsName)
+{
+    auto processor = makePreparedProcessor();
+    processor->loadLibrarySound (SoundLibrary::find ("Zap")->preset);
+    processor->setCurrentProgram (0);
+
+    auto midi = noteOn (36, static_cast<juce::uint8> (100));
+    juce::AudioBuffer<float> block (2, 512);
+    processor->processBlock (block, midi);
+    ASSERT_TRUE (processor->getLastHit().pull());
+    const HitExport hit (*processor, processor->getLastHit().latest(), "Classic 808");
+    EXPECT_EQ (hit.fileName(), "Classic 808 C1.wav");
+    const auto exported = folder.getChildFile (hit.fileName());
+    ASSERT_TRUE (hit.writeTo (exported).wasOk());
+
+    const auto rendered = folder.getChildFile ("rendered.wav");
+    ASSERT_EQ (runRender ({ "--preset", "Classic 808", "-o", rendered.getFullPathName() }).exitCode, 0);
+    EXPECT_TRUE (identical (readWav (exported), readWav (rendered)));
 }
 
 TEST_F (RenderFixture, AllPresetsWritesOneFilePerPreset)
