@@ -64,6 +64,43 @@ TEST (Processor, FiveHeldNotesSoundOnFourVoicesTheLastStealing)
     EXPECT_TRUE (sounding.contains (40)) << "the fifth note took over a voice";
 }
 
+// Five C1 notes a tenth of a second apart on the four voices, the drive, punch
+// and sweep at 0 so nothing else clicks: when the fifth takes the first voice, the
+// output moves no faster than the notes themselves do, with the phase carried on
+// or restarted, and the stolen note fades out rather than stopping.
+TEST (Processor, AStolenVoiceFadesOutWithoutAStep)
+{
+    constexpr double rate = 44100.0;
+    const auto steal = static_cast<int> (0.4 * rate);
+    for (const auto phase : { Settings::Phase::carryOn, Settings::Phase::restart })
+    {
+        auto processor = makePreparedProcessor (rate, 512);
+        for (const auto* id : { Params::drive, Params::punch, Params::sweep })
+            processor->parameters.getParameter (id)->setValueNotifyingHost (0.0f);
+        auto settings = processor->getSettings();
+        settings.phase = phase;
+        processor->setSettings (settings, juce::dontSendNotification);
+        processSilence (*processor, 10);
+
+        juce::MidiBuffer midi;
+        for (int i = 0; i < 5; ++i)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 24, (juce::uint8) 100), static_cast<int> (i * 0.1 * rate));
+        const auto out = render (*processor, midi, static_cast<int> (0.6 * rate));
+
+        const auto largestStep = [&] (int from, int to)
+        {
+            auto largest = 0.0f;
+            for (int i = from + 1; i < to; ++i)
+                largest = std::max (largest, std::abs (out.getSample (0, i) - out.getSample (0, i - 1)));
+            return largest;
+        };
+        const auto before = largestStep (steal - static_cast<int> (0.05 * rate), steal);
+        const auto after = largestStep (steal, steal + static_cast<int> (0.01 * rate));
+        EXPECT_LT (after, 1.5f * before) << "phase " << (int) phase << ": " << after << " after the steal, " << before
+                                         << " before";
+    }
+}
+
 TEST (Processor, OnScreenKeyboardNoteSoundsLikeAHostNote)
 {
     auto fromHost = makePreparedProcessor();

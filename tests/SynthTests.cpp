@@ -73,10 +73,28 @@ struct MonoModel
     bool releasing = false;
     float ic1 = 0.0f, ic2 = 0.0f;
 
+    // A note started while the last still sounds: the last fades out on its own,
+    // its filter's memory with it, and the new one fades in from rest.
+    std::vector<MonoModel> fadingOut{};
+    float fadeIn = 0.0f;
+    static float fadeStep() { return (float) std::exp (-1.0 / (0.003 * rate)); }
+
     static double hz (int note) { return 440.0 * std::pow (2.0, (note - 69) / 12.0); }
 
     void start (int note, float velocity)
     {
+        fadingOut.clear();
+        fadeIn = 0.0f;
+        if (ampEnv >= 0.00001f)
+        {
+            auto taken = *this;
+            taken.releaseCoef = (releasing ? releaseCoef : 1.0f) * fadeStep();
+            taken.releasing = true;
+            fadingOut.push_back (taken);
+            ic1 = ic2 = 0.0f;
+            fadeIn = 1.0f;
+        }
+
         velocityGain = velocity * 0.6f + 0.4f;
         if (currentFreq <= 0.0 || glide < 0.0001f)
             currentFreq = hz (note);
@@ -124,13 +142,15 @@ struct MonoModel
         if (releasing)
             ampEnv *= releaseCoef;
 
-        const auto x = q + e * s;
+        const auto x = q + e * (1.0f - fadeIn) * s;
+        fadeIn *= fadeStep();
         const auto d = x - ic2;
         const auto band = a1 * ic1 + a2 * d;
         const auto low = a3 * d + (a2 * ic1 + ic2);
         ic1 = 2.0f * band - ic1;
         ic2 = 2.0f * low - ic2;
-        return low * velocityGain;
+        const auto out = low * velocityGain;
+        return fadingOut.empty() || fadingOut[0].ampEnv < 0.00001f ? out : out + fadingOut[0].next();
     }
 };
 

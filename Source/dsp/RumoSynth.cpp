@@ -300,4 +300,6 @@ void RumoSynth::renderVoices (juce::AudioBuffer<float>& buffer, int startSample,
     }
     else
         juce::Synthesiser::renderVoices (buffer, startSample, numSamples);
+
+    bank.renderTails (buffer, startSample, numSamples);
 }

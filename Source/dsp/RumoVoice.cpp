@@ -33,6 +33,7 @@ void RumoVoice::startNote (int midiNoteNumber, float velocity, juce::Synthesiser
     s.tuning[l] = 1.0;
     s.pitch[l] = 1.0f;
     s.amp[l] = 1.0f;
+    s.fadeIn[l] = bank.takeFadeIn (lane) ? 1.0f : 0.0f;
     s.punch[l] = params.punch->load() * gain * NoteShape::velocityScale (shape.velocityToPunch, velocity);
     s.depthScale[l] = NoteShape::velocityScale (shape.velocityToSweep, velocity);
     s.pitchCoef[l] = static_cast<float> (PortableMath::exp (-1.0 / (rate * shape.sweepSeconds)));
@@ -64,6 +65,7 @@ void RumoVoice::stopNote (float, bool allowTailOff)
         return;
     }
 
+    bank.handOver (lane);
     s.amp[l] = 0.0f;
     s.decayOnRelease[l] = 0.0f;
     clearCurrentNote();

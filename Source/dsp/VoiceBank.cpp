@@ -14,20 +14,13 @@ void VoiceBank::prepare (double newSampleRate) noexcept
     glideCoefficient.reset();
     std::fill (std::begin (lanes.ic1), std::end (lanes.ic1), 0.0f);
     std::fill (std::begin (lanes.ic2), std::end (lanes.ic2), 0.0f);
+    std::fill (std::begin (tails.amp), std::end (tails.amp), 0.0f);
+    stealFade = static_cast<float> (PortableMath::exp (-1.0 / (VoiceConstants::stealFadeSeconds * sampleRate)));
+    fadeInNext = 0;
 }
 
-unsigned
-VoiceBank::render (unsigned lanesToRender, juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
+VoiceBlock VoiceBank::blockFor (VoiceLanes& sounding, unsigned active) noexcept
 {
-    unsigned active = 0;
-    for (int l = 0; l < count; ++l)
-        if (((lanesToRender >> l) & 1u) != 0 && lanes.amp[l] >= VoiceConstants::silenceThreshold)
-            active |= 1u << l;
-
-    if (active == 0 || numSamples <= 0 || buffer.getNumChannels() == 0)
-        return 0;
-
-    // What every voice of the block shares: the instance's parameters and rate.
     filter.setCutoff (params.tone->load());
     const auto coefficients = filter.getCoefficients();
     VoiceBlock block;
@@ -40,49 +33,77 @@ VoiceBank::render (unsigned lanesToRender, juce::AudioBuffer<float>& buffer, int
     block.a1 = coefficients.a1;
     block.a2 = coefficients.a2;
     block.a3 = coefficients.a3;
+    block.fadeInDecay = stealFade;
 
     // Bend multiplies the swept, gliding frequency; unbent it is exactly 1, which
     // leaves every sample as it is without the wheel. A settled glide adds nothing
     // that survives rounding: the frequency no longer changes, and the loop can
-    // leave its chain of dependent steps out.
+    // leave its chain of dependent steps out. Likewise a lane that holds nothing
+    // back of its level.
     const auto bendRange = shape.bendRange;
     block.gliding = false;
-    for (int l = 0; l < count; ++l)
+    block.fadingIn = false;
+    for (int l = 0; l < capacity; ++l)
     {
         if (((active >> l) & 1u) == 0)
             continue;
 
-        lanes.bend[l] = (bendRange == 0 ? 1.0 : bendFactor (bendRange, lanes.wheel[l])) * lanes.tuning[l];
-        lanes.depth[l] = block.depth * lanes.depthScale[l];
-        const auto next = lanes.freq[l] + (lanes.target[l] - lanes.freq[l]) * block.glide;
-        block.gliding = block.gliding || ! std::equal_to<double>() (next, lanes.freq[l]);
+        sounding.bend[l] = (bendRange == 0 ? 1.0 : bendFactor (bendRange, sounding.wheel[l])) * sounding.tuning[l];
+        sounding.depth[l] = block.depth * sounding.depthScale[l];
+        const auto next = sounding.freq[l] + (sounding.target[l] - sounding.freq[l]) * block.glide;
+        block.gliding = block.gliding || ! std::equal_to<double>() (next, sounding.freq[l]);
+        block.fadingIn = block.fadingIn || ! std::equal_to<float>() (sounding.fadeIn[l], 0.0f);
     }
+    return block;
+}
 
+void VoiceBank::renderLanes (VoiceLanes& sounding,
+                             unsigned active,
+                             const VoiceBlock& block,
+                             juce::AudioBuffer<float>& buffer,
+                             int startSample,
+                             int numSamples) noexcept
+{
     // A lane stops at the sample its level falls below the threshold, wherever the
     // block ends: the others run on without it.
     int sounds[capacity]{};
-    for (int l = 0; l < count; ++l)
+    for (int l = 0; l < capacity; ++l)
         if (((active >> l) & 1u) != 0)
-            sounds[l] = samplesSounding (l, numSamples);
+            sounds[l] = samplesSounding (sounding, l, numSamples);
 
     auto* left = buffer.getWritePointer (0, startSample);
     auto* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1, startSample) : nullptr;
-    auto sounding = active;
-    for (int done = 0; sounding != 0 && done < numSamples;)
+    for (int done = 0; active != 0 && done < numSamples;)
     {
         auto until = numSamples;
-        for (int l = 0; l < count; ++l)
-            if (((sounding >> l) & 1u) != 0)
+        for (int l = 0; l < capacity; ++l)
+            if (((active >> l) & 1u) != 0)
                 until = std::min (until, sounds[l]);
 
         VectorMath::renderVoices (
-            lanes, sounding, block, left + done, right == nullptr ? nullptr : right + done, until - done);
+            sounding, active, block, left + done, right == nullptr ? nullptr : right + done, until - done);
         done = until;
 
-        for (int l = 0; l < count; ++l)
+        for (int l = 0; l < capacity; ++l)
             if (sounds[l] == done)
-                sounding &= ~(1u << l);
+                active &= ~(1u << l);
     }
+}
+
+unsigned
+VoiceBank::render (unsigned lanesToRender, juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
+{
+    fadeInNext = 0; // a voice handed over with no note after it fades nothing in later
+
+    unsigned active = 0;
+    for (int l = 0; l < count; ++l)
+        if (((lanesToRender >> l) & 1u) != 0 && lanes.amp[l] >= VoiceConstants::silenceThreshold)
+            active |= 1u << l;
+
+    if (active == 0 || numSamples <= 0 || buffer.getNumChannels() == 0)
+        return 0;
+
+    renderLanes (lanes, active, blockFor (lanes, active), buffer, startSample, numSamples);
 
     unsigned silenced = 0;
     for (int l = 0; l < count; ++l)
@@ -96,7 +117,57 @@ VoiceBank::render (unsigned lanesToRender, juce::AudioBuffer<float>& buffer, int
     return silenced;
 }
 
-int VoiceBank::samplesSounding (int lane, int numSamples) const noexcept
+void VoiceBank::renderTails (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
+{
+    unsigned active = 0;
+    for (int t = 0; t < capacity; ++t)
+        if (tails.amp[t] >= VoiceConstants::silenceThreshold)
+            active |= 1u << t;
+
+    if (active == 0 || numSamples <= 0 || buffer.getNumChannels() == 0)
+        return;
+
+    renderLanes (tails, active, blockFor (tails, active), buffer, startSample, numSamples);
+}
+
+void VoiceBank::handOver (int lane) noexcept
+{
+    if (lane < 0 || lane >= count || lanes.amp[lane] < VoiceConstants::silenceThreshold)
+        return;
+
+    // A tail that has faded, else the quietest, which is the least missed.
+    auto tail = 0;
+    for (int t = 0; t < capacity; ++t)
+    {
+        if (tails.amp[t] < VoiceConstants::silenceThreshold)
+        {
+            tail = t;
+            break;
+        }
+        if (tails.amp[t] < tails.amp[tail])
+            tail = t;
+    }
+
+    // The note goes on as it was, its filter's memory with it, fading out on top of
+    // whatever release it had; the lane keeps its phase and pitch for the next note.
+    lanes.copyLane (lane, tails, tail);
+    tails.release[tail] = lanes.release[lane] * stealFade;
+    tails.decayOnRelease[tail] = 0.0f;
+    lanes.amp[lane] = 0.0f;
+    lanes.punch[lane] = 0.0f;
+    lanes.ic1[lane] = lanes.ic2[lane] = 0.0f;
+    fadeInNext |= 1u << lane;
+}
+
+bool VoiceBank::takeFadeIn (int lane) noexcept
+{
+    const auto bit = 1u << lane;
+    const auto fades = (fadeInNext & bit) != 0;
+    fadeInNext &= ~bit;
+    return fades;
+}
+
+int VoiceBank::samplesSounding (const VoiceLanes& lanes, int lane, int numSamples) noexcept
 {
     // The level falls by the same two float multiplies per sample the kernels make,
     // each rounded down by at most a part in 2^24. Most blocks end far above the

@@ -50,6 +50,17 @@ public:
     unsigned
     render (unsigned lanesToRender, juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
 
+    // A voice taken for another note while it sounds is not cut off: its note
+    // fades out on a tail of its own, a few milliseconds long, and the lane is
+    // free for the next note, which fades in as it starts (no step either way).
+    void handOver (int lane) noexcept;
+
+    // Whether the note starting on the lane fades in: its voice was just handed over.
+    bool takeFadeIn (int lane) noexcept;
+
+    // Adds the tails of handed-over notes, once per stretch the voices render.
+    void renderTails (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+
     // Per-sample factor by which a gliding note closes the gap to its pitch.
     static double glideFactor (float glide, double sampleRate) noexcept;
 
@@ -90,10 +101,24 @@ public:
 private:
     // How many of the next samples a sounding lane plays: those at which its level
     // is still at or above the silence threshold.
-    int samplesSounding (int lane, int numSamples) const noexcept;
+    static int samplesSounding (const VoiceLanes& lanes, int lane, int numSamples) noexcept;
+
+    // What every lane shares in the stretch, and each sounding lane's part of it.
+    VoiceBlock blockFor (VoiceLanes& sounding, unsigned active) noexcept;
+
+    // Steps the active lanes through the stretch, each to the sample it falls silent at.
+    static void renderLanes (VoiceLanes& sounding,
+                             unsigned active,
+                             const VoiceBlock& block,
+                             juce::AudioBuffer<float>& buffer,
+                             int startSample,
+                             int numSamples) noexcept;
 
     const VoiceParams& params;
     VoiceLanes lanes;
+    VoiceLanes tails;        // the fading notes of handed-over voices
+    unsigned fadeInNext = 0; // the lanes handed over since the last stretch
+    float stealFade = 0.0f;  // per sample: the factor a tail fades out by and a note fades in by
     NoteShape shape;
     KeyTable keys;
     int startingNoteId = -1;

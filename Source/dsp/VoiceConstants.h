@@ -21,4 +21,5 @@ inline constexpr float velocityFloor = 0.4f;        // gain of the softest note;
 inline constexpr float punchDecay = 0.4f;           // per sample: the punch click's decay factor
 inline constexpr double releaseSeconds = 0.08;      // s: time constant a note-off adds to the decay
 inline constexpr float silenceThreshold = 0.00001f; // envelope level below which a voice is silent and frees itself
+inline constexpr double stealFadeSeconds = 0.003;   // s: time constant a stolen note fades out by, and its successor in
 } // namespace VoiceConstants

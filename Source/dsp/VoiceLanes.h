@@ -23,6 +23,10 @@ struct VoiceLanes
     // A held note's decay factor, waiting for its release: 0 for a one-shot note.
     float decayOnRelease[size]{};
 
+    // What of the level a note started on a stolen voice still holds back as it
+    // fades in: 1 at its start, falling to exactly 0; 0 for every other note.
+    float fadeIn[size]{};
+
     // Per note from the host: the id the note was started with (-1 for none), its
     // tuning as a frequency factor (on top of the wheel's) and its velocity gain
     // before the host's volume (gain is the two together).
@@ -35,6 +39,33 @@ struct VoiceLanes
 
     // The wheel position each voice last heard, 0..16383.
     int wheel[size]{ 8192, 8192, 8192, 8192 };
+
+    // Copies everything lane `from` holds into lane `to` of `into`.
+    void copyLane (int from, VoiceLanes& into, int to) const noexcept
+    {
+        const auto copy = [&] (auto field) { (into.*field)[to] = (this->*field)[from]; };
+        copy (&VoiceLanes::freq);
+        copy (&VoiceLanes::target);
+        copy (&VoiceLanes::bend);
+        copy (&VoiceLanes::phase);
+        copy (&VoiceLanes::depth);
+        copy (&VoiceLanes::depthScale);
+        copy (&VoiceLanes::pitch);
+        copy (&VoiceLanes::pitchCoef);
+        copy (&VoiceLanes::amp);
+        copy (&VoiceLanes::ampCoef);
+        copy (&VoiceLanes::release);
+        copy (&VoiceLanes::punch);
+        copy (&VoiceLanes::gain);
+        copy (&VoiceLanes::decayOnRelease);
+        copy (&VoiceLanes::fadeIn);
+        copy (&VoiceLanes::noteId);
+        copy (&VoiceLanes::tuning);
+        copy (&VoiceLanes::noteGain);
+        copy (&VoiceLanes::ic1);
+        copy (&VoiceLanes::ic2);
+        copy (&VoiceLanes::wheel);
+    }
 };
 
 // What every lane shares during a block: the instance's parameters and rate.
@@ -45,6 +76,8 @@ struct VoiceBlock
     double glide = 1.0;            // per-sample share of the gap to the target the frequency closes
     double secondsPerSample = 0.0; // 1 / the sample rate
     bool gliding = true;           // false when every lane's glide has settled and changes nothing
+    bool fadingIn = false;         // true while any lane's fadeIn is not 0
+    float fadeInDecay = 0.0f;      // per sample: the factor fadeIn falls by
     float punchDecay = 0.0f;
     double twoPi = 0.0;
     float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f; // the tone filter's coefficients

@@ -3,8 +3,9 @@
 // One render whose every bit is pinned: a chord with a stolen voice, the sustain
 // pedal and a pitch wheel the default bend range ignores, under three programs,
 // hashed as this instrument renders it with its first note at the first sample
-// after preparing (its drive and volume already at their values, not ramping in)
-// and each voice ending at the sample it falls silent.
+// after preparing (its drive and volume already at their values, not ramping in),
+// each voice ending at the sample it falls silent and the stolen voice fading out
+// as the stealing note fades in.
 // Every vector path and every build (Linux and Windows alike) must give these bits.
 
 #include "helpers/TestHelpers.h"
@@ -15,9 +16,9 @@
 namespace testing_helpers
 {
 inline constexpr std::pair<int, juce::uint64> pinnedRenderHashes[] = {
-    { 0, 15580608731550466607ull }, // Classic 808
-    { 3, 17953228621660403060ull }, // Smooth Slide: glides
-    { 4, 17919731582186593381ull }, // Distorted: the shaper hard at work
+    { 0, 4427462938412548859ull },  // Classic 808
+    { 3, 17153120953470228312ull }, // Smooth Slide: glides
+    { 4, 6562445488075168320ull },  // Distorted: the shaper hard at work
 };
 
 // FNV-1a over the bits of every sample of the pinned render under one program.

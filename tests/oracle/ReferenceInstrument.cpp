@@ -18,6 +18,32 @@ void PlainVoice::prepare (double sampleRate)
 {
     setCurrentPlaybackSampleRate (sampleRate);
     ic1 = ic2 = 0.0f;
+    fadeStep = static_cast<float> (std::exp (-1.0 / (0.003 * sampleRate)));
+    if (fadingOut == nullptr)
+        fadingOut = std::make_unique<PlainVoice> (params, settings, keys);
+    fadingOut->setCurrentPlaybackSampleRate (sampleRate);
+    fadingOut->amp = 0.0f;
+}
+
+void PlainVoice::takeOver (const PlainVoice& taken)
+{
+    gain = taken.gain;
+    amp = taken.amp;
+    ampCoef = taken.ampCoef;
+    pitch = taken.pitch;
+    pitchCoef = taken.pitchCoef;
+    punch = taken.punch;
+    releasing = true;
+    releaseCoef = (taken.releasing ? taken.releaseCoef : 1.0f) * taken.fadeStep;
+    freq = taken.freq;
+    target = taken.target;
+    phase = taken.phase;
+    sweepShare = taken.sweepShare;
+    wheelPosition = taken.wheelPosition;
+    ic1 = taken.ic1;
+    ic2 = taken.ic2;
+    fadeIn = taken.fadeIn;
+    fadeStep = taken.fadeStep;
 }
 
 double PlainVoice::pitchOf (int note) const
@@ -47,6 +73,8 @@ void PlainVoice::startNote (int note, float velocity, juce::SynthesiserSound*, i
     target = hz;
     pitch = 1.0f;
     amp = 1.0f;
+    fadeIn = fadeInNext ? 1.0f : 0.0f;
+    fadeInNext = false;
     punch = params.punch->load() * gain * ((1.0f - punchShare) + punchShare * velocity);
     sweepShare = (1.0f - depthShare) + depthShare * velocity;
     const auto decay = static_cast<float> (std::exp (-1.0 / (params.decay->load() * rate)));
@@ -74,6 +102,14 @@ void PlainVoice::stopNote (float, bool allowTailOff)
         return;
     }
 
+    // Taken over while it sounds: the note fades out beside the voice, its filter's
+    // memory with it, and the next note fades in from rest.
+    if (amp >= silence && fadingOut != nullptr)
+    {
+        fadingOut->takeOver (*this);
+        ic1 = ic2 = 0.0f;
+        fadeInNext = true;
+    }
     amp = 0.0f;
     clearCurrentNote();
 }
@@ -87,9 +123,26 @@ void PlainVoice::slideTo (int note) noexcept
 
 void PlainVoice::renderNextBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
-    if (amp < silence)
-        return;
+    fadeInNext = false;
+    auto* left = buffer.getWritePointer (0, startSample);
+    auto* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1, startSample) : nullptr;
 
+    if (amp >= silence)
+    {
+        renderNote (left, right, numSamples);
+        if (amp < silence)
+        {
+            clearCurrentNote();
+            ic1 = ic2 = 0.0f;
+        }
+    }
+
+    if (fadingOut != nullptr && fadingOut->amp >= silence)
+        fadingOut->renderNote (left, right, numSamples);
+}
+
+void PlainVoice::renderNote (float* left, float* right, int numSamples)
+{
     const auto rate = getSampleRate();
 
     // Glide: the gap to the target closes with a time constant of glide² × 250 ms.
@@ -113,10 +166,9 @@ void PlainVoice::renderNextBlock (juce::AudioBuffer<float>& buffer, int startSam
     const auto a3 = a2 * g;
 
     const auto depth = static_cast<double> (params.sweep->load()) * 5.0 * sweepShare;
-    auto* left = buffer.getWritePointer (0, startSample);
-    auto* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1, startSample) : nullptr;
 
-    for (int n = 0; n < numSamples; ++n)
+    // The note sounds while its level is at or above the silence, to the sample.
+    for (int n = 0; n < numSamples && amp >= silence; ++n)
     {
         freq += (target - freq) * glideCoef;
 
@@ -127,7 +179,8 @@ void PlainVoice::renderNextBlock (juce::AudioBuffer<float>& buffer, int startSam
             phase -= 1.0;
 
         const auto sine = static_cast<float> (std::sin (phase * twoPi));
-        const auto x = punch + amp * sine;
+        const auto x = punch + amp * (1.0f - fadeIn) * sine;
+        fadeIn *= fadeStep;
         punch *= 0.4f;
         amp *= ampCoef;
         if (releasing)
@@ -143,12 +196,6 @@ void PlainVoice::renderNextBlock (juce::AudioBuffer<float>& buffer, int startSam
         left[n] += out;
         if (right != nullptr)
             right[n] += out;
-    }
-
-    if (amp < silence)
-    {
-        clearCurrentNote();
-        ic1 = ic2 = 0.0f;
     }
 }
 

@@ -49,6 +49,15 @@ private:
     double freq = 0.0, target = 55.0, phase = 0.0, sweepShare = 1.0;
     int wheelPosition = 8192;
     float ic1 = 0.0f, ic2 = 0.0f; // the filter's integrators
+
+    // A note taken over by another while it sounds fades out on its own over a few
+    // milliseconds, as the new one fades in from nothing.
+    std::unique_ptr<PlainVoice> fadingOut; // the taken note, rendered beside the voice
+    float fadeIn = 0.0f;                   // what of the level the new note still holds back
+    float fadeStep = 1.0f;                 // per sample: what the fades keep
+    bool fadeInNext = false;               // taken over just now: the next note fades in
+    void takeOver (const PlainVoice& taken);
+    void renderNote (float* left, float* right, int numSamples);
 };
 
 // Drive through the anti-aliased tanh shaper with its compensation, the DC

@@ -33,7 +33,7 @@ struct Voice
     struct Moving
     {
         D freq, phase;
-        F pitch, amp, punch, ic1, ic2;
+        F pitch, amp, punch, ic1, ic2, fadeIn;
 
         template <typename Fn>
         void eachField (Fn&& fn) noexcept
@@ -45,6 +45,7 @@ struct Voice
             fn (punch, &VoiceLanes::punch);
             fn (ic1, &VoiceLanes::ic1);
             fn (ic2, &VoiceLanes::ic2);
+            fn (fadeIn, &VoiceLanes::fadeIn);
         }
 
         void load (VoiceLanes& s, int first) noexcept
@@ -77,8 +78,8 @@ struct Voice
     struct Held
     {
         D target, bend, glide, depth, one, twoPi, secondsPerSample;
-        F pitchCoef, ampCoef, release, gain, punchDecay, a1, a2, a3;
-        bool gliding;
+        F pitchCoef, ampCoef, release, gain, punchDecay, a1, a2, a3, oneF, fadeInDecay;
+        bool gliding, fadingIn;
 
         Held (const VoiceLanes& s, int first, const VoiceBlock& block) noexcept
             : target (D::load (s.target + first))
@@ -96,7 +97,10 @@ struct Voice
             , a1 (F::broadcast (block.a1))
             , a2 (F::broadcast (block.a2))
             , a3 (F::broadcast (block.a3))
+            , oneF (F::broadcast (1.0f))
+            , fadeInDecay (F::broadcast (block.fadeInDecay))
             , gliding (block.gliding)
+            , fadingIn (block.fadingIn)
         {
         }
     };
@@ -114,13 +118,22 @@ struct Voice
         return m.phase * h.twoPi;
     }
 
-    // Envelopes and punch: the click and the decaying sine, before the filter.
+    // Envelopes and punch: the click and the decaying sine, before the filter. A
+    // note on a stolen voice brings its level in from nothing; without one, no lane
+    // holds anything back and the level is the envelope's.
     static F levelStage (Moving& m, const Held& h, F sine) noexcept
     {
         const auto click = m.punch;
         m.punch = click * h.punchDecay;
         const auto level = m.amp;
         m.amp = level * h.ampCoef * h.release;
+
+        if (h.fadingIn)
+        {
+            const auto shown = level * (h.oneF - m.fadeIn);
+            m.fadeIn = m.fadeIn * h.fadeInDecay;
+            return click + shown * sine;
+        }
         return click + level * sine;
     }
 
