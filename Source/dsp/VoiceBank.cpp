@@ -171,13 +171,14 @@ int VoiceBank::samplesSounding (const VoiceLanes& lanes, int lane, int numSample
 {
     // The level falls by the same two float multiplies per sample the kernels make,
     // each rounded down by at most a part in 2^24. Most blocks end far above the
-    // threshold: a bound on the fall says so without stepping through the samples.
+    // threshold: a bound on the fall says so without stepping through the samples
+    // (p^n >= 1 - n (1 - p) for a factor p per sample of at most 1).
     auto level = lanes.amp[lane];
     const auto coefficient = lanes.ampCoef[lane];
     const auto release = lanes.release[lane];
     const auto perSample = static_cast<double> (coefficient) * static_cast<double> (release);
-    const auto rounding = 1.0 - 2.5e-7 * numSamples;
-    if (rounding > 0.0 && level * std::pow (perSample, numSamples) * rounding >= VoiceConstants::silenceThreshold)
+    const auto kept = (1.0 - numSamples * (1.0 - perSample)) * (1.0 - 2.5e-7 * numSamples);
+    if (kept > 0.0 && level * kept >= VoiceConstants::silenceThreshold)
         return numSamples;
 
     for (int i = 0; i < numSamples; ++i)
