@@ -11,9 +11,9 @@
 // The first moments of the most recent note's output, reduced to one low and one
 // high value per bin, handed from the audio thread to the window.
 //
-// The audio thread fills a picture of its own and publishes a copy after every
-// block while a hit is being captured; the window takes the newest one when it
-// wants it. Three slots swapped through one atomic index (a triple buffer) make
+// The audio thread fills a picture of its own and publishes a copy as a hit
+// starts, every publishEveryBins bins while it is captured and as it ends; the
+// window takes the newest one when it wants it. Three slots swapped through one atomic index (a triple buffer) make
 // that wait-free on both sides, without locks or allocation, and the window
 // always sees a whole picture, never one being written.
 class LastHit
@@ -67,6 +67,10 @@ private:
 
     void publish() noexcept;
 
+    // Bins between copies: some 20 ms at 44.1 kHz, quicker than the window repaints,
+    // and the copy (a few kilobytes) not made once per block of a few samples.
+    static constexpr int publishEveryBins = 32;
+    int publishedBins = 0;
     static constexpr int freshBit = 4;
     static constexpr int indexMask = 3;
 
