@@ -142,7 +142,7 @@ target_include_directories(PelnRumo PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/Source")
 # The Standalone app's window, compiled like the product's code; the app itself
 # (its settings file, the framework's application replaced) only in the app.
 add_library(peln_standalone OBJECT Source/standalone/AudioOutputNotice.cpp Source/standalone/AudioOutputs.cpp
-                                   Source/standalone/DesktopSession.cpp
+                                   Source/standalone/DesktopSession.cpp Source/standalone/JackServerWatch.cpp
                                    Source/standalone/StandaloneWindow.cpp)
 target_include_directories(peln_standalone PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/Source")
 target_include_directories(peln_standalone SYSTEM PRIVATE "${JUCE_MODULES_DIR}")

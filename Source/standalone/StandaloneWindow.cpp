@@ -9,7 +9,14 @@ StandaloneWindow::StandaloneWindow (const juce::String& title, juce::PropertySet
           &settings,
           false)
     , notice ([this] { pluginHolder->showAudioSettingsDialog(); },
-              [this] { AudioOutputs::openFirstOutputs (getDeviceManager()); })
+              [this]
+              {
+                  if (notice.getSituation() == AudioOutputNotice::Situation::jackServerFound)
+                      AudioOutputs::playThroughJack (getDeviceManager());
+                  else
+                      AudioOutputs::openFirstOutputs (getDeviceManager());
+              })
+    , jackWatch (getDeviceManager())
 {
     const auto savedSetup = settings.getXmlValue ("audioSetup");
     AudioOutputs::preferJack (getDeviceManager(), savedSetup.get());
@@ -109,8 +116,7 @@ void StandaloneWindow::showNoticeIfNothingPlays()
     const auto show = ! AudioOutputs::areOpen (getDeviceManager());
     if (show)
     {
-        const auto silence = AudioOutputs::whyNothingPlays (getDeviceManager());
-        notice.show (silence.situation, silence.firstOutputs);
+        notice.show (AudioOutputs::whyNothingPlays (getDeviceManager()));
     }
     if (show == notice.isVisible())
         return;
