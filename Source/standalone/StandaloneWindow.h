@@ -23,6 +23,10 @@ public:
 
     const AudioOutputNotice& getAudioOutputNotice() const noexcept { return notice; }
 
+    // Options > Reset to default state: the values, settings and chooser a new
+    // instance has, as one step of the window's undo history; the scale stays.
+    void resetToDefaults();
+
 #if JUCE_MAJOR_VERSION >= 8
     juce::BorderSize<int> getContentComponentBorder() const override;
 #else
@@ -33,6 +37,7 @@ public:
 
 private:
     void buttonClicked (juce::Button* options) override;
+    static void menuItemChosen (int item, StandaloneWindow* window);
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void showNoticeIfNothingPlays();
 

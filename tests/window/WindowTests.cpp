@@ -1373,6 +1373,81 @@ TEST (StandaloneWindow, AJackServerThatStartsOrComesBackIsFound)
     }
 }
 
+// Options > Reset to default state: what a new instance has, the scale kept, as
+// one step of the window's undo history, which undoes and redoes it exactly.
+TEST (StandaloneWindow, ResetToDefaultStateIsOneStepThatKeepsTheScale)
+{
+    const juce::String title ("PELN RUMO reset test");
+    juce::PropertySet settings;
+    auto window = openStandaloneWith (settings, title);
+    RumoProcessor* processor = nullptr;
+    juce::MemoryBlock edited, resetTo;
+
+    const auto stateOf = [] (juce::AudioProcessor& instance)
+    {
+        juce::MemoryBlock state;
+        instance.getStateInformation (state);
+        return state;
+    };
+
+    runOnMessageThread (
+        [&]
+        {
+            processor = dynamic_cast<RumoProcessor*> (window->getAudioProcessor());
+            ASSERT_NE (processor, nullptr);
+            processor->setCurrentProgram (3);
+            testing_helpers::setPlainValue (*processor, Params::tone, 900.0f);
+            auto changed = processor->getSettings();
+            changed.tune = -5;
+            changed.phase = Settings::Phase::restart;
+            processor->setSettings (changed, juce::sendNotification);
+            ASSERT_TRUE (processor->setMicrotuning (testing_helpers::justScaleWithoutItsSixth(), juce::sendNotification)
+                             .wasOk());
+            edited = stateOf (*processor);
+            EXPECT_EQ (processor->getHistory().getNumSteps(), 0);
+        });
+    ASSERT_NE (processor, nullptr);
+
+    // Chosen from the menu, as the user chooses it: its last item, from the keys.
+    xdotool ("search --sync --name '" + title + "' windowactivate --sync");
+    ASSERT_TRUE (waitFor ([&] { return window->isActiveWindow(); }));
+    const auto chosen = [&]
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            runOnMessageThread ([&] { optionsButtonOf (*window)->triggerClick(); });
+            waitFor ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; });
+            juce::Thread::sleep (300);
+            xdotool ("key Up Return");
+            if (waitFor ([&] { return processor->getHistory().getNumSteps() == 1; }, 2000))
+                return true;
+            runOnMessageThread ([] { juce::PopupMenu::dismissAllActiveMenus(); });
+        }
+        return false;
+    };
+    ASSERT_TRUE (chosen());
+
+    runOnMessageThread (
+        [&]
+        {
+            EXPECT_EQ (window->getAudioProcessor(), processor) << "the same instance, with its history";
+
+            RumoProcessor fresh;
+            ASSERT_TRUE (
+                fresh.setMicrotuning (testing_helpers::justScaleWithoutItsSixth(), juce::dontSendNotification).wasOk());
+            resetTo = stateOf (*processor);
+            EXPECT_EQ (resetTo, stateOf (fresh)) << "a new instance's state, with the scale";
+            EXPECT_EQ (processor->getCurrentProgram(), 0);
+            EXPECT_EQ (processor->getMicrotuning(), testing_helpers::justScaleWithoutItsSixth());
+
+            EXPECT_TRUE (processor->getHistory().undo());
+            EXPECT_EQ (stateOf (*processor), edited) << "undone exactly";
+            EXPECT_TRUE (processor->getHistory().redo());
+            EXPECT_EQ (stateOf (*processor), resetTo);
+        });
+    window.close();
+}
+
 // On a 1280 x 800 screen 200 % (1440 wide) is not offered and gives the largest
 // scale that fits; a window that grows past the screen's edge moves back onto
 // it, title bar first, and returns to its place when it is smaller again.
