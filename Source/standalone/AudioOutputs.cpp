@@ -12,16 +12,22 @@ juce::AudioIODeviceType* findType (juce::AudioDeviceManager& devices, const juce
     return nullptr;
 }
 
-// The type's outputs as they are now, not as the manager first found them.
-juce::StringArray outputsNow (juce::AudioIODeviceType& type)
+// The type's outputs as they are now, not as the manager first found them. JACK
+// is asked with a client of its own, which, finding no server, frees the
+// library's hold on the stopped server's graph; a device of that server still
+// held would read it with its next port news, and the library aborts the app.
+// So the device is let go first.
+juce::StringArray outputsNow (juce::AudioDeviceManager& devices, juce::AudioIODeviceType& type)
 {
+    if (type.getTypeName() == jack)
+        letGoOfStoppedJack (devices);
     type.scanForDevices();
     return type.getDeviceNames (false);
 }
 
-juce::String defaultOutputs (juce::AudioIODeviceType& type)
+juce::String defaultOutputs (juce::AudioDeviceManager& devices, juce::AudioIODeviceType& type)
 {
-    const auto names = outputsNow (type);
+    const auto names = outputsNow (devices, type);
     return names.isEmpty() ? juce::String() : names[std::max (0, type.getDefaultDeviceIndex (false))];
 }
 
@@ -29,7 +35,7 @@ juce::String defaultOutputs (juce::AudioIODeviceType& type)
 juce::String typeWithOutputsOtherThan (juce::AudioDeviceManager& devices, const juce::String& name)
 {
     for (auto* type : devices.getAvailableDeviceTypes())
-        if (type->getTypeName() != name && ! outputsNow (*type).isEmpty())
+        if (type->getTypeName() != name && ! outputsNow (devices, *type).isEmpty())
             return type->getTypeName();
     return {};
 }
@@ -73,7 +79,7 @@ Silence whyNothingPlays (juce::AudioDeviceManager& devices)
 {
     using Situation = AudioOutputNotice::Situation;
     auto* type = findType (devices, devices.getCurrentAudioDeviceType());
-    const auto outputs = type != nullptr ? defaultOutputs (*type) : juce::String();
+    const auto outputs = type != nullptr ? defaultOutputs (devices, *type) : juce::String();
 
     if (type != nullptr && type->getTypeName() == jack && outputs.isEmpty())
         return { Situation::noJackServer, {}, typeWithOutputsOtherThan (devices, jack), false };
@@ -99,7 +105,7 @@ bool openFirstOutputs (juce::AudioDeviceManager& devices)
         return false;
 
     auto setup = devices.getAudioDeviceSetup();
-    setup.outputDeviceName = defaultOutputs (*type);
+    setup.outputDeviceName = defaultOutputs (devices, *type);
     setup.useDefaultOutputChannels = true;
     return setup.outputDeviceName.isNotEmpty() && devices.setAudioDeviceSetup (setup, true).isEmpty() &&
            areOpen (devices);
@@ -122,7 +128,7 @@ void preferJack (juce::AudioDeviceManager& devices, const juce::XmlElement* save
 
     if (savedSetup == nullptr)
     {
-        if (outputsNow (*type).isEmpty())
+        if (outputsNow (devices, *type).isEmpty())
             return;
         switchTo (devices, jack, true);
         if (! areOpen (devices))
@@ -138,7 +144,7 @@ void preferJack (juce::AudioDeviceManager& devices, const juce::XmlElement* save
 bool jackServerRuns (juce::AudioDeviceManager& devices)
 {
     auto* type = findType (devices, jack);
-    return type != nullptr && ! outputsNow (*type).isEmpty();
+    return type != nullptr && ! outputsNow (devices, *type).isEmpty();
 }
 
 bool letGoOfStoppedJack (juce::AudioDeviceManager& devices)

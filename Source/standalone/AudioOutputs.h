@@ -37,7 +37,8 @@ bool jackServerRuns (juce::AudioDeviceManager& devices);
 
 // A JACK device whose server stopped never plays again (its client went with the
 // server) and shows a rate of 0 Hz: it is let go, its setup kept for when a
-// server runs again. True when there was one.
+// server runs again. Done before JACK is asked for its devices (see the .cpp).
+// True when there was one.
 bool letGoOfStoppedJack (juce::AudioDeviceManager& devices);
 
 // With a JACK server running and nothing open, plays through it when it is what
