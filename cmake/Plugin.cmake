@@ -141,10 +141,12 @@ target_include_directories(PelnRumo PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/Source")
 # The Standalone app's window, compiled like the product's code; the app itself
 # (its settings file, the framework's application replaced) only in the app.
 add_library(peln_standalone OBJECT Source/standalone/AudioOutputNotice.cpp Source/standalone/AudioOutputs.cpp
-                                   Source/standalone/DesktopSession.cpp
+                                   Source/standalone/DesktopSession.cpp Source/standalone/JackServerWatch.cpp
                                    Source/standalone/StandaloneWindow.cpp)
 target_include_directories(peln_standalone PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/Source")
 target_include_directories(peln_standalone SYSTEM PRIVATE "${JUCE_MODULES_DIR}")
+# The window reaches the instrument's undo history: the processor's headers, as the product's code sees them.
+target_include_directories(peln_standalone PRIVATE $<TARGET_PROPERTY:PelnRumo,INCLUDE_DIRECTORIES>)
 target_compile_definitions(peln_standalone PRIVATE $<TARGET_PROPERTY:PelnRumo,COMPILE_DEFINITIONS>)
 target_link_libraries(peln_standalone PRIVATE juce::juce_recommended_config_flags juce::juce_recommended_warning_flags)
 target_sources(PelnRumo_Standalone PRIVATE Source/standalone/StandaloneApp.cpp)

@@ -7,9 +7,9 @@ namespace
 const juce::String ellipsis = juce::String::charToString (0x2026);
 } // namespace
 
-AudioOutputNotice::AudioOutputNotice (std::function<void()> openSettings, std::function<void()> useFirst)
+AudioOutputNotice::AudioOutputNotice (std::function<void()> openSettings, std::function<void()> playThrough)
     : openAudioSettings (std::move (openSettings))
-    , useFirstOutputs (std::move (useFirst))
+    , playThroughOffered (std::move (playThrough))
 {
     setLookAndFeel (&lookAndFeel);
     const auto& theme = peln::ui::mutableTheme();
@@ -21,34 +21,57 @@ AudioOutputNotice::AudioOutputNotice (std::function<void()> openSettings, std::f
 
     actionButton.onClick = [this]
     {
-        if (situation == Situation::noOutputChosen)
-            useFirstOutputs();
+        if (silence.situation == Situation::noOutputChosen || silence.situation == Situation::jackServerFound)
+            playThroughOffered();
         else
             openAudioSettings();
     };
     addAndMakeVisible (actionButton);
 
     setTitle ("No audio output");
-    show (Situation::noOutput);
+    show ({});
 }
 
-void AudioOutputNotice::show (Situation newSituation, const juce::String& firstOutputs)
+void AudioOutputNotice::show (const Silence& newSilence)
 {
-    situation = newSituation;
+    silence = newSilence;
     const auto settings = "Options > Audio/MIDI Settings" + ellipsis;
+    const juce::String startJack ("(jackd, or Start in QjackCtl)");
+    bool settingsHelp = true;
 
-    switch (situation)
+    switch (silence.situation)
     {
         case Situation::noJackServer:
-            message.setText ("No JACK server is running, so nothing plays: start one (jackd, or Start in QjackCtl), "
-                             "or choose ALSA in " +
+            if (silence.otherType.isNotEmpty())
+            {
+                message.setText ("No JACK server is running, so nothing plays: start one " + startJack +
+                                     ", or choose " + silence.otherType + " in " + settings,
+                                 juce::dontSendNotification);
+            }
+            else
+            {
+                message.setText ("No JACK server is running and no other audio device was found, so nothing plays: "
+                                 "start one " +
+                                     startJack,
+                                 juce::dontSendNotification);
+                settingsHelp = false;
+            }
+            break;
+        case Situation::noOutputChosen:
+            message.setText ("No output is chosen, so nothing plays: play through " + silence.outputs +
+                                 ", or choose in " + settings,
+                             juce::dontSendNotification);
+            break;
+        case Situation::jackServerFound:
+            message.setText ("No audio output is open, and a JACK server is running: play through it, or choose in " +
                                  settings,
                              juce::dontSendNotification);
             break;
-        case Situation::noOutputChosen:
-            message.setText ("No output is chosen, so nothing plays: play through " + firstOutputs + ", or choose in " +
-                                 settings,
+        case Situation::noDevice:
+            message.setText ("No audio device was found, so nothing plays: connect one" +
+                                 (silence.jackCanStart ? ", or start a JACK server " + startJack : juce::String()),
                              juce::dontSendNotification);
+            settingsHelp = false;
             break;
         case Situation::noOutput:
             message.setText ("No audio output is open, so nothing plays: choose one in " + settings,
@@ -56,10 +79,12 @@ void AudioOutputNotice::show (Situation newSituation, const juce::String& firstO
             break;
     }
 
-    if (situation == Situation::noOutputChosen)
+    if (silence.situation == Situation::noOutputChosen || silence.situation == Situation::jackServerFound)
     {
-        actionButton.setButtonText ("Play through " + firstOutputs);
-        actionButton.setTooltip ("Open " + firstOutputs + "'s first outputs");
+        actionButton.setButtonText ("Play through " + silence.outputs);
+        actionButton.setTooltip (silence.situation == Situation::jackServerFound
+                                     ? juce::String ("Play through the JACK server's first outputs")
+                                     : "Open " + silence.outputs + "'s first outputs");
     }
     else
     {
@@ -67,7 +92,10 @@ void AudioOutputNotice::show (Situation newSituation, const juce::String& firstO
         actionButton.setTooltip ("Choose the audio device and its output, and the MIDI inputs");
     }
 
+    // With no device anywhere the settings' lists are empty: the text says what helps instead.
+    actionButton.setVisible (settingsHelp);
     setDescription (message.getText());
+    resized();
 }
 
 AudioOutputNotice::~AudioOutputNotice() { setLookAndFeel (nullptr); }
@@ -87,6 +115,10 @@ void AudioOutputNotice::paint (juce::Graphics& g)
 void AudioOutputNotice::resized()
 {
     auto area = getLocalBounds().reduced (4).withTrimmedLeft (8);
-    actionButton.setBounds (area.removeFromRight (150));
-    message.setBounds (area.withTrimmedRight (6));
+    if (actionButton.isVisible())
+    {
+        actionButton.setBounds (area.removeFromRight (150));
+        area.removeFromRight (6);
+    }
+    message.setBounds (area);
 }

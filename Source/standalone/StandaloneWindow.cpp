@@ -1,6 +1,25 @@
 #include "standalone/StandaloneWindow.h"
 
+#include "PluginProcessor.h"
 #include "standalone/AudioOutputs.h"
+
+namespace
+{
+// What a new instance starts with: its values, settings and chooser, the scale
+// kept. A scale is the tuning of the music the sound plays in, loaded for it and
+// kept by every preset chosen since; starting the sound over is no reason to
+// play out of tune with the rest of the track. Equal temperament is one click away.
+EditHistory::Snapshot defaultsKeepingTheScale (const RumoProcessor& processor)
+{
+    auto snapshot = processor.snapshot();
+    const auto& params = processor.getParameters();
+    for (int i = 0; i < std::min (params.size(), static_cast<int> (snapshot.values.size())); ++i)
+        snapshot.values[static_cast<size_t> (i)] = params[i]->getDefaultValue();
+    snapshot.settings = {};
+    snapshot.selection = {};
+    return snapshot;
+}
+} // namespace
 
 StandaloneWindow::StandaloneWindow (const juce::String& title, juce::PropertySet& settings)
     : juce::StandaloneFilterWindow (
@@ -9,7 +28,14 @@ StandaloneWindow::StandaloneWindow (const juce::String& title, juce::PropertySet
           &settings,
           false)
     , notice ([this] { pluginHolder->showAudioSettingsDialog(); },
-              [this] { AudioOutputs::openFirstOutputs (getDeviceManager()); })
+              [this]
+              {
+                  if (notice.getSituation() == AudioOutputNotice::Situation::jackServerFound)
+                      AudioOutputs::playThroughJack (getDeviceManager());
+                  else
+                      AudioOutputs::openFirstOutputs (getDeviceManager());
+              })
+    , jackWatch (getDeviceManager())
 {
     const auto savedSetup = settings.getXmlValue ("audioSetup");
     AudioOutputs::preferJack (getDeviceManager(), savedSetup.get());
@@ -97,9 +123,33 @@ void StandaloneWindow::buttonClicked (juce::Button* options)
     menu.addSeparator();
     menu.addItem (4, TRANS ("Reset to default state"));
 
-    menu.showMenuAsync (
-        juce::PopupMenu::Options().withTargetComponent (options),
-        juce::ModalCallbackFunction::forComponent (menuCallback, static_cast<juce::StandaloneFilterWindow*> (this)));
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (options),
+                        juce::ModalCallbackFunction::forComponent (menuItemChosen, this));
+}
+
+void StandaloneWindow::menuItemChosen (int item, StandaloneWindow* window)
+{
+    if (window == nullptr || item == 0)
+        return;
+
+    if (item == 4)
+        window->resetToDefaults();
+    else
+        window->handleMenuResult (item);
+}
+
+void StandaloneWindow::resetToDefaults()
+{
+    // The framework's reset makes a new instance, which takes the undo history with it.
+    auto* processor = dynamic_cast<RumoProcessor*> (getAudioProcessor());
+    if (processor == nullptr)
+    {
+        resetToDefaultState();
+        return;
+    }
+
+    const auto defaults = defaultsKeepingTheScale (*processor);
+    processor->getHistory().perform ("Reset to default state", [&] { processor->restore (defaults); });
 }
 
 void StandaloneWindow::changeListenerCallback (juce::ChangeBroadcaster*) { showNoticeIfNothingPlays(); }
@@ -109,8 +159,7 @@ void StandaloneWindow::showNoticeIfNothingPlays()
     const auto show = ! AudioOutputs::areOpen (getDeviceManager());
     if (show)
     {
-        const auto silence = AudioOutputs::whyNothingPlays (getDeviceManager());
-        notice.show (silence.situation, silence.firstOutputs);
+        notice.show (AudioOutputs::whyNothingPlays (getDeviceManager()));
     }
     if (show == notice.isVisible())
         return;

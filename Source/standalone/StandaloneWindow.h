@@ -2,6 +2,7 @@
 
 #include "standalone/AudioOutputNotice.h"
 #include "standalone/FrameworkStandalone.h"
+#include "standalone/JackServerWatch.h"
 #include "ui/FocusRing.h"
 
 #include <optional>
@@ -10,7 +11,8 @@
 // instrument while no audio output is open. The window grows by the notice's
 // height rather than covering any of the instrument. The keys reach the
 // instrument from the moment the window opens, and the Options menu opens under
-// its button however it was pressed.
+// its button however it was pressed. A JACK server that starts or comes back
+// while nothing plays is found.
 class StandaloneWindow : public juce::StandaloneFilterWindow, private juce::ChangeListener
 {
 public:
@@ -20,6 +22,10 @@ public:
     ~StandaloneWindow() override;
 
     const AudioOutputNotice& getAudioOutputNotice() const noexcept { return notice; }
+
+    // Options > Reset to default state: the values, settings and chooser a new
+    // instance has, as one step of the window's undo history; the scale stays.
+    void resetToDefaults();
 
 #if JUCE_MAJOR_VERSION >= 8
     juce::BorderSize<int> getContentComponentBorder() const override;
@@ -31,6 +37,7 @@ public:
 
 private:
     void buttonClicked (juce::Button* options) override;
+    static void menuItemChosen (int item, StandaloneWindow* window);
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void showNoticeIfNothingPlays();
 
@@ -40,6 +47,7 @@ private:
     std::optional<juce::Point<int>> placeBeforeMoving;
 
     AudioOutputNotice notice;
+    JackServerWatch jackWatch;
 
     // The title bar's Options button shows the focus as the instrument's controls do.
     peln::ui::FocusRing focusRing{ *this,

@@ -36,6 +36,14 @@ using testing_helpers::scaleButtonOf;
 
 namespace
 {
+// The JACK server the Standalone windows look for: this run's alone, so that two
+// runs on one machine never meet, and not running unless a test starts it.
+const std::string& jackServerName()
+{
+    static const std::string name = "peln-rumo-window-tests-" + std::to_string (::getpid());
+    return name;
+}
+
 template <typename Fn>
 void runOnMessageThread (Fn&& fn)
 {
@@ -442,6 +450,7 @@ TEST_F (WindowFixture, AtTwiceTheSizeAKnobDragIsOneStepThatCtrlZUndoes)
 
 int main (int argc, char** argv)
 {
+    ::setenv ("JACK_DEFAULT_SERVER", jackServerName().c_str(), 1);
     const juce::ScopedJuceInitialiser_GUI juce;
     testing::InitGoogleTest (&argc, argv);
     juce::Desktop::getInstance().getDisplays(); // the framework opens the display and sets its handler
@@ -968,6 +977,7 @@ TEST (StandaloneWindow, SaysWhenNoAudioOutputIsOpenAndOffersTheSettings)
             window->setVisible (true);
             auto& devices = window->getDeviceManager();
             devices.addAudioDeviceType (std::make_unique<SilentDeviceType> ("Nothing", false));
+            devices.addAudioDeviceType (std::make_unique<SilentDeviceType>());
             devices.closeAudioDevice();
             devices.setCurrentAudioDeviceType ("Nothing", true);
             editorSize = window->getAudioProcessor()->getActiveEditor()->getLocalBounds();
@@ -989,32 +999,24 @@ TEST (StandaloneWindow, SaysWhenNoAudioOutputIsOpenAndOffersTheSettings)
     runOnMessageThread ([] { juce::ModalComponentManager::getInstance()->cancelAllModalComponents(); });
     EXPECT_TRUE (waitFor ([] { return ! audioSettingsAreOpen(); }));
 
-    // JACK chosen with no server running: the notice says how to start one.
-    bool jackWithoutServer = false;
+    // JACK chosen with no server running: the notice says how to start one, and what else to choose.
     runOnMessageThread (
         [&]
         {
             auto& devices = window->getDeviceManager();
             devices.setCurrentAudioDeviceType ("JACK", true);
             EXPECT_EQ (devices.getCurrentAudioDeviceType(), "JACK") << "the app offers JACK";
-            jackWithoutServer =
-                devices.getCurrentAudioDeviceType() == "JACK" && devices.getCurrentAudioDevice() == nullptr;
         });
-    if (jackWithoutServer)
-    {
-        EXPECT_TRUE (
-            waitFor ([&] { return window->getAudioOutputNotice().getText().startsWith ("No JACK server is running"); }))
-            << window->getAudioOutputNotice().getText();
-    }
-
-    // An output opens: the notice goes and the window gives its height back.
-    runOnMessageThread (
+    EXPECT_TRUE (waitFor (
         [&]
         {
-            auto& devices = window->getDeviceManager();
-            devices.addAudioDeviceType (std::make_unique<SilentDeviceType>());
-            devices.setCurrentAudioDeviceType ("Silent", true);
-        });
+            const auto text = window->getAudioOutputNotice().getText();
+            return text.startsWith ("No JACK server is running, so nothing plays") && text.contains (", or choose ");
+        }))
+        << window->getAudioOutputNotice().getText();
+
+    // An output opens: the notice goes and the window gives its height back.
+    runOnMessageThread ([&] { window->getDeviceManager().setCurrentAudioDeviceType ("Silent", true); });
     EXPECT_TRUE (waitFor ([&] { return ! window->getAudioOutputNotice().isVisible(); }));
     runOnMessageThread (
         [&]
@@ -1028,17 +1030,21 @@ TEST (StandaloneWindow, SaysWhenNoAudioOutputIsOpenAndOffersTheSettings)
 
 namespace
 {
-// A JACK server on the dummy driver, under a name of its own, for as long as it lives.
+// A JACK server on the dummy driver, under the run's own name, for as long as it lives.
 struct DummyJackServer
 {
-    static constexpr const char* name = "peln-rumo-notice-test";
     pid_t server = 0;
 
-    DummyJackServer()
+    DummyJackServer() { start(); }
+    ~DummyJackServer() { stop(); }
+
+    void start()
     {
-        ::setenv ("JACK_DEFAULT_SERVER", name, 1);
-        const char* arguments[] = { "jackd", "--no-realtime", "--silent", "--name", name,   "-d", "dummy",
-                                    "-r",    "48000",         "-p",       "256",    nullptr };
+        if (server != 0)
+            return;
+        const char* arguments[] = { "jackd", "--no-realtime", "--silent", "--name", jackServerName().c_str(),
+                                    "-d",    "dummy",         "-r",       "48000",  "-p",
+                                    "256",   nullptr };
         posix_spawn_file_actions_t quiet;
         ::posix_spawn_file_actions_init (&quiet);
         ::posix_spawn_file_actions_addopen (&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -1047,7 +1053,6 @@ struct DummyJackServer
             server = 0;
         ::posix_spawn_file_actions_destroy (&quiet);
     }
-    ~DummyJackServer() { stop(); }
 
     // As a user stops it: the server tells its clients and cleans up after itself.
     void stop()
@@ -1080,6 +1085,41 @@ std::unique_ptr<juce::XmlElement> jackSetup (const juce::String& outputs)
     setup->setAttribute ("audioOutputDeviceName", outputs);
     return setup;
 }
+
+// A Standalone window on the screen, closed on the message thread however the test ends.
+struct StandaloneOnScreen
+{
+    std::unique_ptr<StandaloneWindow> window;
+
+    StandaloneOnScreen (juce::PropertySet& settings, const juce::String& title)
+    {
+        runOnMessageThread (
+            [&]
+            {
+                window = std::make_unique<StandaloneWindow> (title, settings);
+                window->setVisible (true);
+            });
+    }
+    ~StandaloneOnScreen() { close(); }
+    StandaloneOnScreen (const StandaloneOnScreen&) = delete;
+    StandaloneOnScreen& operator= (const StandaloneOnScreen&) = delete;
+
+    void close()
+    {
+        if (window == nullptr)
+            return;
+        runOnMessageThread ([&] { window.reset(); });
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
+    }
+
+    StandaloneWindow* operator->() const { return window.get(); }
+    StandaloneWindow& operator*() const { return *window; }
+};
+
+StandaloneOnScreen openStandaloneWith (juce::PropertySet& settings, const juce::String& title = "PELN RUMO notice test")
+{
+    return StandaloneOnScreen (settings, title);
+}
 } // namespace
 
 // The notice says what is so: nothing when JACK plays, the outputs to choose when
@@ -1090,22 +1130,8 @@ TEST (StandaloneWindow, TheNoticeSaysWhatJackIsDoing)
     auto jack = std::make_unique<DummyJackServer>();
     ASSERT_TRUE (DummyJackServer::isAnswering());
 
-    const auto openWith = [] (juce::PropertySet& settings)
-    {
-        std::unique_ptr<StandaloneWindow> window;
-        runOnMessageThread (
-            [&]
-            {
-                window = std::make_unique<StandaloneWindow> ("PELN RUMO notice test", settings);
-                window->setVisible (true);
-            });
-        return window;
-    };
-    const auto close = [] (std::unique_ptr<StandaloneWindow>& window)
-    {
-        runOnMessageThread ([&] { window.reset(); });
-        juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
-    };
+    const auto openWith = [] (juce::PropertySet& settings) { return openStandaloneWith (settings); };
+    const auto close = [] (StandaloneOnScreen& window) { window.close(); };
     using Situation = AudioOutputNotice::Situation;
 
     {
@@ -1157,7 +1183,269 @@ TEST (StandaloneWindow, TheNoticeSaysWhatJackIsDoing)
             });
         close (window);
     }
-    ::unsetenv ("JACK_DEFAULT_SERVER");
+}
+
+// With no device anywhere the notice says so, and what would help, instead of
+// pointing at the settings' empty lists.
+TEST (StandaloneWindow, WithNoAudioDeviceAnywhereTheNoticeSaysSo)
+{
+    juce::PropertySet settings;
+    auto window = openStandaloneWith (settings);
+    using Situation = AudioOutputNotice::Situation;
+
+    // Only a type without devices, and JACK with no server running.
+    runOnMessageThread (
+        [&]
+        {
+            auto& devices = window->getDeviceManager();
+            devices.closeAudioDevice();
+            juce::Array<juce::AudioIODeviceType*> others;
+            for (auto* type : devices.getAvailableDeviceTypes())
+                if (type->getTypeName() != AudioOutputs::jack)
+                    others.add (type);
+            for (auto* type : others)
+                devices.removeAudioDeviceType (type);
+            devices.addAudioDeviceType (std::make_unique<SilentDeviceType> ("Nothing", false));
+        });
+
+    struct Case
+    {
+        const char* chosen;
+        bool withJack;
+        Situation situation;
+        const char* text;
+    };
+    const Case cases[] = {
+        { "Nothing",
+          true,
+          Situation::noDevice,
+          "No audio device was found, so nothing plays: connect one, or start a JACK server (jackd, or Start in "
+          "QjackCtl)" },
+        { "JACK",
+          true,
+          Situation::noJackServer,
+          "No JACK server is running and no other audio device was found, so nothing plays: start one (jackd, or "
+          "Start in QjackCtl)" },
+        { "Nothing", false, Situation::noDevice, "No audio device was found, so nothing plays: connect one" },
+    };
+    for (const auto& c : cases)
+    {
+        runOnMessageThread (
+            [&]
+            {
+                auto& devices = window->getDeviceManager();
+                devices.setCurrentAudioDeviceType (c.chosen, true);
+                if (! c.withJack)
+                    for (auto* type : devices.getAvailableDeviceTypes())
+                        if (type->getTypeName() == AudioOutputs::jack)
+                        {
+                            devices.removeAudioDeviceType (type);
+                            break;
+                        }
+                devices.sendChangeMessage();
+            });
+        EXPECT_TRUE (waitFor (
+            [&]
+            {
+                const auto& notice = window->getAudioOutputNotice();
+                return notice.isVisible() && notice.getSituation() == c.situation && notice.getText() == c.text;
+            }))
+            << c.text << "\nshows: " << window->getAudioOutputNotice().getText();
+        EXPECT_FALSE (window->getAudioOutputNotice().offersAButton()) << "no settings to point at: " << c.text;
+    }
+    window.close();
+}
+
+// A JACK server started after the window opened, or stopped and started again
+// while it is open, is found without restarting the app: opened when JACK is the
+// choice saved or nothing was chosen, offered when another device type was.
+TEST (StandaloneWindow, AJackServerThatStartsOrComesBackIsFound)
+{
+    using Situation = AudioOutputNotice::Situation;
+    constexpr int notLongerThan = 20000; // the window looks once a second; a busy machine is slower
+    const auto playsThroughJack = [] (StandaloneWindow& window)
+    {
+        auto& devices = window.getDeviceManager();
+        auto* device = devices.getCurrentAudioDevice();
+        return AudioOutputs::areOpen (devices) && device != nullptr && device->getTypeName() == "JACK" &&
+               device->isPlaying() && ! window.getAudioOutputNotice().isVisible();
+    };
+    const auto savedDeviceType = [] (StandaloneWindow& window)
+    {
+        const auto saved = window.getDeviceManager().createStateXml();
+        return saved != nullptr ? saved->getStringAttribute ("deviceType") : juce::String ("(nothing)");
+    };
+    const auto noticeSays = [] (StandaloneWindow& window, Situation situation)
+    {
+        const auto& notice = window.getAudioOutputNotice();
+        return notice.isVisible() && notice.getSituation() == situation;
+    };
+
+    {
+        juce::PropertySet jackSaved;
+        jackSaved.setValue ("audioSetup", jackSetup ("system").get());
+        auto window = openStandaloneWith (jackSaved);
+        ASSERT_TRUE (waitFor ([&] { return noticeSays (*window, Situation::noJackServer); }));
+
+        DummyJackServer jack;
+        ASSERT_TRUE (DummyJackServer::isAnswering());
+        EXPECT_TRUE (waitFor ([&] { return playsThroughJack (*window); }, notLongerThan))
+            << "a server started after the window: " << window->getAudioOutputNotice().getText();
+        runOnMessageThread (
+            [&]
+            {
+                auto* device = window->getDeviceManager().getCurrentAudioDevice();
+                ASSERT_NE (device, nullptr);
+                EXPECT_EQ (device->getName(), "system");
+                EXPECT_EQ (window->getAudioProcessor()->getSampleRate(), 48000.0);
+            });
+
+        // The device the stopped server took with it is let go, rather than kept at 0 Hz.
+        jack.stop();
+        EXPECT_TRUE (waitFor (
+            [&]
+            {
+                return noticeSays (*window, Situation::noJackServer) &&
+                       window->getDeviceManager().getCurrentAudioDevice() == nullptr;
+            },
+            notLongerThan))
+            << window->getAudioOutputNotice().getText();
+
+        jack.start();
+        ASSERT_TRUE (DummyJackServer::isAnswering());
+        EXPECT_TRUE (waitFor ([&] { return playsThroughJack (*window); }, notLongerThan))
+            << "the server started again: " << window->getAudioOutputNotice().getText();
+        runOnMessageThread (
+            [&]
+            {
+                const auto kept = window->getDeviceManager().createStateXml();
+                ASSERT_NE (kept, nullptr);
+                EXPECT_TRUE (kept->isEquivalentTo (jackSetup ("system").get(), false)) << "the saved choice stays";
+            });
+        window.close();
+    }
+
+    {
+        // Nothing chosen and nothing playing: as when the app starts with a server running.
+        juce::PropertySet nothingSaved;
+        auto window = openStandaloneWith (nothingSaved);
+        runOnMessageThread ([&] { window->getDeviceManager().closeAudioDevice(); });
+        ASSERT_EQ (savedDeviceType (*window), "(nothing)");
+
+        DummyJackServer jack;
+        ASSERT_TRUE (DummyJackServer::isAnswering());
+        EXPECT_TRUE (waitFor ([&] { return playsThroughJack (*window); }, notLongerThan))
+            << window->getAudioOutputNotice().getText();
+        EXPECT_EQ (savedDeviceType (*window), "JACK");
+        window.close();
+    }
+
+    {
+        // Another device type chosen: the server is offered, not taken.
+        juce::PropertySet settings;
+        auto window = openStandaloneWith (settings);
+        runOnMessageThread (
+            [&]
+            {
+                auto& devices = window->getDeviceManager();
+                devices.addAudioDeviceType (std::make_unique<SilentDeviceType> ("Nothing", false));
+                devices.closeAudioDevice();
+                devices.setCurrentAudioDeviceType ("Nothing", true);
+            });
+
+        DummyJackServer jack;
+        ASSERT_TRUE (DummyJackServer::isAnswering());
+        ASSERT_TRUE (waitFor ([&] { return noticeSays (*window, Situation::jackServerFound); }, notLongerThan))
+            << window->getAudioOutputNotice().getText();
+        runOnMessageThread (
+            [&]
+            {
+                EXPECT_EQ (window->getDeviceManager().getCurrentAudioDeviceType(), "Nothing");
+                EXPECT_EQ (savedDeviceType (*window), "Nothing");
+                auto* button = buttonOf (window->getAudioOutputNotice());
+                ASSERT_NE (button, nullptr);
+                EXPECT_EQ (button->getButtonText(), "Play through JACK");
+                button->triggerClick();
+            });
+        EXPECT_TRUE (waitFor ([&] { return playsThroughJack (*window); })) << "the button takes it";
+        EXPECT_EQ (savedDeviceType (*window), "JACK") << "as the user's choice";
+        window.close();
+    }
+}
+
+// Options > Reset to default state: what a new instance has, the scale kept, as
+// one step of the window's undo history, which undoes and redoes it exactly.
+TEST (StandaloneWindow, ResetToDefaultStateIsOneStepThatKeepsTheScale)
+{
+    const juce::String title ("PELN RUMO reset test");
+    juce::PropertySet settings;
+    auto window = openStandaloneWith (settings, title);
+    RumoProcessor* processor = nullptr;
+    juce::MemoryBlock edited, resetTo;
+
+    const auto stateOf = [] (juce::AudioProcessor& instance)
+    {
+        juce::MemoryBlock state;
+        instance.getStateInformation (state);
+        return state;
+    };
+
+    runOnMessageThread (
+        [&]
+        {
+            processor = dynamic_cast<RumoProcessor*> (window->getAudioProcessor());
+            ASSERT_NE (processor, nullptr);
+            processor->setCurrentProgram (3);
+            testing_helpers::setPlainValue (*processor, Params::tone, 900.0f);
+            auto changed = processor->getSettings();
+            changed.tune = -5;
+            changed.phase = Settings::Phase::restart;
+            processor->setSettings (changed, juce::sendNotification);
+            ASSERT_TRUE (processor->setMicrotuning (testing_helpers::justScaleWithoutItsSixth(), juce::sendNotification)
+                             .wasOk());
+            edited = stateOf (*processor);
+            EXPECT_EQ (processor->getHistory().getNumSteps(), 0);
+        });
+    ASSERT_NE (processor, nullptr);
+
+    // Chosen from the menu, as the user chooses it: its last item, from the keys.
+    xdotool ("search --sync --name '" + title + "' windowactivate --sync");
+    ASSERT_TRUE (waitFor ([&] { return window->isActiveWindow(); }));
+    const auto chosen = [&]
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            runOnMessageThread ([&] { optionsButtonOf (*window)->triggerClick(); });
+            waitFor ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; });
+            juce::Thread::sleep (300);
+            xdotool ("key Up Return");
+            if (waitFor ([&] { return processor->getHistory().getNumSteps() == 1; }, 2000))
+                return true;
+            runOnMessageThread ([] { juce::PopupMenu::dismissAllActiveMenus(); });
+        }
+        return false;
+    };
+    ASSERT_TRUE (chosen());
+
+    runOnMessageThread (
+        [&]
+        {
+            EXPECT_EQ (window->getAudioProcessor(), processor) << "the same instance, with its history";
+
+            RumoProcessor fresh;
+            ASSERT_TRUE (
+                fresh.setMicrotuning (testing_helpers::justScaleWithoutItsSixth(), juce::dontSendNotification).wasOk());
+            resetTo = stateOf (*processor);
+            EXPECT_EQ (resetTo, stateOf (fresh)) << "a new instance's state, with the scale";
+            EXPECT_EQ (processor->getCurrentProgram(), 0);
+            EXPECT_EQ (processor->getMicrotuning(), testing_helpers::justScaleWithoutItsSixth());
+
+            EXPECT_TRUE (processor->getHistory().undo());
+            EXPECT_EQ (stateOf (*processor), edited) << "undone exactly";
+            EXPECT_TRUE (processor->getHistory().redo());
+            EXPECT_EQ (stateOf (*processor), resetTo);
+        });
+    window.close();
 }
 
 // On a 1280 x 800 screen 200 % (1440 wide) is not offered and gives the largest
