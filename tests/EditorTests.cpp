@@ -402,6 +402,46 @@ TEST_F (EditorFixture, ZAndXMoveTheComputerKeysByOctavesFromNote72)
     EXPECT_EQ (keys.getOctave(), 9);
 }
 
+// Each letter of the computer's keys is drawn whole on its own key: a white key's
+// clear of the black keys beside it, which are drawn over it.
+TEST_F (EditorFixture, TheComputersLettersSitClearOfTheBlackKeys)
+{
+    open();
+    auto& keys = editor->getComputerKeys();
+    auto& keyboard = keyboardOf (*editor);
+
+    for (const auto octave : { ComputerKeys::defaultOctave, 3 })
+    {
+        keys.setOctave (octave);
+        for (int i = 0; i < ComputerKeys::span; ++i)
+        {
+            const auto note = octave * 12 + i;
+            const auto area = keys.letterArea (i);
+            const auto key = keyboard.getRectangleForKey (note);
+            const auto letter = juce::String::charToString ((juce::juce_wchar) ComputerKeys::letters[i]).toUpperCase();
+            const auto label = "octave " + std::to_string (octave) + ", " + letter.toStdString();
+
+            EXPECT_TRUE (key.contains (area)) << label;
+            EXPECT_LE (keys.labelFont().getStringWidthFloat (letter), area.getWidth()) << label;
+            EXPECT_LE (keys.labelFont().getHeight(), area.getHeight()) << label;
+            if (juce::MidiMessage::isMidiNoteBlack (note))
+                continue;
+
+            // Where the letter's glyph goes, bottom-centred.
+            const auto glyph =
+                area.withSizeKeepingCentre (keys.labelFont().getStringWidthFloat (letter), area.getHeight())
+                    .withTop (area.getBottom() - keys.labelFont().getHeight());
+            for (const auto beside : { note - 1, note + 1 })
+            {
+                if (juce::MidiMessage::isMidiNoteBlack (beside))
+                {
+                    EXPECT_FALSE (glyph.intersects (keyboard.getRectangleForKey (beside))) << label;
+                }
+            }
+        }
+    }
+}
+
 TEST_F (EditorFixture, TheScaleRowLoadsScalaFilesAsOneUndoStepAndSaysWhyAFileIsNoScale)
 {
     const ScratchFolder scratch;
