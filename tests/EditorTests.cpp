@@ -179,6 +179,54 @@ TEST_F (EditorFixture, TypedValuesMeanWhatTheBoxShowsAndRefusalsKeepTheValue)
     EXPECT_TRUE (knob (Params::drive).slider.getTooltip().contains ("reads 0.6 as 60 %"));
 }
 
+// A refusal's bubble, laid out as the framework's bubble lays it (balanced lines, 256
+// wide), never breaks a number from its unit; it goes as soon as a good value is typed.
+TEST_F (EditorFixture, ARefusalKeepsEachNumberWithItsUnitAndGoesWithTheNextGoodValue)
+{
+    open();
+    const struct
+    {
+        const char* id;
+        const char* refused;
+        const char* good; // the value shown before included, which changes nothing
+    } cases[] = {
+        { Params::drive, "150%", "45" },   { Params::tone, "20 kHz", "3" }, { Params::tone, "3 s", "2.5 kHz" },
+        { Params::decay, "50 ms", "1.2" }, { Params::volume, "-70", "-5" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto& slider = knob (c.id).slider;
+        typeInto (slider, c.refused);
+        const auto refusal = slider.getRefusalShown();
+        ASSERT_TRUE (refusal.isNotEmpty()) << c.refused;
+
+        const auto text = peln::ui::KnobSlider::refusalText (refusal);
+        juce::TextLayout layout;
+        layout.createLayoutWithBalancedLineLengths (text, 256.0f);
+        const auto shown = text.getText();
+        for (int line = 1; line < layout.getNumLines(); ++line)
+        {
+            const auto before = shown.substring (0, layout.getLine (line).stringRange.getStart()).trimEnd();
+            const auto after = shown.substring (layout.getLine (line).stringRange.getStart()).trimStart();
+            const auto split = juce::CharacterFunctions::isDigit (before.getLastCharacter()) &&
+                               (juce::CharacterFunctions::isLetter (after[0]) || after[0] == '%');
+            EXPECT_FALSE (split) << c.refused << ": \"" << before << "\" / \"" << after << "\"";
+        }
+        EXPECT_EQ (shown.replaceCharacter (peln::ui::KnobSlider::noBreakSpace, ' '), refusal) << "the same words";
+
+        typeInto (slider, c.good);
+        EXPECT_TRUE (slider.getRefusalShown().isEmpty()) << c.refused << ", then " << c.good;
+    }
+
+    // A value moved by other means answers it too.
+    auto& drive = knob (Params::drive).slider;
+    typeInto (drive, "loud");
+    ASSERT_TRUE (drive.getRefusalShown().isNotEmpty());
+    drive.setValue (0.3, juce::sendNotificationSync);
+    EXPECT_TRUE (drive.getRefusalShown().isEmpty());
+}
+
 TEST_F (EditorFixture, ChooserShowsTheCurrentProgramWithoutApplyingIt)
 {
     const juce::StringArray names{ "Classic 808", "Long Boom", "Hard Knock", "Smooth Slide", "Distorted", "Soft Sub" };
