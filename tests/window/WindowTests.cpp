@@ -657,6 +657,52 @@ TEST_F (WindowFixture, ATipShowsWhereThePointerRestsAndGoesWhenItMovesOn)
     EXPECT_TRUE (waitFor ([&] { return tipShown().isEmpty(); })) << tipShown();
 }
 
+// A knob's tip shows under the row of knobs, covering none of them, whether this
+// window is the active one or another program's is.
+TEST_F (WindowFixture, AKnobsTipLeavesEveryKnobClearAndShowsInAnInactiveWindowToo)
+{
+    Tooltips* tips = nullptr;
+    runOnMessageThread (
+        [&]
+        {
+            for (auto* child : editor->getChildren())
+                if (auto* found = dynamic_cast<Tooltips*> (child))
+                    tips = found;
+        });
+    ASSERT_NE (tips, nullptr);
+
+    // Another program's window, activated: this one is not, and the process is not the foreground one.
+    pid_t other = 0;
+    const char* arguments[] = { "xmessage",           "-geometry",       "+1200+800", "-name",
+                                "PELN other program", "another program", nullptr };
+    ASSERT_EQ (::posix_spawnp (&other, "xmessage", nullptr, nullptr, const_cast<char**> (arguments), environ), 0);
+    xdotool ("search --sync --classname 'PELN other program' windowactivate --sync");
+    EXPECT_TRUE (waitFor ([this] { return ! window->isActiveWindow() && ! juce::Process::isForegroundProcess(); }));
+
+    for (const auto* id : { Params::sweep, Params::decay, Params::volume })
+    {
+        auto& slider = knobOf (*editor, id).slider;
+        movePointerTo (inWindow (slider, { 40, 30 }));
+        movePointerTo (inWindow (slider, { 43, 32 }));
+        EXPECT_TRUE (waitFor ([&] { return tips->getTipShown().isNotEmpty(); })) << id;
+
+        runOnMessageThread (
+            [&]
+            {
+                const auto tip = editor->getLocalArea (tips, tips->getLocalBounds());
+                EXPECT_TRUE (editor->getLocalBounds().contains (tip)) << id;
+                for (const auto& spec : Params::specs())
+                    EXPECT_FALSE (tip.intersects (knobOf (*editor, spec.id).getBounds()))
+                        << id << "'s tip " << tip.toString() << " covers " << spec.id;
+            });
+        movePointerTo (inWindow (*editor, { 8, 8 }));
+        EXPECT_TRUE (waitFor ([&] { return tips->getTipShown().isEmpty(); }));
+    }
+
+    ::kill (other, SIGTERM);
+    ::waitpid (other, nullptr, 0);
+}
+
 // A window at rest paints nothing: a host with several windows open pays only
 // for what moves. A level on the meter repaints it; a new hit repaints its view.
 TEST_F (WindowFixture, AWindowAtRestPaintsNothingAndWhatChangesRepaints)
