@@ -6,6 +6,7 @@
 #include "state/Settings.h"
 #include "ui/LabeledKnob.h"
 #include "ui/Theme.h"
+#include "userfiles/UserSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -532,4 +533,57 @@ TEST_F (EditorFixture, TheScaleRowLoadsScalaFilesAsOneUndoStepAndSaysWhyAFileIsN
     editor->tick();
     EXPECT_FALSE (processor->getMicrotuning().isSet());
     EXPECT_EQ (row.scaleName.getText(), "Equal temperament");
+}
+
+// A keyboard mapping changes which key plays which degree: the row names it beside
+// the scale while one is loaded, clear of the scale's name and the buttons.
+TEST_F (EditorFixture, TheScaleRowShowsThatAKeyboardMappingIsLoaded)
+{
+    const ScratchFolder scratch;
+    const auto scale = justScaleWithoutItsSixth();
+    const auto scaleFile = scratch.folder.getChildFile ("just major.scl");
+    const auto mappingFile = scratch.folder.getChildFile ("white keys.kbm");
+    const auto unnamedFile = scratch.folder.getChildFile ("unnamed.kbm");
+    ASSERT_TRUE (scaleFile.replaceWithText (scale.scale, false, false, "\n"));
+    ASSERT_TRUE (mappingFile.replaceWithText (scale.mapping, false, false, "\n"));
+    ASSERT_TRUE (unnamedFile.replaceWithText (scale.mapping.fromFirstOccurrenceOf ("\n", false, false)));
+
+    open();
+    editor->setSoundPanelOpen (true);
+    auto& row = tuningRowOf (*editor);
+    EXPECT_FALSE (row.mappingName.isVisible()) << "equal temperament";
+
+    ASSERT_TRUE (row.load (scaleFile, {}).wasOk());
+    EXPECT_FALSE (row.mappingName.isVisible()) << "a scale alone";
+
+    const struct
+    {
+        juce::File file;
+        const char* shown; // the mapping's own name, from its first comment
+    } mappings[] = { { mappingFile, "+ sixthless.kbm" }, { unnamedFile, "+ a keyboard mapping (.kbm)" } };
+    for (const auto& mapping : mappings)
+    {
+        ASSERT_TRUE (row.load (scaleFile, mapping.file).wasOk());
+        EXPECT_TRUE (row.mappingName.isVisible()) << mapping.shown;
+        EXPECT_EQ (row.mappingName.getText(), mapping.shown);
+        EXPECT_TRUE (row.mappingName.getTooltip().isNotEmpty());
+        EXPECT_EQ (row.scaleName.getText(), "just major");
+
+        const auto shown = row.mappingName.getBounds();
+        EXPECT_TRUE (row.getLocalBounds().contains (shown));
+        EXPECT_GE (shown.getWidth(),
+                   row.mappingName.getFont().getStringWidthFloat (row.mappingName.getText()) +
+                       static_cast<float> (row.mappingName.getBorderSize().getLeftAndRight()))
+            << "the whole name";
+        for (const auto* other :
+             { static_cast<juce::Component*> (&row.scaleName), static_cast<juce::Component*> (&row.loadButton) })
+            EXPECT_FALSE (shown.intersects (other->getBounds()));
+    }
+
+    // Undone back to the scale alone, the mapping's name goes.
+    ASSERT_TRUE (processor->getHistory().undo());
+    ASSERT_TRUE (processor->getHistory().undo());
+    editor->tick();
+    EXPECT_FALSE (processor->getMicrotuning().mapping.isNotEmpty());
+    EXPECT_FALSE (row.mappingName.isVisible());
 }

@@ -8,8 +8,9 @@
 // The scale the keys follow, as the sound panel's last row: its name (or equal
 // temperament), a button that loads a Scala scale (a .scl file, with a .kbm
 // keyboard mapping chosen beside it when wanted) and one that goes back to equal
-// temperament. Each change is one step of the undo history; a file that does not
-// map says why in a dialog and changes nothing.
+// temperament. A loaded mapping is named beside the scale. Each change is one step
+// of the undo history; a file that does not map says why in a dialog and changes
+// nothing.
 class TuningRow final : public juce::Component
 {
 public:
@@ -23,7 +24,7 @@ public:
 
     void resized() override;
 
-    juce::Label caption, scaleName;
+    juce::Label caption, scaleName, mappingName;
     juce::TextButton loadButton, equalButton;
 
 private:
