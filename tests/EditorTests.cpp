@@ -587,3 +587,35 @@ TEST_F (EditorFixture, TheScaleRowShowsThatAKeyboardMappingIsLoaded)
     EXPECT_FALSE (processor->getMicrotuning().mapping.isNotEmpty());
     EXPECT_FALSE (row.mappingName.isVisible());
 }
+
+// The next scale chooser opens in the folder of the files the last one chose,
+// whether they loaded or not; a fresh user's opens at home.
+TEST_F (EditorFixture, TheScaleChooserOpensWhereItsLastFilesWere)
+{
+    const ScratchFolder scratch;
+    const auto scale = justScaleWithoutItsSixth();
+    const auto scales = scratch.folder.getChildFile ("scales"), mappings = scratch.folder.getChildFile ("mappings");
+    ASSERT_TRUE (scales.createDirectory() && mappings.createDirectory());
+    ASSERT_TRUE (scales.getChildFile ("just major.scl").replaceWithText (scale.scale, false, false, "\n"));
+    ASSERT_TRUE (mappings.getChildFile ("white keys.kbm").replaceWithText (scale.mapping, false, false, "\n"));
+    ASSERT_TRUE (UserSettings::write ({}, UserSettings::file()).wasOk());
+    const auto startFolder = [] { return UserSettings::scaleStartFolder (UserSettings::read (UserSettings::file())); };
+    EXPECT_EQ (startFolder(), juce::File::getSpecialLocation (juce::File::userHomeDirectory));
+
+    open();
+    editor->setSoundPanelOpen (true);
+    auto& row = tuningRowOf (*editor);
+    row.filesChosen ({ scales.getChildFile ("just major.scl") });
+    EXPECT_EQ (processor->getMicrotuning().name, "just major");
+    EXPECT_EQ (startFolder(), scales);
+
+    // A mapping alone loads nothing and says why; its folder is still where the next look starts.
+    row.filesChosen ({ mappings.getChildFile ("white keys.kbm") });
+    ASSERT_NE (dialogOf (*editor), nullptr);
+    dialogOf (*editor)->choose (1);
+    EXPECT_EQ (startFolder(), mappings);
+    EXPECT_EQ (UserSettings::read (UserSettings::file()).windowScale, UserSettings::defaultWindowScale)
+        << "the other settings kept";
+
+    ASSERT_TRUE (UserSettings::write ({}, UserSettings::file()).wasOk());
+}

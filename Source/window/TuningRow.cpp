@@ -1,7 +1,9 @@
 #include "window/TuningRow.h"
 
+#include "ui/FileChoosers.h"
 #include "ui/LabeledKnob.h"
 #include "ui/Theme.h"
+#include "userfiles/UserSettings.h"
 
 namespace
 {
@@ -108,31 +110,44 @@ void TuningRow::set (const Microtuning& tuning, const juce::String& stepName)
 
 void TuningRow::choose()
 {
-    chooser = std::make_unique<juce::FileChooser> (
-        "Load a Scala scale, and a keyboard mapping with it when wanted", juce::File(), "*.scl;*.kbm");
+    chooser =
+        std::make_unique<juce::FileChooser> ("Load a Scala scale, and a keyboard mapping with it when wanted",
+                                             UserSettings::scaleStartFolder (UserSettings::read (UserSettings::file())),
+                                             "*.scl;*.kbm");
 
     const auto chooserFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles |
                               juce::FileBrowserComponent::canSelectMultipleItems;
-    chooser->launchAsync (
-        chooserFlags,
-        [weakThis = juce::WeakReference<TuningRow> (this)] (const juce::FileChooser& chosen)
-        {
-            if (weakThis == nullptr || chosen.getResults().isEmpty())
-                return;
+    peln::ui::launchOver (*chooser,
+                          *this,
+                          chooserFlags,
+                          [weakThis = juce::WeakReference<TuningRow> (this)] (const juce::FileChooser& chosen)
+                          {
+                              if (weakThis != nullptr)
+                                  weakThis->filesChosen (chosen.getResults());
+                          });
+}
 
-            juce::File scale, mapping;
-            for (const auto& file : chosen.getResults())
-                (file.hasFileExtension ("kbm") ? mapping : scale) = file;
+void TuningRow::filesChosen (const juce::Array<juce::File>& files)
+{
+    if (files.isEmpty())
+        return;
 
-            if (scale == juce::File())
-            {
-                weakThis->openDialog (
-                    "Load Scala", "Choose a scale (.scl) with the keyboard mapping.", { "OK" }, std::nullopt, nullptr);
-                return;
-            }
+    // The next chooser opens where this one found its files, whether they load or not.
+    auto saved = UserSettings::read (UserSettings::file());
+    saved.scaleFolder = files.getFirst().getParentDirectory();
+    UserSettings::write (saved, UserSettings::file());
 
-            weakThis->load (scale, mapping);
-        });
+    juce::File scale, mapping;
+    for (const auto& file : files)
+        (file.hasFileExtension ("kbm") ? mapping : scale) = file;
+
+    if (scale == juce::File())
+    {
+        openDialog ("Load Scala", "Choose a scale (.scl) with the keyboard mapping.", { "OK" }, std::nullopt, nullptr);
+        return;
+    }
+
+    load (scale, mapping);
 }
 
 void TuningRow::resized()

@@ -896,6 +896,74 @@ TEST_F (WindowFixture, ExportLandsOnAFreshHomeAndTheNextChooserOpensWhereTheLast
     UserSettings::write ({}, UserSettings::file());
 }
 
+// In a host the editor's window is none of the framework's own windows, so the
+// framework's chooser had no window to centre on and took the screen's centre; it
+// opens over the editor, in the folder it opened in last.
+TEST (Choosers, OpenOverTheEditorOutsideAnyWindowOfTheFrameworkAndWhereTheLastOnesWent)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "a desktop's own file dialog is installed; the framework's is placed here";
+
+    const testing_helpers::ScratchFolder scratch;
+    auto saved = UserSettings::read (UserSettings::file());
+    saved.exportFolder = scratch.folder.getChildFile ("kicks");
+    saved.scaleFolder = scratch.folder.getChildFile ("scales");
+    ASSERT_TRUE (saved.exportFolder.createDirectory() && saved.scaleFolder.createDirectory());
+    ASSERT_TRUE (UserSettings::write (saved, UserSettings::file()).wasOk());
+
+    auto processor = testing_helpers::makePreparedProcessor();
+    std::unique_ptr<RumoEditor> editor;
+    runOnMessageThread (
+        [&]
+        {
+            // On the desktop as a host's window holds it, off the screen's centre.
+            editor.reset (dynamic_cast<RumoEditor*> (processor->createEditor()));
+            editor->setTopLeftPosition (1100, 700);
+            editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+            editor->setVisible (true);
+            editor->setSoundPanelOpen (true);
+        });
+    ASSERT_TRUE (waitFor ([&] { return editor->isShowing(); }));
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> open;
+        juce::File folder;
+    } choosers[] = {
+        { "export", [&] { editor->exportHit(); }, saved.exportFolder },
+        { "scale", [&] { testing_helpers::tuningRowOf (*editor).loadButton.triggerClick(); }, saved.scaleFolder },
+    };
+    for (const auto& chooser : choosers)
+    {
+        runOnMessageThread ([&] { chooser.open(); });
+        juce::FileChooserDialogBox* box = nullptr;
+        ASSERT_TRUE (waitFor (
+            [&]
+            {
+                box = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
+                return box != nullptr && box->isShowing();
+            }))
+            << chooser.what;
+        runOnMessageThread (
+            [&]
+            {
+                EXPECT_LE (box->getScreenBounds().getCentre().getDistanceFrom (editor->getScreenBounds().getCentre()),
+                           2)
+                    << chooser.what << " at " << box->getScreenBounds().toString() << ", the editor at "
+                    << editor->getScreenBounds().toString();
+                auto* browser = findChild<juce::FileBrowserComponent> (*box);
+                ASSERT_NE (browser, nullptr);
+                EXPECT_EQ (browser->getRoot(), chooser.folder) << chooser.what;
+                juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+            });
+        EXPECT_TRUE (waitFor ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }));
+    }
+
+    runOnMessageThread ([&] { editor.reset(); });
+    UserSettings::write ({}, UserSettings::file());
+}
+
 namespace
 {
 // An audio device that opens whatever outputs are asked of it and plays nothing.
