@@ -1,6 +1,7 @@
 #include "standalone/StandaloneWindow.h"
 
 #include "standalone/AudioOutputs.h"
+#include "ui/ScaledWindow.h"
 
 StandaloneWindow::StandaloneWindow (const juce::String& title, juce::PropertySet& settings)
     : juce::StandaloneFilterWindow (
@@ -14,10 +15,16 @@ StandaloneWindow::StandaloneWindow (const juce::String& title, juce::PropertySet
     const auto savedSetup = settings.getXmlValue ("audioSetup");
     AudioOutputs::preferJack (getDeviceManager(), savedSetup.get());
 
+    // The framework's Options button, the title bar's one text button.
+    for (auto* child : getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && optionsButton == nullptr)
+            optionsButton = button;
+
     Component::addChildComponent (notice);
     Component::addAndMakeVisible (focusRing);
     getDeviceManager().addChangeListener (this);
     showNoticeIfNothingPlays();
+    followWindowScale();
 }
 
 StandaloneWindow::~StandaloneWindow() { getDeviceManager().removeChangeListener (this); }
@@ -30,19 +37,82 @@ juce::BorderSize<int> StandaloneWindow::getContentComponentBorder()
 {
     auto border = juce::StandaloneFilterWindow::getContentComponentBorder();
     if (notice.isVisible())
-        border.setTop (border.getTop() + AudioOutputNotice::height);
+        border.setTop (border.getTop() + scaled (AudioOutputNotice::height));
     return border;
+}
+
+int StandaloneWindow::getWindowScale() const
+{
+    auto* processor = const_cast<StandaloneWindow*> (this)->getAudioProcessor();
+    const auto* editor =
+        processor != nullptr ? dynamic_cast<peln::ui::ScaledWindow*> (processor->getActiveEditor()) : nullptr;
+    return editor != nullptr ? editor->getWindowScale() : 100;
+}
+
+int StandaloneWindow::scaled (int height) const { return juce::roundToInt (height * getWindowScale() / 100.0); }
+
+bool StandaloneWindow::followWindowScale()
+{
+    auto* content = getContentComponent();
+    const auto height = scaled (unscaledTitleBarHeight);
+    if (content == nullptr || height == titleBarHeight)
+        return false;
+
+    // The framework lays the window out anew for its title bar at once, at the size
+    // it has: that would squeeze the content, and the instrument in it, by the
+    // difference. The layout waits for the size that holds the content as it is.
+    const auto contentSize = content->getBounds();
+    {
+        const juce::ScopedValueSetter<bool> waiting (settingTitleBar, true);
+        titleBarHeight = height;
+        setTitleBarHeight (height);
+    }
+    const auto border = getContentComponentBorder();
+    const auto bounds = getBounds().withSize (contentSize.getWidth() + border.getLeftAndRight(),
+                                              contentSize.getHeight() + border.getTopAndBottom());
+    if (bounds == getBounds())
+        resized();
+    else
+        setBounds (bounds);
+    return true;
+}
+
+void StandaloneWindow::childBoundsChanged (juce::Component* child)
+{
+    // The instrument resized for a new scale: the window follows with its title bar.
+    if (child != nullptr && child == getContentComponent() && followWindowScale())
+        return;
+    juce::StandaloneFilterWindow::childBoundsChanged (child);
 }
 
 void StandaloneWindow::resized()
 {
+    if (settingTitleBar)
+        return;
+
     juce::StandaloneFilterWindow::resized();
+
+    // The Options button as the framework places it at 100 %, scaled as the
+    // title bar is: its words grow with it, where the framework caps their size.
+    const auto scale = static_cast<float> (getWindowScale()) / 100.0f;
+    if (optionsButton != nullptr)
+    {
+        optionsButton->setBounds (8, 6, 60, unscaledTitleBarHeight - 8);
+        optionsButton->setTransform (juce::AffineTransform::scale (scale));
+    }
+
     keepOnScreen();
     focusRing.setBounds (getLocalBounds());
     focusRing.toFront (false);
-    notice.setBounds (juce::StandaloneFilterWindow::getContentComponentBorder()
-                          .subtractedFrom (getLocalBounds())
-                          .removeFromTop (AudioOutputNotice::height));
+
+    const auto noticeArea = juce::StandaloneFilterWindow::getContentComponentBorder()
+                                .subtractedFrom (getLocalBounds())
+                                .removeFromTop (scaled (AudioOutputNotice::height));
+    // Laid out at 100 % and drawn scaled, as the instrument is.
+    notice.setBounds (noticeArea.withSize (juce::roundToInt (static_cast<float> (noticeArea.getWidth()) / scale),
+                                           AudioOutputNotice::height));
+    notice.setTransform (juce::AffineTransform::scale (
+        scale, scale, static_cast<float> (noticeArea.getX()), static_cast<float> (noticeArea.getY())));
 }
 
 void StandaloneWindow::keepOnScreen()

@@ -1140,6 +1140,70 @@ TEST (StandaloneWindow, SaysWhenNoAudioOutputIsOpenAndOffersTheSettings)
     juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
 }
 
+// The title bar and the notice scale with the instrument, as the framework's
+// title bar would not: its height, its Options button and the notice's bar, each
+// laid out as at 100 % and drawn larger, with the instrument whole below them.
+TEST (StandaloneWindow, TheTitleBarAndTheNoticeScaleWithTheInstrument)
+{
+    juce::PropertySet settings;
+    std::unique_ptr<StandaloneWindow> window;
+    RumoEditor* editor = nullptr;
+
+    runOnMessageThread (
+        [&]
+        {
+            window = std::make_unique<StandaloneWindow> ("PELN RUMO standalone scale test", settings);
+            window->setUsingNativeTitleBar (false);
+            window->setTopLeftPosition (40, 40);
+            window->setVisible (true);
+            auto& devices = window->getDeviceManager();
+            devices.addAudioDeviceType (std::make_unique<SilentDeviceType> ("Nothing", false));
+            devices.closeAudioDevice();
+            devices.setCurrentAudioDeviceType ("Nothing", true);
+            editor = dynamic_cast<RumoEditor*> (window->getAudioProcessor()->getActiveEditor());
+        });
+    ASSERT_NE (editor, nullptr);
+    ASSERT_TRUE (waitFor ([&] { return window->getAudioOutputNotice().isVisible() && editor->isShowing(); }));
+
+    for (const auto percent : { 150, 200, 75, 100 })
+    {
+        runOnMessageThread (
+            [&]
+            {
+                editor->setWindowScale (percent);
+                ASSERT_EQ (editor->getWindowScale(), percent) << "the screen holds it";
+                const auto scale = percent / 100.0f;
+                const auto label = juce::String (percent) + " %";
+                const auto scaled = [&] (juce::Rectangle<int> area)
+                { return area.toFloat().transformedBy (juce::AffineTransform::scale (scale)).toNearestInt(); };
+
+                const auto titleBar = juce::roundToInt (StandaloneWindow::unscaledTitleBarHeight * scale);
+                EXPECT_EQ (window->getTitleBarHeight(), titleBar) << label;
+                auto* options = optionsButtonOf (*window);
+                ASSERT_NE (options, nullptr);
+                EXPECT_EQ (window->getLocalArea (options, options->getLocalBounds()), scaled ({ 8, 6, 60, 18 }))
+                    << label;
+
+                const auto& notice = window->getAudioOutputNotice();
+                const auto noticeArea = window->getLocalArea (&notice, notice.getLocalBounds());
+                const auto editorArea = window->getLocalArea (editor, editor->getLocalBounds());
+                EXPECT_EQ (noticeArea.getY(), window->getBorderThickness().getTop() + titleBar) << label;
+                EXPECT_NEAR (noticeArea.getHeight(), AudioOutputNotice::height * scale, 1.0) << label;
+                EXPECT_NEAR (noticeArea.getWidth(), editorArea.getWidth(), 1.0) << label;
+                EXPECT_NEAR (noticeArea.getBottom(), editorArea.getY(), 1.0) << label;
+
+                EXPECT_EQ (editor->getLocalBounds(),
+                           juce::Rectangle<int> (juce::roundToInt (720 * scale), juce::roundToInt (400 * scale)))
+                    << label << ": the instrument whole";
+                EXPECT_EQ (editorArea.getBottom(), window->getHeight() - window->getBorderThickness().getBottom())
+                    << label;
+            });
+    }
+
+    runOnMessageThread ([&] { window.reset(); });
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
+}
+
 namespace
 {
 // A JACK server on the dummy driver, under a name of its own, for as long as it lives.
