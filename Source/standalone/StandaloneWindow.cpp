@@ -155,6 +155,67 @@ void StandaloneWindow::focusGained (FocusChangeType)
             editor->grabKeyboardFocus();
 }
 
+namespace
+{
+// The window's Tab order, less the components that take the focus only to hear
+// keys (the instrument's own window, whose undo keys a click gives it): a stop
+// there would show nothing.
+class TabOrder : public juce::ComponentTraverser
+{
+public:
+    explicit TabOrder (const juce::Component* skipped)
+        : skip (skipped)
+    {
+    }
+
+    juce::Component* getDefaultComponent (juce::Component* parent) override
+    {
+        const auto all = getAllComponents (parent);
+        return all.empty() ? nullptr : all.front();
+    }
+
+    juce::Component* getNextComponent (juce::Component* current) override { return step (current, 1); }
+    juce::Component* getPreviousComponent (juce::Component* current) override { return step (current, -1); }
+
+    std::vector<juce::Component*> getAllComponents (juce::Component* parent) override
+    {
+        auto all = juce::KeyboardFocusTraverser().getAllComponents (parent);
+        all.erase (std::remove (all.begin(), all.end(), skip), all.end());
+        return all;
+    }
+
+private:
+    // From the skipped component too: the window hands it the focus when it opens.
+    juce::Component* step (juce::Component* current, int by)
+    {
+        auto* container = current != nullptr ? current->findKeyboardFocusContainer() : nullptr;
+        if (container == nullptr && current != nullptr)
+            container = current->getTopLevelComponent();
+        if (container == nullptr)
+            return nullptr;
+
+        const auto all = juce::KeyboardFocusTraverser().getAllComponents (container);
+        const auto at = std::find (all.begin(), all.end(), current);
+        if (at == all.end())
+            return nullptr;
+
+        for (auto i = std::distance (all.begin(), at) + by; i >= 0 && i < static_cast<std::ptrdiff_t> (all.size());
+             i += by)
+            if (all[static_cast<size_t> (i)] != skip)
+                return all[static_cast<size_t> (i)];
+        return nullptr;
+    }
+
+    const juce::Component* skip;
+};
+} // namespace
+
+std::unique_ptr<juce::ComponentTraverser> StandaloneWindow::createKeyboardFocusTraverser()
+{
+    auto* processor = getAudioProcessor();
+    return std::make_unique<TabOrder> (processor != nullptr ? processor->getActiveEditor() : nullptr);
+}
+
 void StandaloneWindow::buttonClicked (juce::Button* options)
 {
     // The framework's menu, placed under its button rather than at the mouse

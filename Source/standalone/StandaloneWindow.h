@@ -11,7 +11,8 @@
 // height rather than covering any of the instrument. The keys reach the
 // instrument from the moment the window opens, and the Options menu opens under
 // its button however it was pressed. The title bar and the notice scale with the
-// instrument's window.
+// instrument's window, and Tab goes from the title bar's button straight to the
+// instrument's first control.
 class StandaloneWindow : public juce::StandaloneFilterWindow, private juce::ChangeListener
 {
 public:
@@ -30,6 +31,7 @@ public:
     void resized() override;
     void childBoundsChanged (juce::Component* child) override;
     void focusGained (FocusChangeType cause) override;
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
     // The instrument's window scale in percent, which the title bar and the notice follow.
     int getWindowScale() const;

@@ -1490,6 +1490,38 @@ TEST (StandaloneWindow, TheKeysReachTheInstrumentFromTheMomentItOpens)
     EXPECT_TRUE (waitFor ([&] { return presetBoxOf (*editor).hasKeyboardFocus (false); }))
         << "the first Tab after opening reaches the chooser";
 
+    // Tab goes from the title bar's Options button (and the notice's button, when
+    // the notice shows) to the chooser and back, with no stop between them that
+    // shows nothing: the instrument's window takes the focus only to hear keys.
+    const auto focusedName = []
+    {
+        juce::String name ("nothing");
+        if (auto* focused = juce::Component::getCurrentlyFocusedComponent())
+            name = focused->getTitle().isNotEmpty() ? focused->getTitle() : juce::String (typeid (*focused).name());
+        return name;
+    };
+    juce::Component* beforeChooser = nullptr;
+    runOnMessageThread (
+        [&]
+        {
+            const auto order = window->createKeyboardFocusTraverser()->getAllComponents (window.get());
+            const auto chooser = std::find (order.begin(), order.end(), &presetBoxOf (*editor));
+            ASSERT_NE (chooser, order.end());
+            ASSERT_NE (chooser, order.begin());
+            EXPECT_EQ (order.front(), optionsButtonOf (*window));
+            EXPECT_EQ (std::count (order.begin(), order.end(), editor), 0);
+            beforeChooser = *std::prev (chooser);
+            beforeChooser->grabKeyboardFocus();
+        });
+    ASSERT_NE (beforeChooser, nullptr);
+    ASSERT_TRUE (waitFor ([&] { return beforeChooser->hasKeyboardFocus (false); }));
+    xdotool ("key Tab");
+    EXPECT_TRUE (waitFor ([&] { return presetBoxOf (*editor).hasKeyboardFocus (false); }))
+        << "Tab reaches " << focusedName();
+    xdotool ("key shift+Tab");
+    EXPECT_TRUE (waitFor ([&] { return beforeChooser->hasKeyboardFocus (false); }))
+        << "Shift+Tab from the chooser reaches " << focusedName();
+
     // The Options button, focused, shows the outline the instrument's controls show.
     juce::TextButton* optionsButton = nullptr;
     runOnMessageThread ([&] { optionsButton = optionsButtonOf (*window); });
