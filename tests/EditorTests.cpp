@@ -471,14 +471,14 @@ TEST_F (EditorFixture, TheComputersLettersSitClearOfTheBlackKeys)
             const auto label = "octave " + std::to_string (octave) + ", " + letter.toStdString();
 
             EXPECT_TRUE (key.contains (area)) << label;
-            EXPECT_LE (keys.labelFont().getStringWidthFloat (letter), area.getWidth()) << label;
+            EXPECT_LE (peln::ui::textWidth (keys.labelFont(), letter), area.getWidth()) << label;
             EXPECT_LE (keys.labelFont().getHeight(), area.getHeight()) << label;
             if (juce::MidiMessage::isMidiNoteBlack (note))
                 continue;
 
             // Where the letter's glyph goes, bottom-centred.
             const auto glyph =
-                area.withSizeKeepingCentre (keys.labelFont().getStringWidthFloat (letter), area.getHeight())
+                area.withSizeKeepingCentre (peln::ui::textWidth (keys.labelFont(), letter), area.getHeight())
                     .withTop (area.getBottom() - keys.labelFont().getHeight());
             for (const auto beside : { note - 1, note + 1 })
             {
@@ -572,7 +572,7 @@ TEST_F (EditorFixture, TheScaleRowShowsThatAKeyboardMappingIsLoaded)
         const auto shown = row.mappingName.getBounds();
         EXPECT_TRUE (row.getLocalBounds().contains (shown));
         EXPECT_GE (shown.getWidth(),
-                   row.mappingName.getFont().getStringWidthFloat (row.mappingName.getText()) +
+                   peln::ui::textWidth (row.mappingName.getFont(), row.mappingName.getText()) +
                        static_cast<float> (row.mappingName.getBorderSize().getLeftAndRight()))
             << "the whole name";
         for (const auto* other :

@@ -163,7 +163,7 @@ void TuningRow::resized()
     {
         const auto widthOf = [] (const juce::Label& label)
         {
-            return juce::roundToInt (label.getFont().getStringWidthFloat (label.getText())) +
+            return juce::roundToInt (peln::ui::textWidth (label.getFont(), label.getText())) +
                    label.getBorderSize().getLeftAndRight() + 2;
         };
         const auto mappingWidth = std::min (widthOf (mappingName), area.getWidth() / 2);
