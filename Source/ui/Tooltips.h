@@ -36,13 +36,13 @@ public:
 
     void paint (juce::Graphics& g) override;
 
+private:
     // Where a tip shows for a control and the pointer resting at a point, both in
     // this component's space: below the control, or above it where the window ends,
     // centred on the pointer.
     juce::Rectangle<int> placeFor (const juce::String& tip, juce::Rectangle<int> control, juce::Point<int> at) const;
     static constexpr int gap = 4;
 
-private:
     void mouseEnter (const juce::MouseEvent& event) override { restart (event); }
     void mouseMove (const juce::MouseEvent& event) override { restart (event); }
     void mouseExit (const juce::MouseEvent&) override { dismiss(); }

@@ -124,6 +124,7 @@ juce::File exportStartFolder (const Values& values)
     const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
     return music.isDirectory() ? music : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 }
+
 juce::File scaleStartFolder (const Values& values)
 {
     return values.scaleFolder.isDirectory() ? values.scaleFolder

@@ -9,9 +9,9 @@
 #include <array>
 
 // What a user chooses once for every instance, kept in a small text file of the
-// user's configuration rather than in any instance's state: the window's scale
-// the folder the last hit was last exported to and the one scales were last chosen in. A missing or damaged file
-// gives the defaults.
+// user's configuration rather than in any instance's state: the window's scale,
+// the folder the last hit was last exported to and the one scales were last
+// chosen in. A missing or damaged file gives the defaults.
 namespace UserSettings
 {
 // Overrides the file, for tests and for users who keep their settings elsewhere.
