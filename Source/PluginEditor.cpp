@@ -267,8 +267,12 @@ bool RumoEditor::scaleFits (int percent) const
     // The host's own display scale comes on top of the window's.
     const auto onScreen = getScreenBounds();
     const auto hostScale = static_cast<double> (onScreen.getWidth()) / std::max (1, getWidth());
-    auto aroundX = top->getScreenBounds().getWidth() - onScreen.getWidth();
-    auto aroundY = top->getScreenBounds().getHeight() - onScreen.getHeight();
+    // What the window around adds inside itself (the Standalone's title bar and notice)
+    // scales with the editor; the window manager's frame does not.
+    const auto aroundAtScale = [&] (int around)
+    { return juce::roundToInt (around * percent / static_cast<double> (windowScale)); };
+    auto aroundX = aroundAtScale (top->getScreenBounds().getWidth() - onScreen.getWidth());
+    auto aroundY = aroundAtScale (top->getScreenBounds().getHeight() - onScreen.getHeight());
     if (const auto frame = top->getPeer()->getFrameSizeIfPresent())
     {
         aroundX += (*frame).getLeftAndRight();

@@ -6,6 +6,7 @@
 #include "ui/LastHitView.h"
 #include "ui/MeterComponent.h"
 #include "ui/PelnLookAndFeel.h"
+#include "ui/ScaledWindow.h"
 #include "ui/Tooltips.h"
 #include "window/ComputerKeys.h"
 #include "window/HitActions.h"
@@ -44,7 +45,7 @@ private:
 // The window scales by giving every child the same transform: the children keep
 // their bounds in the 720 x 400 layout, and the host's own display scale, which
 // the framework applies to the editor itself, still comes on top.
-class RumoEditor : public juce::AudioProcessorEditor, private juce::Timer
+class RumoEditor : public juce::AudioProcessorEditor, public peln::ui::ScaledWindow, private juce::Timer
 {
 public:
     struct Cell
@@ -86,7 +87,7 @@ public:
     // The window's scale in percent, one of UserSettings::windowScales; the size
     // follows, and the choice is kept for new windows. A scale the screen cannot
     // hold gives the largest one it can.
-    int getWindowScale() const noexcept { return windowScale; }
+    int getWindowScale() const noexcept override { return windowScale; }
     void setWindowScale (int percent);
 
     // Whether the window at this scale, with whatever the window around the editor

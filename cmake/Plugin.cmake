@@ -112,6 +112,7 @@ add_library(peln_rumo OBJECT
     Source/offline/OfflineRender.cpp
     Source/offline/RenderJob.cpp
     Source/ui/DialogPanel.cpp
+    Source/ui/FileChoosers.cpp
     Source/ui/FocusRing.cpp
     Source/ui/KnobSlider.cpp
     Source/ui/LastHitView.cpp

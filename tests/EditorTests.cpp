@@ -6,6 +6,7 @@
 #include "state/Settings.h"
 #include "ui/LabeledKnob.h"
 #include "ui/Theme.h"
+#include "userfiles/UserSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,54 @@ TEST_F (EditorFixture, TypedValuesMeanWhatTheBoxShowsAndRefusalsKeepTheValue)
 
     // Percent knobs say what a bare number is, beside rumo-render's reading of it.
     EXPECT_TRUE (knob (Params::drive).slider.getTooltip().contains ("reads 0.6 as 60 %"));
+}
+
+// A refusal's bubble, laid out as the framework's bubble lays it (balanced lines, 256
+// wide), never breaks a number from its unit; it goes as soon as a good value is typed.
+TEST_F (EditorFixture, ARefusalKeepsEachNumberWithItsUnitAndGoesWithTheNextGoodValue)
+{
+    open();
+    const struct
+    {
+        const char* id;
+        const char* refused;
+        const char* good; // the value shown before included, which changes nothing
+    } cases[] = {
+        { Params::drive, "150%", "45" },   { Params::tone, "20 kHz", "3" }, { Params::tone, "3 s", "2.5 kHz" },
+        { Params::decay, "50 ms", "1.2" }, { Params::volume, "-70", "-5" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto& slider = knob (c.id).slider;
+        typeInto (slider, c.refused);
+        const auto refusal = slider.getRefusalShown();
+        ASSERT_TRUE (refusal.isNotEmpty()) << c.refused;
+
+        const auto text = peln::ui::KnobSlider::refusalText (refusal);
+        juce::TextLayout layout;
+        layout.createLayoutWithBalancedLineLengths (text, 256.0f);
+        const auto shown = text.getText();
+        for (int line = 1; line < layout.getNumLines(); ++line)
+        {
+            const auto before = shown.substring (0, layout.getLine (line).stringRange.getStart()).trimEnd();
+            const auto after = shown.substring (layout.getLine (line).stringRange.getStart()).trimStart();
+            const auto split = juce::CharacterFunctions::isDigit (before.getLastCharacter()) &&
+                               (juce::CharacterFunctions::isLetter (after[0]) || after[0] == '%');
+            EXPECT_FALSE (split) << c.refused << ": \"" << before << "\" / \"" << after << "\"";
+        }
+        EXPECT_EQ (shown.replaceCharacter (peln::ui::KnobSlider::noBreakSpace, ' '), refusal) << "the same words";
+
+        typeInto (slider, c.good);
+        EXPECT_TRUE (slider.getRefusalShown().isEmpty()) << c.refused << ", then " << c.good;
+    }
+
+    // A value moved by other means answers it too.
+    auto& drive = knob (Params::drive).slider;
+    typeInto (drive, "loud");
+    ASSERT_TRUE (drive.getRefusalShown().isNotEmpty());
+    drive.setValue (0.3, juce::sendNotificationSync);
+    EXPECT_TRUE (drive.getRefusalShown().isEmpty());
 }
 
 TEST_F (EditorFixture, ChooserShowsTheCurrentProgramWithoutApplyingIt)
@@ -402,6 +451,46 @@ TEST_F (EditorFixture, ZAndXMoveTheComputerKeysByOctavesFromNote72)
     EXPECT_EQ (keys.getOctave(), 9);
 }
 
+// Each letter of the computer's keys is drawn whole on its own key: a white key's
+// clear of the black keys beside it, which are drawn over it.
+TEST_F (EditorFixture, TheComputersLettersSitClearOfTheBlackKeys)
+{
+    open();
+    auto& keys = editor->getComputerKeys();
+    auto& keyboard = keyboardOf (*editor);
+
+    for (const auto octave : { ComputerKeys::defaultOctave, 3 })
+    {
+        keys.setOctave (octave);
+        for (int i = 0; i < ComputerKeys::span; ++i)
+        {
+            const auto note = octave * 12 + i;
+            const auto area = keys.letterArea (i);
+            const auto key = keyboard.getRectangleForKey (note);
+            const auto letter = juce::String::charToString ((juce::juce_wchar) ComputerKeys::letters[i]).toUpperCase();
+            const auto label = "octave " + std::to_string (octave) + ", " + letter.toStdString();
+
+            EXPECT_TRUE (key.contains (area)) << label;
+            EXPECT_LE (peln::ui::textWidth (keys.labelFont(), letter), area.getWidth()) << label;
+            EXPECT_LE (keys.labelFont().getHeight(), area.getHeight()) << label;
+            if (juce::MidiMessage::isMidiNoteBlack (note))
+                continue;
+
+            // Where the letter's glyph goes, bottom-centred.
+            const auto glyph =
+                area.withSizeKeepingCentre (peln::ui::textWidth (keys.labelFont(), letter), area.getHeight())
+                    .withTop (area.getBottom() - keys.labelFont().getHeight());
+            for (const auto beside : { note - 1, note + 1 })
+            {
+                if (juce::MidiMessage::isMidiNoteBlack (beside))
+                {
+                    EXPECT_FALSE (glyph.intersects (keyboard.getRectangleForKey (beside))) << label;
+                }
+            }
+        }
+    }
+}
+
 TEST_F (EditorFixture, TheScaleRowLoadsScalaFilesAsOneUndoStepAndSaysWhyAFileIsNoScale)
 {
     const ScratchFolder scratch;
@@ -444,4 +533,89 @@ TEST_F (EditorFixture, TheScaleRowLoadsScalaFilesAsOneUndoStepAndSaysWhyAFileIsN
     editor->tick();
     EXPECT_FALSE (processor->getMicrotuning().isSet());
     EXPECT_EQ (row.scaleName.getText(), "Equal temperament");
+}
+
+// A keyboard mapping changes which key plays which degree: the row names it beside
+// the scale while one is loaded, clear of the scale's name and the buttons.
+TEST_F (EditorFixture, TheScaleRowShowsThatAKeyboardMappingIsLoaded)
+{
+    const ScratchFolder scratch;
+    const auto scale = justScaleWithoutItsSixth();
+    const auto scaleFile = scratch.folder.getChildFile ("just major.scl");
+    const auto mappingFile = scratch.folder.getChildFile ("white keys.kbm");
+    const auto unnamedFile = scratch.folder.getChildFile ("unnamed.kbm");
+    ASSERT_TRUE (scaleFile.replaceWithText (scale.scale, false, false, "\n"));
+    ASSERT_TRUE (mappingFile.replaceWithText (scale.mapping, false, false, "\n"));
+    ASSERT_TRUE (unnamedFile.replaceWithText (scale.mapping.fromFirstOccurrenceOf ("\n", false, false)));
+
+    open();
+    editor->setSoundPanelOpen (true);
+    auto& row = tuningRowOf (*editor);
+    EXPECT_FALSE (row.mappingName.isVisible()) << "equal temperament";
+
+    ASSERT_TRUE (row.load (scaleFile, {}).wasOk());
+    EXPECT_FALSE (row.mappingName.isVisible()) << "a scale alone";
+
+    const struct
+    {
+        juce::File file;
+        const char* shown; // the mapping's own name, from its first comment
+    } mappings[] = { { mappingFile, "+ sixthless.kbm" }, { unnamedFile, "+ a keyboard mapping (.kbm)" } };
+    for (const auto& mapping : mappings)
+    {
+        ASSERT_TRUE (row.load (scaleFile, mapping.file).wasOk());
+        EXPECT_TRUE (row.mappingName.isVisible()) << mapping.shown;
+        EXPECT_EQ (row.mappingName.getText(), mapping.shown);
+        EXPECT_TRUE (row.mappingName.getTooltip().isNotEmpty());
+        EXPECT_EQ (row.scaleName.getText(), "just major");
+
+        const auto shown = row.mappingName.getBounds();
+        EXPECT_TRUE (row.getLocalBounds().contains (shown));
+        EXPECT_GE (shown.getWidth(),
+                   peln::ui::textWidth (row.mappingName.getFont(), row.mappingName.getText()) +
+                       static_cast<float> (row.mappingName.getBorderSize().getLeftAndRight()))
+            << "the whole name";
+        for (const auto* other :
+             { static_cast<juce::Component*> (&row.scaleName), static_cast<juce::Component*> (&row.loadButton) })
+            EXPECT_FALSE (shown.intersects (other->getBounds()));
+    }
+
+    // Undone back to the scale alone, the mapping's name goes.
+    ASSERT_TRUE (processor->getHistory().undo());
+    ASSERT_TRUE (processor->getHistory().undo());
+    editor->tick();
+    EXPECT_FALSE (processor->getMicrotuning().mapping.isNotEmpty());
+    EXPECT_FALSE (row.mappingName.isVisible());
+}
+
+// The next scale chooser opens in the folder of the files the last one chose,
+// whether they loaded or not; a fresh user's opens at home.
+TEST_F (EditorFixture, TheScaleChooserOpensWhereItsLastFilesWere)
+{
+    const ScratchFolder scratch;
+    const auto scale = justScaleWithoutItsSixth();
+    const auto scales = scratch.folder.getChildFile ("scales"), mappings = scratch.folder.getChildFile ("mappings");
+    ASSERT_TRUE (scales.createDirectory() && mappings.createDirectory());
+    ASSERT_TRUE (scales.getChildFile ("just major.scl").replaceWithText (scale.scale, false, false, "\n"));
+    ASSERT_TRUE (mappings.getChildFile ("white keys.kbm").replaceWithText (scale.mapping, false, false, "\n"));
+    ASSERT_TRUE (UserSettings::write ({}, UserSettings::file()).wasOk());
+    const auto startFolder = [] { return UserSettings::scaleStartFolder (UserSettings::read (UserSettings::file())); };
+    EXPECT_EQ (startFolder(), juce::File::getSpecialLocation (juce::File::userHomeDirectory));
+
+    open();
+    editor->setSoundPanelOpen (true);
+    auto& row = tuningRowOf (*editor);
+    row.filesChosen ({ scales.getChildFile ("just major.scl") });
+    EXPECT_EQ (processor->getMicrotuning().name, "just major");
+    EXPECT_EQ (startFolder(), scales);
+
+    // A mapping alone loads nothing and says why; its folder is still where the next look starts.
+    row.filesChosen ({ mappings.getChildFile ("white keys.kbm") });
+    ASSERT_NE (dialogOf (*editor), nullptr);
+    dialogOf (*editor)->choose (1);
+    EXPECT_EQ (startFolder(), mappings);
+    EXPECT_EQ (UserSettings::read (UserSettings::file()).windowScale, UserSettings::defaultWindowScale)
+        << "the other settings kept";
+
+    ASSERT_TRUE (UserSettings::write ({}, UserSettings::file()).wasOk());
 }

@@ -1,5 +1,6 @@
 #include "PluginEditor.h"
 #include "state/Params.h"
+#include "ui/DialogPanel.h"
 #include "ui/LabeledKnob.h"
 #include "ui/MeterComponent.h"
 #include "ui/PelnLookAndFeel.h"
@@ -200,4 +201,35 @@ TEST (Meter, RisesAtOnceAndFallsByAFifthPerTick)
 
     meter.setSize (52, 19);
     EXPECT_EQ (meter.getBarBounds().getHeight(), 0.0f);
+}
+
+// A button's words at the look's own font, on one line: drawn fitted, words wider
+// than their button are shrunk onto two lines at half the size.
+TEST (Dialog, EveryButtonHoldsItsWordsOnOneLineInsideThePanel)
+{
+    PelnLookAndFeel lnf;
+    const std::vector<juce::StringArray> rows{
+        { "OK" }, { "Replace", "Cancel" }, { "Change the Name", "Cancel" }, { "Choose Another Place", "Cancel" }
+    };
+
+    for (const auto& texts : rows)
+    {
+        DialogPanel dialog ("Save preset", "A reason.", texts, std::nullopt, nullptr);
+        dialog.setLookAndFeel (&lnf);
+        dialog.setSize (720, 400);
+        const auto label = texts.joinIntoString (" | ");
+
+        for (int i = 0; i < dialog.getNumButtons(); ++i)
+        {
+            auto& button = dynamic_cast<juce::TextButton&> (dialog.getButton (i));
+            EXPECT_GE (button.getWidth(), lnf.getTextButtonWidthToFitText (button, button.getHeight()))
+                << label << ": " << button.getButtonText();
+            EXPECT_TRUE (dialog.getPanelBounds().contains (button.getBounds())) << label;
+            if (i > 0)
+            {
+                EXPECT_LT (dialog.getButton (i - 1).getRight(), button.getX()) << label << ": in their order";
+            }
+        }
+        dialog.setLookAndFeel (nullptr);
+    }
 }

@@ -324,7 +324,7 @@ TEST (UserSettingsFile, KeepsTheWindowScaleAndGivesTheDefaultForAnythingElse)
 
     for (const auto percent : UserSettings::windowScales)
     {
-        ASSERT_TRUE (UserSettings::write ({ percent, {} }, file).wasOk());
+        ASSERT_TRUE (UserSettings::write ({ percent, {}, {} }, file).wasOk());
         EXPECT_EQ (UserSettings::read (file).windowScale, percent);
     }
     EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1)
@@ -358,7 +358,7 @@ TEST (UserSettingsFile, KeepsTheWindowScaleAndGivesTheDefaultForAnythingElse)
     file.deleteFile();
     file.getChildFile ("inside").create();
     EXPECT_EQ (UserSettings::read (file).windowScale, 100);
-    EXPECT_TRUE (UserSettings::write ({ 150, {} }, file).failed());
+    EXPECT_TRUE (UserSettings::write ({ 150, {}, {} }, file).failed());
 }
 
 // The export chooser opens where the last export went while that folder exists,
@@ -378,7 +378,7 @@ TEST (UserSettingsFile, TheExportChooserOpensWhereTheLastExportWentElseMusicElse
 
     const auto exports = scratch.folder.getChildFile ("my kicks");
     exports.createDirectory();
-    ASSERT_TRUE (UserSettings::write ({ 125, exports }, file).wasOk());
+    ASSERT_TRUE (UserSettings::write ({ 125, exports, {} }, file).wasOk());
     const auto read = UserSettings::read (file);
     EXPECT_EQ (read.windowScale, 125) << "the scale kept beside it";
     EXPECT_EQ (UserSettings::exportStartFolder (read), exports);
@@ -388,4 +388,33 @@ TEST (UserSettingsFile, TheExportChooserOpensWhereTheLastExportWentElseMusicElse
 
     file.replaceWithText ("windowScale=100\nexportFolder=relative/path\n");
     EXPECT_EQ (UserSettings::read (file).exportFolder, juce::File()) << "only an absolute path";
+}
+
+TEST (UserSettingsFile, TheScaleChooserOpensWhereTheLastScaleWasChosenWhileThatFolderIsThere)
+{
+    const ScratchFolder scratch;
+    const auto home = scratch.folder.getChildFile ("home"), file = scratch.folder.getChildFile ("PELN RUMO.settings");
+    home.createDirectory();
+    const ScopedEnvironment homeVariable ("HOME", home.getFullPathName());
+
+    EXPECT_EQ (UserSettings::scaleStartFolder (UserSettings::read (file)), home) << "none chosen yet";
+
+    const auto scales = scratch.folder.getChildFile ("scales"), exports = scratch.folder.getChildFile ("kicks");
+    scales.createDirectory();
+    exports.createDirectory();
+    UserSettings::Values values;
+    values.windowScale = 150;
+    values.exportFolder = exports;
+    values.scaleFolder = scales;
+    ASSERT_TRUE (UserSettings::write (values, file).wasOk());
+    const auto read = UserSettings::read (file);
+    EXPECT_EQ (UserSettings::scaleStartFolder (read), scales);
+    EXPECT_EQ (UserSettings::exportStartFolder (read), exports) << "each folder kept apart";
+    EXPECT_EQ (read.windowScale, 150);
+
+    scales.deleteRecursively();
+    EXPECT_EQ (UserSettings::scaleStartFolder (UserSettings::read (file)), home) << "gone";
+
+    file.replaceWithText ("windowScale=100\nscaleFolder=relative/path\n");
+    EXPECT_EQ (UserSettings::read (file).scaleFolder, juce::File()) << "only an absolute path";
 }

@@ -2,10 +2,12 @@
 // show it, without a display.
 //
 //   rumo-snapshot OUTPUT.png [--program N] [--note NOTE] [--scale PERCENT] [--sound-panel]
+//                            [--tuning SCALE.scl [MAPPING.kbm]]
 //
 // --program selects a factory program first; --note plays a note for a third of
 // a second so the meter shows a level and the last hit is drawn; --scale sets
-// the window's scale; --sound-panel opens the sound panel. The user's own presets and settings are left out, so the
+// the window's scale; --sound-panel opens the sound panel; --tuning loads a Scala scale, with a keyboard mapping when
+// one follows. The user's own presets and settings are left out, so the
 // picture is the same on every machine.
 
 #include "PluginEditor.h"
@@ -23,7 +25,8 @@ int main (int argc, char** argv)
 
     if (args.isEmpty() || args[0].startsWith ("-"))
     {
-        std::cerr << "usage: rumo-snapshot OUTPUT.png [--program N] [--note NOTE] [--scale PERCENT] [--sound-panel]\n";
+        std::cerr << "usage: rumo-snapshot OUTPUT.png [--program N] [--note NOTE] [--scale PERCENT] [--sound-panel] "
+                     "[--tuning SCALE.scl [MAPPING.kbm]]\n";
         return 2;
     }
 
@@ -37,6 +40,23 @@ int main (int argc, char** argv)
 
     if (const auto i = args.indexOf ("--program"); i > 0)
         processor.setCurrentProgram (args[i + 1].getIntValue());
+
+    if (const auto i = args.indexOf ("--tuning"); i > 0)
+    {
+        const auto mapping = args[i + 2].endsWithIgnoreCase (".kbm")
+                                 ? juce::File::getCurrentWorkingDirectory().getChildFile (args[i + 2])
+                                 : juce::File();
+        Microtuning tuning;
+        auto result = Microtuning::fromFiles (
+            juce::File::getCurrentWorkingDirectory().getChildFile (args[i + 1]), mapping, tuning);
+        if (result.wasOk())
+            result = processor.setMicrotuning (tuning, juce::dontSendNotification);
+        if (result.failed())
+        {
+            std::cerr << "rumo-snapshot: " << result.getErrorMessage() << "\n";
+            return 1;
+        }
+    }
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
     auto& rumoEditor = dynamic_cast<RumoEditor&> (*editor);

@@ -2,6 +2,7 @@
 
 #include "PluginProcessor.h"
 #include "standalone/AudioOutputs.h"
+#include "ui/ScaledWindow.h"
 
 namespace
 {
@@ -40,10 +41,16 @@ StandaloneWindow::StandaloneWindow (const juce::String& title, juce::PropertySet
     const auto savedSetup = settings.getXmlValue ("audioSetup");
     AudioOutputs::preferJack (getDeviceManager(), savedSetup.get());
 
+    // The framework's Options button, the title bar's one text button.
+    for (auto* child : getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && optionsButton == nullptr)
+            optionsButton = button;
+
     Component::addChildComponent (notice);
     Component::addAndMakeVisible (focusRing);
     getDeviceManager().addChangeListener (this);
     showNoticeIfNothingPlays();
+    followWindowScale();
 }
 
 StandaloneWindow::~StandaloneWindow() { getDeviceManager().removeChangeListener (this); }
@@ -56,19 +63,82 @@ juce::BorderSize<int> StandaloneWindow::getContentComponentBorder()
 {
     auto border = juce::StandaloneFilterWindow::getContentComponentBorder();
     if (notice.isVisible())
-        border.setTop (border.getTop() + AudioOutputNotice::height);
+        border.setTop (border.getTop() + scaled (AudioOutputNotice::height));
     return border;
+}
+
+int StandaloneWindow::getWindowScale() const
+{
+    auto* processor = const_cast<StandaloneWindow*> (this)->getAudioProcessor();
+    const auto* editor =
+        processor != nullptr ? dynamic_cast<peln::ui::ScaledWindow*> (processor->getActiveEditor()) : nullptr;
+    return editor != nullptr ? editor->getWindowScale() : 100;
+}
+
+int StandaloneWindow::scaled (int height) const { return juce::roundToInt (height * getWindowScale() / 100.0); }
+
+bool StandaloneWindow::followWindowScale()
+{
+    auto* content = getContentComponent();
+    const auto height = scaled (unscaledTitleBarHeight);
+    if (content == nullptr || height == titleBarHeight)
+        return false;
+
+    // The framework lays the window out anew for its title bar at once, at the size
+    // it has: that would squeeze the content, and the instrument in it, by the
+    // difference. The layout waits for the size that holds the content as it is.
+    const auto contentSize = content->getBounds();
+    {
+        const juce::ScopedValueSetter<bool> waiting (settingTitleBar, true);
+        titleBarHeight = height;
+        setTitleBarHeight (height);
+    }
+    const auto border = getContentComponentBorder();
+    const auto bounds = getBounds().withSize (contentSize.getWidth() + border.getLeftAndRight(),
+                                              contentSize.getHeight() + border.getTopAndBottom());
+    if (bounds == getBounds())
+        resized();
+    else
+        setBounds (bounds);
+    return true;
+}
+
+void StandaloneWindow::childBoundsChanged (juce::Component* child)
+{
+    // The instrument resized for a new scale: the window follows with its title bar.
+    if (child != nullptr && child == getContentComponent() && followWindowScale())
+        return;
+    juce::StandaloneFilterWindow::childBoundsChanged (child);
 }
 
 void StandaloneWindow::resized()
 {
+    if (settingTitleBar)
+        return;
+
     juce::StandaloneFilterWindow::resized();
+
+    // The Options button as the framework places it at 100 %, scaled as the
+    // title bar is: its words grow with it, where the framework caps their size.
+    const auto scale = static_cast<float> (getWindowScale()) / 100.0f;
+    if (optionsButton != nullptr)
+    {
+        optionsButton->setBounds (8, 6, 60, unscaledTitleBarHeight - 8);
+        optionsButton->setTransform (juce::AffineTransform::scale (scale));
+    }
+
     keepOnScreen();
     focusRing.setBounds (getLocalBounds());
     focusRing.toFront (false);
-    notice.setBounds (juce::StandaloneFilterWindow::getContentComponentBorder()
-                          .subtractedFrom (getLocalBounds())
-                          .removeFromTop (AudioOutputNotice::height));
+
+    const auto noticeArea = juce::StandaloneFilterWindow::getContentComponentBorder()
+                                .subtractedFrom (getLocalBounds())
+                                .removeFromTop (scaled (AudioOutputNotice::height));
+    // Laid out at 100 % and drawn scaled, as the instrument is.
+    notice.setBounds (noticeArea.withSize (juce::roundToInt (static_cast<float> (noticeArea.getWidth()) / scale),
+                                           AudioOutputNotice::height));
+    notice.setTransform (juce::AffineTransform::scale (
+        scale, scale, static_cast<float> (noticeArea.getX()), static_cast<float> (noticeArea.getY())));
 }
 
 void StandaloneWindow::keepOnScreen()
@@ -109,6 +179,67 @@ void StandaloneWindow::focusGained (FocusChangeType)
     if (auto* processor = getAudioProcessor())
         if (auto* editor = processor->getActiveEditor(); editor != nullptr && editor->isShowing())
             editor->grabKeyboardFocus();
+}
+
+namespace
+{
+// The window's Tab order, less the components that take the focus only to hear
+// keys (the instrument's own window, whose undo keys a click gives it): a stop
+// there would show nothing.
+class TabOrder : public juce::ComponentTraverser
+{
+public:
+    explicit TabOrder (const juce::Component* skipped)
+        : skip (skipped)
+    {
+    }
+
+    juce::Component* getDefaultComponent (juce::Component* parent) override
+    {
+        const auto all = getAllComponents (parent);
+        return all.empty() ? nullptr : all.front();
+    }
+
+    juce::Component* getNextComponent (juce::Component* current) override { return step (current, 1); }
+    juce::Component* getPreviousComponent (juce::Component* current) override { return step (current, -1); }
+
+    std::vector<juce::Component*> getAllComponents (juce::Component* parent) override
+    {
+        auto all = juce::KeyboardFocusTraverser().getAllComponents (parent);
+        all.erase (std::remove (all.begin(), all.end(), skip), all.end());
+        return all;
+    }
+
+private:
+    // From the skipped component too: the window hands it the focus when it opens.
+    juce::Component* step (juce::Component* current, int by)
+    {
+        auto* container = current != nullptr ? current->findKeyboardFocusContainer() : nullptr;
+        if (container == nullptr && current != nullptr)
+            container = current->getTopLevelComponent();
+        if (container == nullptr)
+            return nullptr;
+
+        const auto all = juce::KeyboardFocusTraverser().getAllComponents (container);
+        const auto at = std::find (all.begin(), all.end(), current);
+        if (at == all.end())
+            return nullptr;
+
+        for (auto i = std::distance (all.begin(), at) + by; i >= 0 && i < static_cast<std::ptrdiff_t> (all.size());
+             i += by)
+            if (all[static_cast<size_t> (i)] != skip)
+                return all[static_cast<size_t> (i)];
+        return nullptr;
+    }
+
+    const juce::Component* skip;
+};
+} // namespace
+
+std::unique_ptr<juce::ComponentTraverser> StandaloneWindow::createKeyboardFocusTraverser()
+{
+    auto* processor = getAudioProcessor();
+    return std::make_unique<TabOrder> (processor != nullptr ? processor->getActiveEditor() : nullptr);
 }
 
 void StandaloneWindow::buttonClicked (juce::Button* options)

@@ -12,7 +12,9 @@
 // height rather than covering any of the instrument. The keys reach the
 // instrument from the moment the window opens, and the Options menu opens under
 // its button however it was pressed. A JACK server that starts or comes back
-// while nothing plays is found.
+// while nothing plays is found. The title bar and the notice scale with the
+// instrument's window, and Tab goes from the title bar's button straight to the
+// instrument's first control.
 class StandaloneWindow : public juce::StandaloneFilterWindow, private juce::ChangeListener
 {
 public:
@@ -33,13 +35,29 @@ public:
     juce::BorderSize<int> getContentComponentBorder() override;
 #endif
     void resized() override;
+    void childBoundsChanged (juce::Component* child) override;
     void focusGained (FocusChangeType cause) override;
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+
+    // The instrument's window scale in percent, which the title bar and the notice follow.
+    int getWindowScale() const;
+
+    // The title bar's height at 100 %, the framework's own.
+    static constexpr int unscaledTitleBarHeight = 26;
 
 private:
     void buttonClicked (juce::Button* options) override;
     static void menuItemChosen (int item, StandaloneWindow* window);
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void showNoticeIfNothingPlays();
+
+    // Sizes the title bar for the instrument's scale, and the window around the
+    // content as it is; false when it already was.
+    bool followWindowScale();
+    int scaled (int height) const;
+    bool settingTitleBar = false;                // its layout waits for the window's new size
+    int titleBarHeight = unscaledTitleBarHeight; // as set, whether the framework draws it or the desktop does
+    juce::Component* optionsButton = nullptr;
 
     // A window grown past the screen's edge (a larger scale, the notice) moves
     // back onto it, title bar first; it returns to where it was once it fits there.

@@ -9,6 +9,7 @@ namespace
 constexpr int panelWidth = 340;
 constexpr int padding = 14;
 constexpr int rowHeight = 26;
+constexpr int buttonWidth = 80, buttonHeight = 24; // the narrowest button: "OK" and "Cancel" alike
 } // namespace
 
 DialogPanel::DialogPanel (juce::String dialogTitle,
@@ -96,7 +97,7 @@ bool DialogPanel::keyPressed (const juce::KeyPress& key)
 
 juce::Rectangle<int> DialogPanel::getPanelBounds() const
 {
-    const auto height = padding * 3 + 22 + rowHeight + (nameField != nullptr ? rowHeight + 8 : 0) + 24;
+    const auto height = padding * 3 + 22 + rowHeight + (nameField != nullptr ? rowHeight + 8 : 0) + buttonHeight;
     return getLocalBounds().withSizeKeepingCentre (std::min (panelWidth, getWidth()), std::min (height, getHeight()));
 }
 
@@ -136,10 +137,14 @@ void DialogPanel::resized()
         area.removeFromTop (4);
     }
 
-    auto row = area.removeFromBottom (24);
+    // Each button as wide as its words at the look's full font, so none is
+    // shrunk onto two lines; the row shares what is left when they cannot all fit.
+    auto row = area.removeFromBottom (buttonHeight);
     for (int i = buttons.size(); --i >= 0;)
     {
-        buttons[i]->setBounds (row.removeFromRight (80));
+        const auto wanted =
+            std::max (buttonWidth, getLookAndFeel().getTextButtonWidthToFitText (*buttons[i], buttonHeight));
+        buttons[i]->setBounds (row.removeFromRight (std::min (wanted, row.getWidth())));
         row.removeFromRight (8);
     }
 }

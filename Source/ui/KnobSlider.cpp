@@ -108,10 +108,47 @@ double KnobSlider::getValueFromText (const juce::String& text)
 
     const auto typed = readTyped (text);
     if (typed.value)
+    {
+        hideRefusal(); // a good value answers it, even one equal to the value kept
         return *typed.value;
+    }
 
     showRefusal (typed.refusal);
     return getValue();
+}
+
+void KnobSlider::valueChanged()
+{
+    juce::Slider::valueChanged();
+    hideRefusal(); // it spoke of a value no longer there
+}
+
+void KnobSlider::hideRefusal()
+{
+    if (refusalBubble != nullptr && refusalBubble->isVisible())
+        refusalBubble->setVisible (false);
+}
+
+juce::AttributedString KnobSlider::refusalText (const juce::String& refusal)
+{
+    // A number and the unit after it ("0 %", "0.2 kHz") are one word to the line
+    // breaking: the space between them does not break.
+    juce::String glued;
+    const auto length = refusal.length();
+    for (int i = 0; i < length; ++i)
+    {
+        const auto c = refusal[i];
+        const auto joinsUnit = c == ' ' && i > 0 && juce::CharacterFunctions::isDigit (refusal[i - 1]) &&
+                               i + 1 < length &&
+                               (juce::CharacterFunctions::isLetter (refusal[i + 1]) || refusal[i + 1] == '%');
+        glued += joinsUnit ? juce::String::charToString (noBreakSpace) : juce::String::charToString (c);
+    }
+
+    const auto& theme = mutableTheme();
+    juce::AttributedString text;
+    text.append (glued, sansFont (theme.fontM, false), theme.text);
+    text.setWordWrap (juce::AttributedString::byWord);
+    return text;
 }
 
 juce::String KnobSlider::getRefusalShown() const
@@ -136,10 +173,7 @@ void KnobSlider::showRefusal (const juce::String& refusal)
     place->addChildComponent (*refusalBubble);
     refusalShown = refusal;
 
-    juce::AttributedString text;
-    text.append (refusal, sansFont (theme.fontM, false), theme.text);
-    text.setWordWrap (juce::AttributedString::byWord);
-    refusalBubble->showAt (this, text, 5000, true, false);
+    refusalBubble->showAt (this, refusalText (refusal), 5000, true, false);
 
     if (auto* handler = getAccessibilityHandler())
         handler->postAnnouncement (refusal, juce::AccessibilityHandler::AnnouncementPriority::high);

@@ -48,8 +48,13 @@ public:
     juce::String getTooltip() override;
     double getValueFromText (const juce::String& text) override;
 
-    // The last refusal shown, while it shows; empty otherwise.
+    // The last refusal shown, while it shows; empty otherwise. It goes when a
+    // good value is typed or the value changes.
     juce::String getRefusalShown() const;
+
+    // A refusal as its bubble shows it: word-wrapped, each number kept on the line of its unit.
+    static juce::AttributedString refusalText (const juce::String& refusal);
+    static constexpr juce::juce_wchar noBreakSpace = 0xa0;
 
 private:
     // The value box is typed into on a double-click; the Tab key goes from knob to
@@ -61,6 +66,8 @@ private:
     void labelTextChanged (juce::Label*) override {}
     void editorHidden (juce::Label*, juce::TextEditor& box) override;
     void showRefusal (const juce::String& refusal);
+    void hideRefusal();
+    void valueChanged() override;
 
     std::unique_ptr<juce::BubbleMessageComponent> refusalBubble;
     juce::String refusalShown;

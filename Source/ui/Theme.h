@@ -99,4 +99,14 @@ inline juce::Font sansFont (float height, bool bold)
     return juce::Font (height, style);
 #endif
 }
+
+// How wide a text is drawn in a font on one line.
+inline float textWidth (const juce::Font& font, const juce::String& text)
+{
+#if JUCE_MAJOR_VERSION >= 8
+    return juce::GlyphArrangement::getStringWidth (font, text);
+#else
+    return font.getStringWidthFloat (text);
+#endif
+}
 } // namespace peln::ui

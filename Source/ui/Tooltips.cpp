@@ -14,7 +14,9 @@ Tooltips::~Tooltips() { parent.removeMouseListener (this); }
 
 void Tooltips::setTipFor (const juce::Component& component, const juce::String& tip) { tips[&component] = tip; }
 
-juce::String Tooltips::getTipFor (juce::Component& component)
+juce::String Tooltips::getTipFor (juce::Component& component) { return findTip (component).text; }
+
+Tooltips::Tip Tooltips::findTip (juce::Component& component)
 {
     if (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown() ||
         component.isCurrentlyBlockedByAnotherModalComponent())
@@ -23,12 +25,33 @@ juce::String Tooltips::getTipFor (juce::Component& component)
     for (auto* c = &component; c != nullptr && c != &parent; c = c->getParentComponent())
     {
         if (const auto given = tips.find (c); given != tips.end())
-            return given->second;
+            return { c, given->second };
         if (auto* client = dynamic_cast<juce::TooltipClient*> (c))
             if (const auto tip = client->getTooltip(); tip.isNotEmpty())
-                return tip;
+                return { c, tip };
     }
     return {};
+}
+
+juce::Rectangle<int>
+Tooltips::placeFor (const juce::String& tip, juce::Rectangle<int> control, juce::Point<int> at) const
+{
+    // Worked out in this component's own units, which the window may scale.
+    const auto window = getLocalArea (&parent, parent.getLocalBounds());
+    const auto size = getLookAndFeel().getTooltipBounds (tip, {}, { 1 << 20, 1 << 20 }).withZeroOrigin();
+
+    // Under the control the pointer rests on, or over it when the window ends first:
+    // beside the pointer, as the framework puts it, a tip of a few lines covers the
+    // controls next to it, the neighbouring knobs, which are what one compares.
+    auto y = control.getBottom() + gap;
+    if (y + size.getHeight() > window.getBottom())
+        y = control.getY() - gap - size.getHeight();
+    if (y < window.getY())
+        y = std::min (at.y + 2 * gap, window.getBottom() - size.getHeight());
+
+    const auto x = juce::jlimit (
+        window.getX(), std::max (window.getX(), window.getRight() - size.getWidth()), at.x - size.getWidth() / 2);
+    return juce::Rectangle<int> (x, y, size.getWidth(), size.getHeight()).constrainedWithin (window);
 }
 
 void Tooltips::restart (const juce::MouseEvent& event)
@@ -56,14 +79,12 @@ void Tooltips::timerCallback()
     if (underPointer == nullptr || ! underPointer->isShowing())
         return;
 
-    shown = getTipFor (*underPointer);
+    const auto tip = findTip (*underPointer);
+    shown = tip.text;
     if (shown.isEmpty())
         return;
 
-    // Placed as the framework places its tips, beside the pointer and inside the
-    // window; worked out in this component's own units, which the window may scale.
-    const auto window = getLocalArea (&parent, parent.getLocalBounds());
-    setBounds (getLookAndFeel().getTooltipBounds (shown, pointer, window) + getPosition());
+    setBounds (placeFor (shown, getLocalArea (tip.owner, tip.owner->getLocalBounds()), pointer) + getPosition());
     toFront (false);
     setVisible (true);
     repaint();

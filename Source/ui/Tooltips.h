@@ -7,7 +7,9 @@
 // The window's tooltips: every tooltip client's own, and tips given here for the
 // framework's components that are not clients (the keyboard), without deriving
 // from them. A tip shows once the pointer has rested on a control for the delay,
-// and goes when it moves on, a button is pressed or the pointer leaves.
+// below the control (above it at the window's foot), and goes when the pointer
+// moves on, a button is pressed or the pointer leaves; whether the window is
+// active or not.
 //
 // It follows the pointer through the mouse events the window receives, never by
 // asking where the pointer is: the framework's tooltip window asks the X server
@@ -35,11 +37,25 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
+    // Where a tip shows for a control and the pointer resting at a point, both in
+    // this component's space: below the control, or above it where the window ends,
+    // centred on the pointer.
+    juce::Rectangle<int> placeFor (const juce::String& tip, juce::Rectangle<int> control, juce::Point<int> at) const;
+    static constexpr int gap = 4;
+
     void mouseEnter (const juce::MouseEvent& event) override { restart (event); }
     void mouseMove (const juce::MouseEvent& event) override { restart (event); }
     void mouseExit (const juce::MouseEvent&) override { dismiss(); }
     void mouseDown (const juce::MouseEvent&) override { dismiss(); }
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override { dismiss(); }
+
+    // The tip a component shows and the component (it or a parent) it is of.
+    struct Tip
+    {
+        juce::Component* owner = nullptr;
+        juce::String text;
+    };
+    Tip findTip (juce::Component& component);
 
     void restart (const juce::MouseEvent& event);
     void dismiss();

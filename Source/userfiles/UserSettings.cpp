@@ -11,6 +11,7 @@ namespace
 {
 constexpr const char* windowScaleKey = "windowScale";
 constexpr const char* exportFolderKey = "exportFolder";
+constexpr const char* scaleFolderKey = "scaleFolder";
 
 bool isWindowScale (int percent)
 {
@@ -89,6 +90,8 @@ Values read (const juce::File& settingsFile)
 
         if (key == exportFolderKey && juce::File::isAbsolutePath (value))
             values.exportFolder = juce::File (value);
+        if (key == scaleFolderKey && juce::File::isAbsolutePath (value))
+            values.scaleFolder = juce::File (value);
     }
 
     return values;
@@ -104,6 +107,8 @@ juce::Result write (const Values& values, const juce::File& settingsFile)
                 "=" + juce::String (values.windowScale) + "\n";
     if (values.exportFolder != juce::File())
         text << exportFolderKey << "=" << values.exportFolder.getFullPathName() << "\n";
+    if (values.scaleFolder != juce::File())
+        text << scaleFolderKey << "=" << values.scaleFolder.getFullPathName() << "\n";
 
     juce::TemporaryFile temporary (settingsFile);
     if (! temporary.getFile().replaceWithText (text) || ! temporary.overwriteTargetFileWithTemporary())
@@ -118,5 +123,11 @@ juce::File exportStartFolder (const Values& values)
 
     const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
     return music.isDirectory() ? music : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
+
+juce::File scaleStartFolder (const Values& values)
+{
+    return values.scaleFolder.isDirectory() ? values.scaleFolder
+                                            : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 }
 } // namespace UserSettings

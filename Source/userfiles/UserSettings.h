@@ -9,9 +9,9 @@
 #include <array>
 
 // What a user chooses once for every instance, kept in a small text file of the
-// user's configuration rather than in any instance's state: the window's scale
-// and the folder the last hit was last exported to. A missing or damaged file
-// gives the defaults.
+// user's configuration rather than in any instance's state: the window's scale,
+// the folder the last hit was last exported to and the one scales were last
+// chosen in. A missing or damaged file gives the defaults.
 namespace UserSettings
 {
 // Overrides the file, for tests and for users who keep their settings elsewhere.
@@ -26,11 +26,16 @@ struct Values
 {
     int windowScale = defaultWindowScale;
     juce::File exportFolder; // none until a hit was exported
+    juce::File scaleFolder;  // none until a scale was chosen
 };
 
 // Where the export chooser opens: the folder last exported to while it exists,
 // else ~/Music when there is one, else the home folder.
 juce::File exportStartFolder (const Values& values);
+
+// Where the scale chooser opens: the folder of the last files chosen in it while
+// it exists, else the home folder.
+juce::File scaleStartFolder (const Values& values);
 
 // $PELN_RUMO_SETTINGS_FILE, else "PELN Audio/PELN RUMO.settings" in the user's
 // settings folder: $XDG_CONFIG_HOME, else ~/.config; on Windows, %APPDATA%.

@@ -84,6 +84,27 @@ void ComputerKeys::componentMovedOrResized (juce::Component&, bool, bool wasResi
         bar.setBounds (keyboard.getLocalBounds());
 }
 
+juce::Font ComputerKeys::labelFont() const
+{
+    return peln::ui::sansFont (std::min (12.0f, keyboard.getKeyWidth() * 0.9f), false).withHorizontalScale (0.8f);
+}
+
+juce::Rectangle<float> ComputerKeys::letterArea (int index) const
+{
+    const auto note = octave * 12 + index;
+    const auto key = keyboard.getRectangleForKey (note).withTrimmedBottom (2.0f);
+
+    // A black key's near its tip; a white key's where the C's label goes, except
+    // on the C itself, where it sits above that label, in the strip the black key
+    // beside it leaves white: across the whole key it would be half under it.
+    if (juce::MidiMessage::isMidiNoteBlack (note) || note % 12 != 0)
+        return key;
+
+    const auto blackBeside = keyboard.getRectangleForKey (note + 1);
+    return key.withRight (std::min (key.getRight(), blackBeside.getX()))
+        .withTrimmedBottom (labelFont().getHeight() + 1.0f);
+}
+
 ComputerKeys::Bar::Bar (ComputerKeys& owner)
     : keys (owner)
 {
@@ -106,7 +127,7 @@ void ComputerKeys::Bar::paint (juce::Graphics& g)
     const auto arrowShown = board.getLowestVisibleKey() > board.getRangeStart();
     const auto clearFrom = arrowShown ? static_cast<float> (board.getScrollButtonWidth()) : 0.0f;
     g.setColour (keys.labelColour);
-    g.setFont (peln::ui::sansFont (std::min (12.0f, board.getKeyWidth() * 0.9f), false).withHorizontalScale (0.8f));
+    g.setFont (keys.labelFont());
     for (auto note = board.getLowestVisibleKey() / 12 * 12; note <= board.getRangeEnd(); note += 12)
     {
         const auto key = board.getRectangleForKey (note);
@@ -121,10 +142,7 @@ void ComputerKeys::Bar::paint (juce::Graphics& g)
                     false);
     }
 
-    // The computer's letter on each key it plays: on a white key where the C's
-    // label goes (above it on the C itself), on a black key near its tip, in the
-    // white keys' colour.
-    const auto labelHeight = g.getCurrentFont().getHeight() + 3.0f;
+    // The computer's letter on each key it plays, in the white keys' colour on a black key.
     for (int i = 0; i < span; ++i)
     {
         const auto note = keys.octave * 12 + i;
@@ -133,10 +151,9 @@ void ComputerKeys::Bar::paint (juce::Graphics& g)
             continue;
 
         const auto black = juce::MidiMessage::isMidiNoteBlack (note);
-        const auto belowLetter = black ? 2.0f : (note % 12 == 0 ? labelHeight : 2.0f);
         g.setColour (black ? board.findColour (juce::MidiKeyboardComponent::whiteNoteColourId) : keys.labelColour);
         g.drawText (juce::String::charToString (static_cast<juce::juce_wchar> (letters[i])).toUpperCase(),
-                    key.withTrimmedBottom (belowLetter),
+                    keys.letterArea (i),
                     juce::Justification::centredBottom,
                     false);
     }

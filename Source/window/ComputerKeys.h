@@ -35,6 +35,11 @@ public:
     static constexpr int highestOctave = 9; // its last key, 16 above its C, is still a MIDI note
     static constexpr int span = 17;         // the notes the computer's keys play: one per letter
 
+    // Where the letter of the index-th key the computer plays is drawn, bottom-centred,
+    // in the keyboard's space, and the font of the letters and the C's labels.
+    juce::Rectangle<float> letterArea (int index) const;
+    juce::Font labelFont() const;
+
     // Z and X, bare: with a modifier they are other commands (Cmd+Z undoes).
     bool keyPressed (const juce::KeyPress& key, juce::Component*) override;
 

@@ -1,6 +1,7 @@
 #include "window/HitActions.h"
 
 #include "offline/NoteNames.h"
+#include "ui/FileChoosers.h"
 #include "userfiles/UserSettings.h"
 
 HitActions::HitActions (RumoProcessor& processor,
@@ -78,31 +79,32 @@ void HitActions::exportHit()
 
     const auto chooserFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                               juce::FileBrowserComponent::warnAboutOverwriting;
-    exportChooser->launchAsync (chooserFlags,
-                                [weakThis = juce::WeakReference<HitActions> (this), wav] (const auto& chooser)
-                                {
-                                    const auto target = chooser.getResult();
-                                    if (weakThis == nullptr || target == juce::File())
-                                        return;
+    peln::ui::launchOver (*exportChooser,
+                          view,
+                          chooserFlags,
+                          [weakThis = juce::WeakReference<HitActions> (this), wav] (const auto& chooser)
+                          {
+                              const auto target = chooser.getResult();
+                              if (weakThis == nullptr || target == juce::File())
+                                  return;
 
-                                    if (const auto result = wav.writeTo (target.withFileExtension ("wav"));
-                                        result.failed())
-                                    {
-                                        // The reason, and the chooser again for another place (the first button).
-                                        weakThis->openDialog ("Export WAV",
-                                                              result.getErrorMessage(),
-                                                              { "Choose Another Place", "Cancel" },
-                                                              std::nullopt,
-                                                              [weakThis] (int button, const juce::String&)
-                                                              {
-                                                                  if (weakThis != nullptr && button == 1)
-                                                                      weakThis->exportHit();
-                                                              });
-                                        return;
-                                    }
+                              if (const auto result = wav.writeTo (target.withFileExtension ("wav")); result.failed())
+                              {
+                                  // The reason, and the chooser again for another place (the first button).
+                                  weakThis->openDialog ("Export WAV",
+                                                        result.getErrorMessage(),
+                                                        { "Choose Another Place", "Cancel" },
+                                                        std::nullopt,
+                                                        [weakThis] (int button, const juce::String&)
+                                                        {
+                                                            if (weakThis != nullptr && button == 1)
+                                                                weakThis->exportHit();
+                                                        });
+                                  return;
+                              }
 
-                                    auto saved = UserSettings::read (UserSettings::file());
-                                    saved.exportFolder = target.getParentDirectory();
-                                    UserSettings::write (saved, UserSettings::file());
-                                });
+                              auto saved = UserSettings::read (UserSettings::file());
+                              saved.exportFolder = target.getParentDirectory();
+                              UserSettings::write (saved, UserSettings::file());
+                          });
 }

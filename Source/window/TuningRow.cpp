@@ -1,12 +1,35 @@
 #include "window/TuningRow.h"
 
+#include "ui/FileChoosers.h"
 #include "ui/LabeledKnob.h"
 #include "ui/Theme.h"
+#include "userfiles/UserSettings.h"
 
 namespace
 {
 const juce::String equalTemperament ("Equal temperament");
+
+// A keyboard mapping's own name: the file name its first comment gives by the
+// Scala files' custom ("! white keys.kbm"), else what it is.
+juce::String mappingTitle (const juce::String& mapping)
+{
+    const auto first = mapping.upToFirstOccurrenceOf ("\n", false, false).trim();
+    const auto named = first.startsWith ("!") ? first.substring (1).trim() : juce::String();
+    return named.endsWithIgnoreCase (".kbm") ? named : juce::String ("a keyboard mapping (.kbm)");
 }
+
+// Its other comment lines, for the tooltip.
+juce::String mappingComments (const juce::String& mapping)
+{
+    juce::StringArray lines;
+    lines.addLines (mapping);
+    juce::StringArray comments;
+    for (int i = 1; i < lines.size() && lines[i].trimStart().startsWith ("!"); ++i)
+        if (const auto comment = lines[i].trimStart().substring (1).trim(); comment.isNotEmpty())
+            comments.add (comment);
+    return comments.joinIntoString (" ");
+}
+} // namespace
 
 TuningRow::TuningRow (RumoProcessor& processor, peln::ui::OpenDialog opener)
     : processorRef (processor)
@@ -19,6 +42,9 @@ TuningRow::TuningRow (RumoProcessor& processor, peln::ui::OpenDialog opener)
 
     scaleName.setJustificationType (juce::Justification::centredLeft);
     scaleName.setTitle ("Scale in use");
+    mappingName.setJustificationType (juce::Justification::centredLeft);
+    mappingName.setTitle ("Keyboard mapping in use");
+    mappingName.setColour (juce::Label::textColourId, peln::ui::mutableTheme().accent);
 
     loadButton.setButtonText ("Load Scala" + juce::String::charToString (0x2026));
     loadButton.setTitle ("Load a Scala scale");
@@ -33,6 +59,7 @@ TuningRow::TuningRow (RumoProcessor& processor, peln::ui::OpenDialog opener)
 
     for (auto* child : std::initializer_list<juce::Component*>{ &caption, &scaleName, &loadButton, &equalButton })
         addAndMakeVisible (*child);
+    addChildComponent (mappingName);
     show();
 }
 
@@ -49,6 +76,16 @@ void TuningRow::show()
     scaleName.setTooltip (tuning.isSet() ? tuning.scale.upToFirstOccurrenceOf ("\n", false, false).trim()
                                          : juce::String());
     equalButton.setEnabled (tuning.isSet());
+
+    // A mapping changes which key plays which degree, so it shows beside the scale's name.
+    const auto mapped = tuning.isSet() && tuning.mapping.isNotEmpty();
+    mappingName.setText (mapped ? "+ " + mappingTitle (tuning.mapping) : juce::String(), juce::dontSendNotification);
+    const auto comments = mapped ? mappingComments (tuning.mapping) : juce::String();
+    mappingName.setTooltip (mapped ? "Keys mapped to the scale's degrees by " + mappingTitle (tuning.mapping) +
+                                         (comments.isNotEmpty() ? ": " + comments : juce::String()) + "."
+                                   : juce::String());
+    mappingName.setVisible (mapped);
+    resized();
 }
 
 juce::Result TuningRow::load (const juce::File& scale, const juce::File& mapping)
@@ -73,31 +110,44 @@ void TuningRow::set (const Microtuning& tuning, const juce::String& stepName)
 
 void TuningRow::choose()
 {
-    chooser = std::make_unique<juce::FileChooser> (
-        "Load a Scala scale, and a keyboard mapping with it when wanted", juce::File(), "*.scl;*.kbm");
+    chooser =
+        std::make_unique<juce::FileChooser> ("Load a Scala scale, and a keyboard mapping with it when wanted",
+                                             UserSettings::scaleStartFolder (UserSettings::read (UserSettings::file())),
+                                             "*.scl;*.kbm");
 
     const auto chooserFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles |
                               juce::FileBrowserComponent::canSelectMultipleItems;
-    chooser->launchAsync (
-        chooserFlags,
-        [weakThis = juce::WeakReference<TuningRow> (this)] (const juce::FileChooser& chosen)
-        {
-            if (weakThis == nullptr || chosen.getResults().isEmpty())
-                return;
+    peln::ui::launchOver (*chooser,
+                          *this,
+                          chooserFlags,
+                          [weakThis = juce::WeakReference<TuningRow> (this)] (const juce::FileChooser& chosen)
+                          {
+                              if (weakThis != nullptr)
+                                  weakThis->filesChosen (chosen.getResults());
+                          });
+}
 
-            juce::File scale, mapping;
-            for (const auto& file : chosen.getResults())
-                (file.hasFileExtension ("kbm") ? mapping : scale) = file;
+void TuningRow::filesChosen (const juce::Array<juce::File>& files)
+{
+    if (files.isEmpty())
+        return;
 
-            if (scale == juce::File())
-            {
-                weakThis->openDialog (
-                    "Load Scala", "Choose a scale (.scl) with the keyboard mapping.", { "OK" }, std::nullopt, nullptr);
-                return;
-            }
+    // The next chooser opens where this one found its files, whether they load or not.
+    auto saved = UserSettings::read (UserSettings::file());
+    saved.scaleFolder = files.getFirst().getParentDirectory();
+    UserSettings::write (saved, UserSettings::file());
 
-            weakThis->load (scale, mapping);
-        });
+    juce::File scale, mapping;
+    for (const auto& file : files)
+        (file.hasFileExtension ("kbm") ? mapping : scale) = file;
+
+    if (scale == juce::File())
+    {
+        openDialog ("Load Scala", "Choose a scale (.scl) with the keyboard mapping.", { "OK" }, std::nullopt, nullptr);
+        return;
+    }
+
+    load (scale, mapping);
 }
 
 void TuningRow::resized()
@@ -108,5 +158,18 @@ void TuningRow::resized()
     area.removeFromRight (6);
     loadButton.setBounds (area.removeFromRight (120));
     area.removeFromRight (6);
+    // The mapping's name right after the scale's, which gives way to it when both do not fit.
+    if (mappingName.isVisible())
+    {
+        const auto widthOf = [] (const juce::Label& label)
+        {
+            return juce::roundToInt (peln::ui::textWidth (label.getFont(), label.getText())) +
+                   label.getBorderSize().getLeftAndRight() + 2;
+        };
+        const auto mappingWidth = std::min (widthOf (mappingName), area.getWidth() / 2);
+        scaleName.setBounds (area.removeFromLeft (std::min (widthOf (scaleName), area.getWidth() - mappingWidth)));
+        mappingName.setBounds (area.removeFromLeft (mappingWidth));
+        return;
+    }
     scaleName.setBounds (area);
 }

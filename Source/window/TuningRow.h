@@ -8,8 +8,9 @@
 // The scale the keys follow, as the sound panel's last row: its name (or equal
 // temperament), a button that loads a Scala scale (a .scl file, with a .kbm
 // keyboard mapping chosen beside it when wanted) and one that goes back to equal
-// temperament. Each change is one step of the undo history; a file that does not
-// map says why in a dialog and changes nothing.
+// temperament. A loaded mapping is named beside the scale. The file chooser opens
+// in the folder the last one found its files in. Each change is one step of the
+// undo history; a file that does not map says why in a dialog and changes nothing.
 class TuningRow final : public juce::Component
 {
 public:
@@ -21,9 +22,12 @@ public:
     // Loads the scale (and the mapping, when it is not juce::File()) as one step.
     juce::Result load (const juce::File& scale, const juce::File& mapping);
 
+    // What the chooser's files do: a scale, with a mapping when one is among them.
+    void filesChosen (const juce::Array<juce::File>& files);
+
     void resized() override;
 
-    juce::Label caption, scaleName;
+    juce::Label caption, scaleName, mappingName;
     juce::TextButton loadButton, equalButton;
 
 private:

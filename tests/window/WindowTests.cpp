@@ -666,6 +666,52 @@ TEST_F (WindowFixture, ATipShowsWhereThePointerRestsAndGoesWhenItMovesOn)
     EXPECT_TRUE (waitFor ([&] { return tipShown().isEmpty(); })) << tipShown();
 }
 
+// A knob's tip shows under the row of knobs, covering none of them, whether this
+// window is the active one or another program's is.
+TEST_F (WindowFixture, AKnobsTipLeavesEveryKnobClearAndShowsInAnInactiveWindowToo)
+{
+    Tooltips* tips = nullptr;
+    runOnMessageThread (
+        [&]
+        {
+            for (auto* child : editor->getChildren())
+                if (auto* found = dynamic_cast<Tooltips*> (child))
+                    tips = found;
+        });
+    ASSERT_NE (tips, nullptr);
+
+    // Another program's window, activated: this one is not, and the process is not the foreground one.
+    pid_t other = 0;
+    const char* arguments[] = { "xmessage",           "-geometry",       "+1200+800", "-name",
+                                "PELN other program", "another program", nullptr };
+    ASSERT_EQ (::posix_spawnp (&other, "xmessage", nullptr, nullptr, const_cast<char**> (arguments), environ), 0);
+    xdotool ("search --sync --classname 'PELN other program' windowactivate --sync");
+    EXPECT_TRUE (waitFor ([this] { return ! window->isActiveWindow() && ! juce::Process::isForegroundProcess(); }));
+
+    for (const auto* id : { Params::sweep, Params::decay, Params::volume })
+    {
+        auto& slider = knobOf (*editor, id).slider;
+        movePointerTo (inWindow (slider, { 40, 30 }));
+        movePointerTo (inWindow (slider, { 43, 32 }));
+        EXPECT_TRUE (waitFor ([&] { return tips->getTipShown().isNotEmpty(); })) << id;
+
+        runOnMessageThread (
+            [&]
+            {
+                const auto tip = editor->getLocalArea (tips, tips->getLocalBounds());
+                EXPECT_TRUE (editor->getLocalBounds().contains (tip)) << id;
+                for (const auto& spec : Params::specs())
+                    EXPECT_FALSE (tip.intersects (knobOf (*editor, spec.id).getBounds()))
+                        << id << "'s tip " << tip.toString() << " covers " << spec.id;
+            });
+        movePointerTo (inWindow (*editor, { 8, 8 }));
+        EXPECT_TRUE (waitFor ([&] { return tips->getTipShown().isEmpty(); }));
+    }
+
+    ::kill (other, SIGTERM);
+    ::waitpid (other, nullptr, 0);
+}
+
 // A window at rest paints nothing: a host with several windows open pays only
 // for what moves. A level on the meter repaints it; a new hit repaints its view.
 TEST_F (WindowFixture, AWindowAtRestPaintsNothingAndWhatChangesRepaints)
@@ -859,6 +905,74 @@ TEST_F (WindowFixture, ExportLandsOnAFreshHomeAndTheNextChooserOpensWhereTheLast
     UserSettings::write ({}, UserSettings::file());
 }
 
+// In a host the editor's window is none of the framework's own windows, so the
+// framework's chooser had no window to centre on and took the screen's centre; it
+// opens over the editor, in the folder it opened in last.
+TEST (Choosers, OpenOverTheEditorOutsideAnyWindowOfTheFrameworkAndWhereTheLastOnesWent)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "a desktop's own file dialog is installed; the framework's is placed here";
+
+    const testing_helpers::ScratchFolder scratch;
+    auto saved = UserSettings::read (UserSettings::file());
+    saved.exportFolder = scratch.folder.getChildFile ("kicks");
+    saved.scaleFolder = scratch.folder.getChildFile ("scales");
+    ASSERT_TRUE (saved.exportFolder.createDirectory() && saved.scaleFolder.createDirectory());
+    ASSERT_TRUE (UserSettings::write (saved, UserSettings::file()).wasOk());
+
+    auto processor = testing_helpers::makePreparedProcessor();
+    std::unique_ptr<RumoEditor> editor;
+    runOnMessageThread (
+        [&]
+        {
+            // On the desktop as a host's window holds it, off the screen's centre.
+            editor.reset (dynamic_cast<RumoEditor*> (processor->createEditor()));
+            editor->setTopLeftPosition (1100, 700);
+            editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+            editor->setVisible (true);
+            editor->setSoundPanelOpen (true);
+        });
+    ASSERT_TRUE (waitFor ([&] { return editor->isShowing(); }));
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> open;
+        juce::File folder;
+    } choosers[] = {
+        { "export", [&] { editor->exportHit(); }, saved.exportFolder },
+        { "scale", [&] { testing_helpers::tuningRowOf (*editor).loadButton.triggerClick(); }, saved.scaleFolder },
+    };
+    for (const auto& chooser : choosers)
+    {
+        runOnMessageThread ([&] { chooser.open(); });
+        juce::FileChooserDialogBox* box = nullptr;
+        ASSERT_TRUE (waitFor (
+            [&]
+            {
+                box = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
+                return box != nullptr && box->isShowing();
+            }))
+            << chooser.what;
+        runOnMessageThread (
+            [&]
+            {
+                EXPECT_LE (box->getScreenBounds().getCentre().getDistanceFrom (editor->getScreenBounds().getCentre()),
+                           2)
+                    << chooser.what << " at " << box->getScreenBounds().toString() << ", the editor at "
+                    << editor->getScreenBounds().toString();
+                auto* browser = findChild<juce::FileBrowserComponent> (*box);
+                ASSERT_NE (browser, nullptr);
+                EXPECT_EQ (browser->getRoot(), chooser.folder) << chooser.what;
+                juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+            });
+        EXPECT_TRUE (waitFor ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }));
+    }
+
+    runOnMessageThread ([&] { editor.reset(); });
+    UserSettings::write ({}, UserSettings::file());
+}
+
 namespace
 {
 // An audio device that opens whatever outputs are asked of it and plays nothing.
@@ -1025,6 +1139,70 @@ TEST (StandaloneWindow, SaysWhenNoAudioOutputIsOpenAndOffersTheSettings)
             EXPECT_EQ (window->getAudioProcessor()->getActiveEditor()->getLocalBounds(), editorSize);
             window.reset();
         });
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
+}
+
+// The title bar and the notice scale with the instrument, as the framework's
+// title bar would not: its height, its Options button and the notice's bar, each
+// laid out as at 100 % and drawn larger, with the instrument whole below them.
+TEST (StandaloneWindow, TheTitleBarAndTheNoticeScaleWithTheInstrument)
+{
+    juce::PropertySet settings;
+    std::unique_ptr<StandaloneWindow> window;
+    RumoEditor* editor = nullptr;
+
+    runOnMessageThread (
+        [&]
+        {
+            window = std::make_unique<StandaloneWindow> ("PELN RUMO standalone scale test", settings);
+            window->setUsingNativeTitleBar (false);
+            window->setTopLeftPosition (40, 40);
+            window->setVisible (true);
+            auto& devices = window->getDeviceManager();
+            devices.addAudioDeviceType (std::make_unique<SilentDeviceType> ("Nothing", false));
+            devices.closeAudioDevice();
+            devices.setCurrentAudioDeviceType ("Nothing", true);
+            editor = dynamic_cast<RumoEditor*> (window->getAudioProcessor()->getActiveEditor());
+        });
+    ASSERT_NE (editor, nullptr);
+    ASSERT_TRUE (waitFor ([&] { return window->getAudioOutputNotice().isVisible() && editor->isShowing(); }));
+
+    for (const auto percent : { 150, 200, 75, 100 })
+    {
+        runOnMessageThread (
+            [&]
+            {
+                editor->setWindowScale (percent);
+                ASSERT_EQ (editor->getWindowScale(), percent) << "the screen holds it";
+                const auto scale = percent / 100.0f;
+                const auto label = juce::String (percent) + " %";
+                const auto scaled = [&] (juce::Rectangle<int> area)
+                { return area.toFloat().transformedBy (juce::AffineTransform::scale (scale)).toNearestInt(); };
+
+                const auto titleBar = juce::roundToInt (StandaloneWindow::unscaledTitleBarHeight * scale);
+                EXPECT_EQ (window->getTitleBarHeight(), titleBar) << label;
+                auto* options = optionsButtonOf (*window);
+                ASSERT_NE (options, nullptr);
+                EXPECT_EQ (window->getLocalArea (options, options->getLocalBounds()), scaled ({ 8, 6, 60, 18 }))
+                    << label;
+
+                const auto& notice = window->getAudioOutputNotice();
+                const auto noticeArea = window->getLocalArea (&notice, notice.getLocalBounds());
+                const auto editorArea = window->getLocalArea (editor, editor->getLocalBounds());
+                EXPECT_EQ (noticeArea.getY(), window->getBorderThickness().getTop() + titleBar) << label;
+                EXPECT_NEAR (noticeArea.getHeight(), AudioOutputNotice::height * scale, 1.0) << label;
+                EXPECT_NEAR (noticeArea.getWidth(), editorArea.getWidth(), 1.0) << label;
+                EXPECT_NEAR (noticeArea.getBottom(), editorArea.getY(), 1.0) << label;
+
+                EXPECT_EQ (editor->getLocalBounds(),
+                           juce::Rectangle<int> (juce::roundToInt (720 * scale), juce::roundToInt (400 * scale)))
+                    << label << ": the instrument whole";
+                EXPECT_EQ (editorArea.getBottom(), window->getHeight() - window->getBorderThickness().getBottom())
+                    << label;
+            });
+    }
+
+    runOnMessageThread ([&] { window.reset(); });
     juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
 }
 
@@ -1599,6 +1777,38 @@ TEST (StandaloneWindow, TheKeysReachTheInstrumentFromTheMomentItOpens)
     xdotool ("key Tab");
     EXPECT_TRUE (waitFor ([&] { return presetBoxOf (*editor).hasKeyboardFocus (false); }))
         << "the first Tab after opening reaches the chooser";
+
+    // Tab goes from the title bar's Options button (and the notice's button, when
+    // the notice shows) to the chooser and back, with no stop between them that
+    // shows nothing: the instrument's window takes the focus only to hear keys.
+    const auto focusedName = []
+    {
+        juce::String name ("nothing");
+        if (auto* focused = juce::Component::getCurrentlyFocusedComponent())
+            name = focused->getTitle().isNotEmpty() ? focused->getTitle() : juce::String (typeid (*focused).name());
+        return name;
+    };
+    juce::Component* beforeChooser = nullptr;
+    runOnMessageThread (
+        [&]
+        {
+            const auto order = window->createKeyboardFocusTraverser()->getAllComponents (window.get());
+            const auto chooser = std::find (order.begin(), order.end(), &presetBoxOf (*editor));
+            ASSERT_NE (chooser, order.end());
+            ASSERT_NE (chooser, order.begin());
+            EXPECT_EQ (order.front(), optionsButtonOf (*window));
+            EXPECT_EQ (std::count (order.begin(), order.end(), editor), 0);
+            beforeChooser = *std::prev (chooser);
+            beforeChooser->grabKeyboardFocus();
+        });
+    ASSERT_NE (beforeChooser, nullptr);
+    ASSERT_TRUE (waitFor ([&] { return beforeChooser->hasKeyboardFocus (false); }));
+    xdotool ("key Tab");
+    EXPECT_TRUE (waitFor ([&] { return presetBoxOf (*editor).hasKeyboardFocus (false); }))
+        << "Tab reaches " << focusedName();
+    xdotool ("key shift+Tab");
+    EXPECT_TRUE (waitFor ([&] { return beforeChooser->hasKeyboardFocus (false); }))
+        << "Shift+Tab from the chooser reaches " << focusedName();
 
     // The Options button, focused, shows the outline the instrument's controls show.
     juce::TextButton* optionsButton = nullptr;
