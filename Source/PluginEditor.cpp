@@ -36,13 +36,14 @@ juce::AudioProcessorEditor* RumoProcessor::createEditor() { return new RumoEdito
 
 RumoEditor::RumoEditor (RumoProcessor& p)
     : juce::AudioProcessorEditor (p)
-    , processorRef (p)
-    , presetBar (p, dialogOpener())
+    , parameters (p.parameters)
+    , instance (p.instance)
+    , presetBar (instance, dialogOpener())
     , meter (p.meterLevels, peln::ui::MeterComponent::peak, "OUT")
     , keyboard (p.keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard)
-    , settingsBand (p)
-    , lastHitView (p.getLastHit())
-    , hitActions (p,
+    , settingsBand (instance)
+    , lastHitView (instance.getLastHit())
+    , hitActions (instance,
                   lastHitView,
                   lnf,
                   dialogOpener(),
@@ -50,7 +51,7 @@ RumoEditor::RumoEditor (RumoProcessor& p)
                   {
                       const auto shown = presetBar.chooser.getText();
                       return shown.isNotEmpty() ? shown
-                                                : processorRef.getProgramName (processorRef.getCurrentProgram());
+                                                : InstanceState::nameOfProgram (instance.getState().getProgram());
                   })
     , windowScale (UserSettings::read (UserSettings::file()).windowScale)
 {
@@ -150,9 +151,9 @@ RumoEditor::RumoEditor (RumoProcessor& p)
 std::unique_ptr<juce::Component> RumoEditor::makeControl (const Cell& cell)
 {
     if (cell.isCombo)
-        return std::make_unique<LabeledCombo> (processorRef.parameters, cell.paramId, cell.caption);
+        return std::make_unique<LabeledCombo> (parameters, cell.paramId, cell.caption);
 
-    auto knob = std::make_unique<peln::ui::LabeledKnob> (processorRef.parameters, cell.paramId, cell.caption);
+    auto knob = std::make_unique<peln::ui::LabeledKnob> (parameters, cell.paramId, cell.caption);
 
     // A value typed into the knob's box is read by the same rule as every number
     // from outside, a bare number in the unit the box shows; a wrong unit or a
@@ -183,7 +184,7 @@ peln::ui::OpenDialog RumoEditor::dialogOpener()
                    const juce::StringArray& buttons,
                    std::optional<juce::String> askForName,
                    peln::ui::DialogPanel::Callback onClose)
-    { openDialog (title, message, buttons, std::move (askForName), std::move (onClose)); };
+    { showDialog (title, message, buttons, std::move (askForName), std::move (onClose)); };
 }
 
 RumoEditor::~RumoEditor()
@@ -213,7 +214,7 @@ void RumoEditor::tick()
         hitActions.pictureTaken();
 }
 
-void RumoEditor::openDialog (const juce::String& title,
+void RumoEditor::showDialog (const juce::String& title,
                              const juce::String& message,
                              const juce::StringArray& buttons,
                              std::optional<juce::String> askForName,
@@ -332,10 +333,10 @@ bool RumoEditor::keyPressed (const juce::KeyPress& key)
     const auto shift = juce::ModifierKeys::shiftModifier;
 
     if (key == juce::KeyPress ('z', command, 0))
-        return processorRef.getHistory().undo() || true;
+        return instance.getHistory().undo() || true;
 
     if (key == juce::KeyPress ('z', command | shift, 0) || key == juce::KeyPress ('y', command, 0))
-        return processorRef.getHistory().redo() || true;
+        return instance.getHistory().redo() || true;
 
     return false;
 }

@@ -108,7 +108,7 @@ public:
 
 private:
     // A small modal dialog inside the window; a name field is shown when askForName is set.
-    void openDialog (const juce::String& title,
+    void showDialog (const juce::String& title,
                      const juce::String& message,
                      const juce::StringArray& buttons,
                      std::optional<juce::String> askForName,
@@ -126,14 +126,15 @@ private:
 
     std::vector<Cell> cells;
     std::vector<std::unique_ptr<juce::Component>> controls;
-    RumoProcessor& processorRef;
+    juce::AudioProcessorValueTreeState& parameters;
+    Instance& instance;
     peln::ui::PelnLookAndFeel lnf;
     PresetBar presetBar;
     peln::ui::MeterComponent meter;
     juce::MidiKeyboardComponent keyboard;
     SettingsBand settingsBand;
     juce::TextButton soundButton{ "SOUND" };
-    TuningRow tuningRow{ processorRef, dialogOpener() };
+    TuningRow tuningRow{ instance, dialogOpener() };
     SoundPanel soundPanel{ settingsBand.inPanel(), tuningRow };
     ScaleButton scaleButton;
     peln::ui::LastHitView lastHitView;

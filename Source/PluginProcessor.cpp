@@ -1,15 +1,12 @@
 #include "PluginProcessor.h"
 
-#include "Presets.h"
 #include "dsp/DenormalsFlushed.h"
 #include "dsp/PortableMath.h"
-#include "presets/SoundLibrary.h"
 #include "state/Params.h"
 #include "state/StateDecoder.h"
 #include "state/StateSanitiser.h"
 
 #include <cmath>
-#include <functional>
 
 namespace
 {
@@ -57,9 +54,11 @@ void showOnKeyboard (juce::MidiKeyboardState& keyboard, const NoteEvents& notes)
 RumoProcessor::RumoProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     , parameters (*this, nullptr, "PARAMETERS", Params::createLayout())
-    , history (
-          { getParameters(), [this] { return snapshot(); }, [this] (const EditHistory::Snapshot& s) { restore (s); } })
+    , state (*this, parameters)
+    , instance (*this, state)
 {
+    state.onProgramLoaded = [this] { hostRefresh.valuesChanged(); };
+
     auto rawValue = [this] (const char* id)
     {
         auto* value = parameters.getRawParameterValue (id);
@@ -74,10 +73,7 @@ RumoProcessor::RumoProcessor()
                     rawValue (Params::glide) };
 
     for (size_t i = 0; i < Settings::count; ++i)
-    {
-        settingValues[i].store (Settings::specs()[i].defaultValue(), std::memory_order_relaxed);
         playingValues[i] = Settings::specs()[i].defaultValue(); // as the voices and the output start
-    }
     driveParam = rawValue (Params::drive);
     volumeParam = rawValue (Params::volume);
     for (size_t i = 0; i < Params::numParams; ++i)
@@ -118,7 +114,7 @@ void RumoProcessor::prepareToPlay (double sampleRate, int)
 
     outputStage.reset (sampleRate);
     outputStage.startAt (driveParam->load(), volumeParam->load());
-    lastHit.prepare (sampleRate);
+    instance.getLastHit().prepare (sampleRate);
 }
 
 bool RumoProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -136,7 +132,7 @@ void RumoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
     buffer.clear();
     playSettings();
-    if (const auto keys = sharedKeys.collect (collectedKeys))
+    if (const auto keys = state.collectKeys (collectedKeys))
         synth.setKeyTable (*keys);
     auto& events = wellFormedMidi.of (midi);
     const auto& notes = clapNoteEvents();
@@ -152,48 +148,22 @@ void RumoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     {
         // The block's last note started last in it, so the voices still hold where it started.
         if (const auto noteOn = lastNoteOn (events, notes, numSamples); noteOn.start >= 0)
-            lastHit.capture (
+            instance.getLastHit().capture (
                 buffer.getReadPointer (0),
                 numSamples,
                 noteOn.start,
                 { noteOn.note, noteOn.velocity, currentSound(), synth.getLastStart(), synth.getKeyTable() });
         else
-            lastHit.capture (buffer.getReadPointer (0), numSamples, -1);
+            instance.getLastHit().capture (buffer.getReadPointer (0), numSamples, -1);
     }
 
     clapNoteEventsPlayed();
 }
 
-Settings::Values RumoProcessor::getSettings() const noexcept
-{
-    Settings::Values values;
-    for (size_t i = 0; i < Settings::count; ++i)
-        Settings::specs()[i].set (values, settingValues[i].load (std::memory_order_relaxed));
-    return values;
-}
-
-void RumoProcessor::setSettings (const Settings::Values& values, juce::NotificationType notifyHost)
-{
-    const auto before = getSettings();
-
-    // A value a setting does not offer gives that setting's default.
-    for (size_t i = 0; i < Settings::count; ++i)
-    {
-        const auto& spec = Settings::specs()[i];
-        const auto value = spec.get (values);
-        settingValues[i].store (spec.offers (value) ? value : spec.defaultValue(), std::memory_order_relaxed);
-    }
-
-    if (notifyHost != juce::dontSendNotification && getSettings() != before)
-        updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
-}
-
 void RumoProcessor::playSettings() noexcept
 {
     // Most blocks find the settings as they were: eleven loads and a compare.
-    std::array<int, Settings::count> now;
-    for (size_t i = 0; i < Settings::count; ++i)
-        now[i] = settingValues[i].load (std::memory_order_relaxed);
+    const auto now = state.settingNumbers();
 
     if (now == playingValues)
         return;
@@ -226,51 +196,6 @@ NoteShape RumoProcessor::noteShapeOf (const Settings::Values& settings) noexcept
     return shape;
 }
 
-Microtuning RumoProcessor::getMicrotuning() const
-{
-    const juce::ScopedLock lock (microtuningLock);
-    return microtuning;
-}
-
-KeyTable RumoProcessor::getKeyTable() const
-{
-    const juce::ScopedLock lock (microtuningLock);
-    return keyTable;
-}
-
-void RumoProcessor::playKeys (const KeyTable& keys)
-{
-    const juce::ScopedLock lock (microtuningLock);
-    keyTable = keys;
-    sharedKeys.publish (keys);
-}
-
-juce::Result RumoProcessor::setMicrotuning (const Microtuning& tuning, juce::NotificationType notifyHost)
-{
-    KeyTable keys;
-    if (tuning.isSet())
-    {
-        if (auto result = tuning.toKeys (keys.hertz); result.failed())
-            return result;
-        keys.inUse = true;
-    }
-
-    {
-        const juce::ScopedLock lock (microtuningLock);
-        if (tuning == microtuning)
-            return juce::Result::ok();
-
-        microtuning = tuning.isSet() ? tuning : Microtuning{};
-        keyTable = keys;
-        sharedKeys.publish (keys);
-    }
-
-    if (notifyHost != juce::dontSendNotification)
-        updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
-
-    return juce::Result::ok();
-}
-
 bool RumoProcessor::isSounding() const noexcept
 {
     for (int i = 0; i < synth.getNumVoices(); ++i)
@@ -291,77 +216,11 @@ juce::Array<int> RumoProcessor::getSoundingNotes() const
     return notes;
 }
 
-int RumoProcessor::getNumPrograms() { return static_cast<int> (Presets::getFactoryPresets().size()); }
+int RumoProcessor::getNumPrograms() { return InstanceState::numPrograms(); }
 
-void RumoProcessor::setCurrentProgram (int index)
-{
-    if (index < 0 || index >= getNumPrograms())
-        return;
+void RumoProcessor::setCurrentProgram (int index) { state.loadProgram (index); }
 
-    // A sound of the library is whole, not a base for a factory preset, which sets
-    // only what it lists: what the sound set goes back to its default first, so the
-    // program plays as its name says. What the user changed since stays, as under any program.
-    const auto* leaving = SoundLibrary::find (getSelectedLibrarySound());
-
-    currentProgram.store (index, std::memory_order_relaxed);
-    programLoads.fetch_add (1, std::memory_order_relaxed);
-
-    if (leaving != nullptr)
-        apply (defaultsForWhatStillHolds (leaving->preset));
-    apply (Presets::getFactoryPresets()[static_cast<size_t> (index)]);
-    hostRefresh.valuesChanged();
-}
-
-Preset RumoProcessor::defaultsForWhatStillHolds (const Preset& sound) const
-{
-    Preset defaults{ {}, {}, getSettings() };
-
-    // Compared as the host sees the values, where one set from the preset lands exactly.
-    for (const auto& [id, value] : sound.values)
-        if (const auto* spec = Params::find (id))
-            if (const auto* param = parameters.getParameter (id);
-                param != nullptr && std::abs (param->getValue() - param->convertTo0to1 (value)) <= 1.0e-6f)
-                defaults.values[id] = spec->defaultValue;
-
-    if (sound.settings)
-        for (const auto& spec : Settings::specs())
-            if (spec.get (*defaults.settings) == spec.get (*sound.settings))
-                spec.set (*defaults.settings, spec.defaultValue());
-
-    return defaults;
-}
-
-juce::String RumoProcessor::chosenName (bool fromLibrary) const
-{
-    const juce::SpinLock::ScopedLockType lock (namedChoiceLock);
-    return namedChoice.fromLibrary == fromLibrary &&
-                   namedChoice.programLoads == programLoads.load (std::memory_order_relaxed)
-               ? namedChoice.name
-               : juce::String();
-}
-
-void RumoProcessor::choose (const juce::String& name, bool fromLibrary)
-{
-    const juce::SpinLock::ScopedLockType lock (namedChoiceLock);
-    namedChoice = { name, fromLibrary, programLoads.load (std::memory_order_relaxed) };
-}
-
-juce::String RumoProcessor::getSelectedUserPreset() const { return chosenName (false); }
-
-juce::String RumoProcessor::getSelectedLibrarySound() const { return chosenName (true); }
-
-void RumoProcessor::setSelectedUserPreset (const juce::String& name) { choose (name, false); }
-
-Preset RumoProcessor::makeUserPreset (const juce::String& name) const
-{
-    Preset preset{ name, {}, getSettings() };
-
-    for (const auto& spec : Params::specs())
-        if (const auto* value = parameters.getRawParameterValue (spec.id))
-            preset.values[spec.id] = value->load();
-
-    return preset;
-}
+const juce::String RumoProcessor::getProgramName (int index) { return InstanceState::nameOfProgram (index); }
 
 // The seven values in the parameters' order, then the settings in theirs.
 static_assert (Params::numParams + Settings::count <= LastHit::maxSoundValues, "a hit's stamp holds the whole sound");
@@ -376,102 +235,18 @@ LastHit::Sound RumoProcessor::currentSound() const noexcept
     return sound;
 }
 
-Preset RumoProcessor::soundOf (const LastHit::Picture& hit, const juce::String& name) const
-{
-    Preset preset{ name, {}, Settings::Values{} };
-    for (size_t i = 0; i < Params::numParams; ++i)
-        preset.values[Params::specs()[i].id] = hit.sound[i];
-    for (size_t i = 0; i < Settings::count; ++i)
-        Settings::specs()[i].set (*preset.settings, static_cast<int> (hit.sound[Params::numParams + i]));
-    return preset;
-}
-
-void RumoProcessor::loadUserPreset (const Preset& preset)
-{
-    apply (preset);
-    choose (preset.name, false);
-}
-
-void RumoProcessor::loadLibrarySound (const Preset& sound)
-{
-    apply (sound);
-    choose (sound.name, true);
-}
-
-void RumoProcessor::apply (const Preset& preset)
-{
-    // In the parameters' order, whatever order the preset lists them in.
-    for (const auto& spec : Params::specs())
-        if (const auto found = preset.values.find (spec.id); found != preset.values.end())
-            if (auto* param = parameters.getParameter (spec.id))
-                param->setValueNotifyingHost (param->convertTo0to1 (found->second));
-
-    if (preset.settings)
-        setSettings (*preset.settings, juce::sendNotification);
-}
-
-EditHistory::Snapshot RumoProcessor::snapshot() const
-{
-    EditHistory::Snapshot snapshot{ {}, getSettings(), getSelection(), getMicrotuning() };
-
-    for (const auto* param : getParameters())
-        snapshot.values.push_back (param->getValue());
-
-    return snapshot;
-}
-
-void RumoProcessor::restore (const EditHistory::Snapshot& snapshot)
-{
-    const auto& params = getParameters();
-
-    for (int i = 0; i < std::min (params.size(), static_cast<int> (snapshot.values.size())); ++i)
-        if (! std::equal_to<float>() (params[i]->getValue(), snapshot.values[static_cast<size_t> (i)]))
-            params[i]->setValueNotifyingHost (snapshot.values[static_cast<size_t> (i)]);
-
-    setSettings (snapshot.settings, juce::sendNotification);
-    setMicrotuning (snapshot.microtuning, juce::sendNotification); // it mapped when it was taken
-
-    // The chooser shows what it showed then, without loading anything again.
-    showSelection (snapshot.selection);
-}
-
-PresetSelection::Values RumoProcessor::getSelection() const
-{
-    return { currentProgram.load (std::memory_order_relaxed), getSelectedUserPreset(), getSelectedLibrarySound() };
-}
-
-void RumoProcessor::showSelection (const PresetSelection::Values& selection)
-{
-    if (selection.librarySound.isNotEmpty())
-        choose (selection.librarySound, true);
-    else
-        choose (selection.userPreset, false);
-    if (currentProgram.exchange (selection.program, std::memory_order_relaxed) != selection.program)
-        updateHostDisplay (ChangeDetails().withProgramChanged (true));
-}
-
-const juce::String RumoProcessor::getProgramName (int index)
-{
-    if (index < 0 || index >= getNumPrograms())
-        return {};
-
-    return Presets::getFactoryPresets()[static_cast<size_t> (index)].name;
-}
-
 void RumoProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     hostRefresh.tellBeforeReading();
-    auto state = parameters.copyState();
+    auto tree = parameters.copyState();
 
-    if (! state.isValid())
+    if (! tree.isValid())
         return;
 
-    Settings::writeToState (getSettings(), state);
-    PresetSelection::writeToState (getSelection(), state);
-    Microtuning::writeToState (getMicrotuning(), state);
+    state.writeTo (tree);
 
     juce::MemoryOutputStream stream (destData, false);
-    state.writeToStream (stream);
+    tree.writeToStream (stream);
 }
 
 void RumoProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -479,30 +254,16 @@ void RumoProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (sizeInBytes <= 0)
         return;
 
-    auto state = StateDecoder::readValueTree (data, static_cast<size_t> (sizeInBytes));
+    auto tree = StateDecoder::readValueTree (data, static_cast<size_t> (sizeInBytes));
 
-    if (! state.isValid())
+    if (! tree.isValid())
         return;
 
-    StateSanitiser::makeSafe (state, parameters);
+    StateSanitiser::makeSafe (tree, parameters);
+    const auto saved = InstanceState::takeFrom (tree);
 
-    // The settings and the preset selection are the processor's, not the parameter tree's.
-    const auto settings = Settings::fromState (state);
-    Settings::writeToState ({}, state);
-    const auto selection = PresetSelection::fromState (state, getNumPrograms());
-    PresetSelection::writeToState ({}, state);
-    const auto tuning = Microtuning::fromState (state);
-    Microtuning::writeToState ({}, state);
-
-    hostRefresh.restoreState ([&] { parameters.replaceState (state); });
-    setSettings (settings, juce::dontSendNotification);
-
-    // A saved scale that no longer maps (a damaged state) leaves equal temperament.
-    if (setMicrotuning (tuning, juce::dontSendNotification).failed())
-        setMicrotuning ({}, juce::dontSendNotification);
-
-    // The restored values are the sound: the program is shown as chosen, not applied.
-    showSelection (selection);
+    hostRefresh.restoreState ([&] { parameters.replaceState (tree); });
+    state.restoreSaved (saved);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new RumoProcessor(); }

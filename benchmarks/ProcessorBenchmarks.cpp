@@ -50,7 +50,7 @@ void processBlock (benchmark::State& state,
     auto prepared = testing_helpers::makePreparedProcessor (sampleRate, blockSize);
     auto& processor = *prepared;
     testing_helpers::setPlainValue (processor, Params::decay, 4.0f);
-    processor.setSettings (settings, juce::dontSendNotification);
+    processor.state.setSettings (settings, juce::dontSendNotification);
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     auto midi = notes (voices);

@@ -83,6 +83,8 @@ add_library(peln_rumo OBJECT
     Source/host/HostValueRefresh.cpp
     Source/host/WellFormedMidi.cpp
     Source/host/PerNoteEvents.cpp
+    Source/instance/Instance.cpp
+    Source/instance/InstanceState.cpp
     Source/dsp/LastHit.cpp
     Source/state/NumberText.cpp
     Source/dsp/DcFilter.cpp

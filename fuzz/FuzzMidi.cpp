@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         spec.set (settings, spec.valueAt (static_cast<int> ((fromDefault + choices) % numValues)));
         choices /= numValues;
     }
-    processor->setSettings (settings, juce::dontSendNotification);
+    processor->state.setSettings (settings, juce::dontSendNotification);
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         fuzz::require (std::isfinite (value) && value >= 0.0f && value <= 1.0f, "parameter inside its range");
     }
 
-    const auto settings = processor->getSettings();
+    const auto settings = processor->state.getSettings();
     fuzz::require (Settings::isValid (settings), "every setting at one of its values");
 
     juce::AudioBuffer<float> buffer (2, 256);

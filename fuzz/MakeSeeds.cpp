@@ -198,7 +198,7 @@ void scaleSeeds()
 
     // A saved session with a scale, for the state target.
     RumoProcessor processor;
-    processor.setMicrotuning (just, juce::dontSendNotification);
+    processor.state.setMicrotuning (just, juce::dontSendNotification);
     juce::MemoryBlock state;
     processor.getStateInformation (state);
     write ("state", "with-scale", state);

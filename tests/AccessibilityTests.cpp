@@ -83,9 +83,9 @@ TEST_F (EditorFixture, AFocusedKnobMovesByKeysAndEachKeyIsOneUndoStep)
     decay.keyPressed (up);
     const auto afterOne = plainValue (*processor, Params::decay);
     decay.keyPressed (up);
-    EXPECT_TRUE (processor->getHistory().undo());
+    EXPECT_TRUE (processor->instance.getHistory().undo());
     EXPECT_FLOAT_EQ (plainValue (*processor, Params::decay), afterOne);
-    EXPECT_TRUE (processor->getHistory().undo());
+    EXPECT_TRUE (processor->instance.getHistory().undo());
     EXPECT_FLOAT_EQ (plainValue (*processor, Params::decay), start);
 
     // The undo keys pass through a focused knob to the window.

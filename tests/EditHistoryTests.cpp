@@ -44,20 +44,20 @@ TEST_F (EditorFixture, EachThingDoneInTheWindowIsOneStepThatUndoesAndRedoes)
     {
         processor = makePreparedProcessor();
         open();
-        const auto before = processor->snapshot();
+        const auto before = processor->state.snapshot();
 
         c.act (*this);
-        const auto after = processor->snapshot();
+        const auto after = processor->state.snapshot();
         ASSERT_TRUE (after != before) << c.name;
-        EXPECT_EQ (processor->getHistory().getNumSteps(), 1) << c.name;
+        EXPECT_EQ (processor->instance.getHistory().getNumSteps(), 1) << c.name;
 
         EXPECT_TRUE (editor->keyPressed (undoKey));
-        EXPECT_TRUE (processor->snapshot() == before) << c.name;
+        EXPECT_TRUE (processor->state.snapshot() == before) << c.name;
         EXPECT_TRUE (editor->keyPressed (redoKey));
-        EXPECT_TRUE (processor->snapshot() == after) << c.name;
+        EXPECT_TRUE (processor->state.snapshot() == after) << c.name;
         editor->keyPressed (undoKey);
         EXPECT_TRUE (editor->keyPressed (otherRedoKey));
-        EXPECT_TRUE (processor->snapshot() == after) << c.name;
+        EXPECT_TRUE (processor->state.snapshot() == after) << c.name;
 
         // What the window shows follows the history.
         editor->keyPressed (undoKey);
@@ -76,12 +76,12 @@ TEST_F (EditorFixture, WhatTheHostDoesNeverEntersTheHistory)
     for (auto* param : processor->getParameters())
         param->setValueNotifyingHost (0.3f); // automation
     processor->setCurrentProgram (4);
-    processor->setSettings ({ Settings::VoiceMode::mono, 7 }, juce::dontSendNotification);
+    processor->state.setSettings ({ Settings::VoiceMode::mono, 7 }, juce::dontSendNotification);
     restore (*processor, state);
     processSilence (*processor, 4);
     editor->tick();
 
-    EXPECT_FALSE (processor->getHistory().canUndo());
+    EXPECT_FALSE (processor->instance.getHistory().canUndo());
     EXPECT_FALSE (editor->keyPressed (juce::KeyPress ('z'))) << "plain z is the keyboard's, not undo";
 }
 
@@ -90,14 +90,14 @@ TEST_F (EditorFixture, AnEditAfterUndoReplacesWhatCouldBeRedone)
     open();
     typeInto (knob (Params::sweep).slider, "10 %");
     typeInto (knob (Params::sweep).slider, "20 %");
-    EXPECT_EQ (processor->getHistory().getNumSteps(), 2);
+    EXPECT_EQ (processor->instance.getHistory().getNumSteps(), 2);
 
     editor->keyPressed (undoKey);
     typeInto (knob (Params::punch).slider, "90 %");
-    EXPECT_FALSE (processor->getHistory().canRedo());
+    EXPECT_FALSE (processor->instance.getHistory().canRedo());
     EXPECT_NEAR (plainValue (*processor, Params::sweep), 0.1f, 1.0e-6f);
 
     editor->keyPressed (undoKey);
     editor->keyPressed (undoKey);
-    EXPECT_TRUE (processor->snapshot().values == makePreparedProcessor()->snapshot().values);
+    EXPECT_TRUE (processor->state.snapshot().values == makePreparedProcessor()->state.snapshot().values);
 }

@@ -103,7 +103,7 @@ TEST_F (EditorFixture, SettingsChangeTheInstanceTellTheHostAndSurviveReopening)
 
     choiceOf (*editor, "Voice mode").combo.setSelectedItemIndex (1, juce::sendNotificationSync);
     choiceOf (*editor, "Bend range").combo.setSelectedItemIndex (6, juce::sendNotificationSync);
-    EXPECT_TRUE (processor->getSettings() == (Settings::Values{ Settings::VoiceMode::mono, 12 }));
+    EXPECT_TRUE (processor->state.getSettings() == (Settings::Values{ Settings::VoiceMode::mono, 12 }));
     EXPECT_EQ (host.stateChanges, 2);
 
     close();
@@ -112,7 +112,7 @@ TEST_F (EditorFixture, SettingsChangeTheInstanceTellTheHostAndSurviveReopening)
     EXPECT_EQ (choiceOf (*editor, "Bend range").combo.getText(), juce::String::charToString (0xb1) + "12 st");
 
     // A state the host restores shows at the next tick, without telling the host again.
-    processor->setSettings ({}, juce::dontSendNotification);
+    processor->state.setSettings ({}, juce::dontSendNotification);
     editor->tick();
     EXPECT_EQ (choiceOf (*editor, "Voice mode").combo.getText(), "Poly");
     EXPECT_EQ (host.stateChanges, 2);
@@ -272,7 +272,7 @@ TEST_F (EditorFixture, TheChooserMarksAPresetEditedUntilItsValuesAreBack)
     editor->tick();
     EXPECT_EQ (box.getText(), "Hard Knock (edited)");
 
-    EXPECT_TRUE (processor->getHistory().undo());
+    EXPECT_TRUE (processor->instance.getHistory().undo());
     editor->tick();
     EXPECT_EQ (box.getText(), "Hard Knock");
     EXPECT_EQ (box.getSelectedId(), 3);
@@ -509,8 +509,8 @@ TEST_F (EditorFixture, TheScaleRowLoadsScalaFilesAsOneUndoStepAndSaysWhyAFileIsN
     EXPECT_FALSE (row.equalButton.isEnabled());
 
     ASSERT_TRUE (row.load (scaleFile, mappingFile).wasOk());
-    EXPECT_EQ (processor->getMicrotuning().scale, scale.scale);
-    EXPECT_EQ (processor->getMicrotuning().mapping, scale.mapping);
+    EXPECT_EQ (processor->state.getMicrotuning().scale, scale.scale);
+    EXPECT_EQ (processor->state.getMicrotuning().mapping, scale.mapping);
     EXPECT_EQ (row.scaleName.getText(), "just major");
     EXPECT_TRUE (row.equalButton.isEnabled());
     EXPECT_EQ (dialogOf (*editor), nullptr);
@@ -520,18 +520,18 @@ TEST_F (EditorFixture, TheScaleRowLoadsScalaFilesAsOneUndoStepAndSaysWhyAFileIsN
     ASSERT_NE (dialogOf (*editor), nullptr);
     EXPECT_TRUE (dialogOf (*editor)->getMessage().contains ("broken.scl")) << dialogOf (*editor)->getMessage();
     dialogOf (*editor)->choose (1);
-    EXPECT_EQ (processor->getMicrotuning().scale, scale.scale);
+    EXPECT_EQ (processor->state.getMicrotuning().scale, scale.scale);
 
     // Back to equal temperament, and each change undone as one step.
     row.equalButton.onClick();
-    EXPECT_FALSE (processor->getMicrotuning().isSet());
-    EXPECT_TRUE (processor->getHistory().undo());
+    EXPECT_FALSE (processor->state.getMicrotuning().isSet());
+    EXPECT_TRUE (processor->instance.getHistory().undo());
     editor->tick();
-    EXPECT_EQ (processor->getMicrotuning().scale, scale.scale);
+    EXPECT_EQ (processor->state.getMicrotuning().scale, scale.scale);
     EXPECT_EQ (row.scaleName.getText(), "just major");
-    EXPECT_TRUE (processor->getHistory().undo());
+    EXPECT_TRUE (processor->instance.getHistory().undo());
     editor->tick();
-    EXPECT_FALSE (processor->getMicrotuning().isSet());
+    EXPECT_FALSE (processor->state.getMicrotuning().isSet());
     EXPECT_EQ (row.scaleName.getText(), "Equal temperament");
 }
 
@@ -581,10 +581,10 @@ TEST_F (EditorFixture, TheScaleRowShowsThatAKeyboardMappingIsLoaded)
     }
 
     // Undone back to the scale alone, the mapping's name goes.
-    ASSERT_TRUE (processor->getHistory().undo());
-    ASSERT_TRUE (processor->getHistory().undo());
+    ASSERT_TRUE (processor->instance.getHistory().undo());
+    ASSERT_TRUE (processor->instance.getHistory().undo());
     editor->tick();
-    EXPECT_FALSE (processor->getMicrotuning().mapping.isNotEmpty());
+    EXPECT_FALSE (processor->state.getMicrotuning().mapping.isNotEmpty());
     EXPECT_FALSE (row.mappingName.isVisible());
 }
 
@@ -606,7 +606,7 @@ TEST_F (EditorFixture, TheScaleChooserOpensWhereItsLastFilesWere)
     editor->setSoundPanelOpen (true);
     auto& row = tuningRowOf (*editor);
     row.filesChosen ({ scales.getChildFile ("just major.scl") });
-    EXPECT_EQ (processor->getMicrotuning().name, "just major");
+    EXPECT_EQ (processor->state.getMicrotuning().name, "just major");
     EXPECT_EQ (startFolder(), scales);
 
     // A mapping alone loads nothing and says why; its folder is still where the next look starts.

@@ -102,7 +102,7 @@ TEST_F (EditorFixture, LastHitViewShowsTheNotesOutputAtTheNextTick)
     const auto output = render (*processor, noteOn (36, 1.0f, noteStart), 24000, 512);
     editor->tick();
 
-    const auto samplesPerBin = processor->getLastHit().getSamplesPerBin();
+    const auto samplesPerBin = processor->instance.getLastHit().getSamplesPerBin();
     expectSamePicture (
         lastHitOf (*editor).getPicture(),
         expectedPicture (output.getReadPointer (0), output.getNumSamples(), noteStart, samplesPerBin, 1));
@@ -122,7 +122,7 @@ TEST_F (EditorFixture, TheDraggedHitIsTheSoundItWasPlayedWithNamedAsTheChooserSh
 {
     processor->setCurrentProgram (2); // Hard Knock
     open();
-    const auto hardKnock = processor->makeUserPreset ("Hard Knock");
+    const auto hardKnock = processor->state.makeUserPreset ("Hard Knock");
 
     const auto play = [this] (int note)
     {
@@ -167,7 +167,7 @@ TEST_F (EditorFixture, TheDraggedHitIsTheSoundItWasPlayedWithNamedAsTheChooserSh
     setPlainValue (*processor, Params::decay, 2.5f);
     editor->tick();
     play (40);
-    const auto edited = processor->makeUserPreset ("edited");
+    const auto edited = processor->state.makeUserPreset ("edited");
     processor->setCurrentProgram (5);
     editor->tick();
     const auto editedWav = editor->lastHitAsFile();
@@ -214,7 +214,7 @@ TEST (LastHit, TheExportedHitIsTheHitThatSounded)
         setPlainValue (*processor, Params::glide, c.glide);
         if (c.scale)
         {
-            ASSERT_TRUE (processor->setMicrotuning (justScaleWithoutItsSixth(), juce::dontSendNotification).wasOk());
+            ASSERT_TRUE (processor->state.setMicrotuning (justScaleWithoutItsSixth(), juce::dontSendNotification).wasOk());
         }
 
         juce::MidiBuffer events;
@@ -227,18 +227,18 @@ TEST (LastHit, TheExportedHitIsTheHitThatSounded)
         const auto lastAt = firstAt + 5 * apart;
         const auto sounded = render (*processor, events, lastAt + apart, 512);
 
-        ASSERT_TRUE (processor->getLastHit().pull());
-        const auto hit = processor->getLastHit().latest();
+        ASSERT_TRUE (processor->instance.getLastHit().pull());
+        const auto hit = processor->instance.getLastHit().latest();
         ASSERT_EQ (hit.hit, 6u);
 
         // What changes after the hit changes nothing of it.
-        processor->setMicrotuning ({}, juce::dontSendNotification);
-        auto settings = processor->getSettings();
+        processor->state.setMicrotuning ({}, juce::dontSendNotification);
+        auto settings = processor->state.getSettings();
         settings.phase = Settings::Phase::restart;
-        processor->setSettings (settings, juce::dontSendNotification);
+        processor->state.setSettings (settings, juce::dontSendNotification);
 
         const ScratchFolder scratch;
-        const HitExport wav (*processor, hit, "Hit");
+        const HitExport wav (processor->instance, hit, "Hit");
         const auto file = scratch.folder.getChildFile (wav.fileName());
         ASSERT_TRUE (wav.writeTo (file).wasOk());
         const auto exported = read (file);
@@ -261,10 +261,10 @@ TEST (LastHit, TheExportedHitIsTheHitThatSounded)
 // The hit's pitch is named as the keys were tuned when it sounded.
 TEST_F (EditorFixture, TheLastHitNamesThePitchItSoundedAtAfterTheScaleIsRemoved)
 {
-    ASSERT_TRUE (processor->setMicrotuning (justScaleWithoutItsSixth(), juce::dontSendNotification).wasOk());
+    ASSERT_TRUE (processor->state.setMicrotuning (justScaleWithoutItsSixth(), juce::dontSendNotification).wasOk());
     open();
     render (*processor, noteOn (40), 4096); // E1: a just third above C1, 81.8 Hz against 82.4
-    processor->setMicrotuning ({}, juce::dontSendNotification);
+    processor->state.setMicrotuning ({}, juce::dontSendNotification);
     editor->tick();
 
     auto& view = lastHitOf (*editor);

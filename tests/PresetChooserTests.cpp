@@ -18,7 +18,7 @@ struct PresetChooserFixture : EditorFixture, ScratchFolder
 
     void writePreset (const juce::String& name, float sweep)
     {
-        auto preset = processor->makeUserPreset (name);
+        auto preset = processor->state.makeUserPreset (name);
         preset.values[Params::sweep] = sweep;
         ASSERT_TRUE (UserPresets::write (preset, folder).wasOk());
     }
@@ -74,8 +74,8 @@ TEST_F (PresetChooserFixture, SavedPresetListsLoadsExactlyWhatItHoldsAndDeletes)
     open();
     for (const auto& spec : Params::specs())
         setPlainValue (*processor, spec.id, spec.max);
-    processor->setSettings ({ Settings::VoiceMode::mono, 24 }, juce::sendNotification);
-    const auto saved = processor->makeUserPreset ("My Kick");
+    processor->state.setSettings ({ Settings::VoiceMode::mono, 24 }, juce::sendNotification);
+    const auto saved = processor->state.makeUserPreset ("My Kick");
 
     editor->getPresetBar().save ("My Kick", false);
     EXPECT_TRUE (UserPresets::fileFor (folder, "My Kick").existsAsFile());
@@ -84,12 +84,12 @@ TEST_F (PresetChooserFixture, SavedPresetListsLoadsExactlyWhatItHoldsAndDeletes)
 
     // Elsewhere, then back through the chooser: every value and setting returns.
     presetBoxOf (*editor).setSelectedId (3, juce::sendNotificationSync);
-    processor->setSettings ({}, juce::sendNotification);
+    processor->state.setSettings ({}, juce::sendNotification);
     dynamic_cast<PresetChooser&> (presetBoxOf (*editor)).onOpen();
     EXPECT_FALSE (listsItem (PresetBar::deletePresetId));
     presetBoxOf (*editor).setSelectedId (itemIdOf ("My Kick"), juce::sendNotificationSync);
-    EXPECT_EQ (processor->makeUserPreset ("My Kick").values, saved.values);
-    EXPECT_TRUE (processor->getSettings() == *saved.settings);
+    EXPECT_EQ (processor->state.makeUserPreset ("My Kick").values, saved.values);
+    EXPECT_TRUE (processor->state.getSettings() == *saved.settings);
 
     // A preset holding only some values sets those and leaves the rest.
     folder.getChildFile (juce::String ("Sweep only") + UserPresets::fileSuffix)
@@ -98,7 +98,7 @@ TEST_F (PresetChooserFixture, SavedPresetListsLoadsExactlyWhatItHoldsAndDeletes)
     presetBoxOf (*editor).setSelectedId (itemIdOf ("Sweep only"), juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (plainValue (*processor, Params::sweep), 0.25f);
     EXPECT_FLOAT_EQ (plainValue (*processor, Params::decay), saved.values.at (Params::decay));
-    EXPECT_TRUE (processor->getSettings() == *saved.settings);
+    EXPECT_TRUE (processor->state.getSettings() == *saved.settings);
 
     // Deleting asks first, then removes the file; the sound stays.
     presetBoxOf (*editor).setSelectedId (itemIdOf ("My Kick"), juce::sendNotificationSync);
@@ -107,7 +107,7 @@ TEST_F (PresetChooserFixture, SavedPresetListsLoadsExactlyWhatItHoldsAndDeletes)
     EXPECT_EQ (shown(), "My Kick") << "the action is not shown as the chosen item";
     dialogOf (*editor)->choose (1);
     EXPECT_FALSE (UserPresets::fileFor (folder, "My Kick").exists());
-    EXPECT_EQ (processor->makeUserPreset ("x").values, saved.values);
+    EXPECT_EQ (processor->state.makeUserPreset ("x").values, saved.values);
     EXPECT_EQ (itemIdOf ("My Kick"), 0);
 }
 
@@ -189,12 +189,12 @@ TEST_F (PresetChooserFixture, FilesThatCannotLoadAreGreyedWithTheirReasonAndNeve
         << presetBoxOf (*editor).getItemText (brokenIndex);
 
     // A file spoilt after it was listed loads nothing at all.
-    const auto before = processor->snapshot();
+    const auto before = processor->state.snapshot();
     brokenPreset ("Later");
     editor->getPresetBar().loadItem (itemIdOf ("Later") - 1);
-    EXPECT_TRUE (processor->snapshot() == before);
+    EXPECT_TRUE (processor->state.snapshot() == before);
     EXPECT_EQ (shown(), "Classic 808");
-    EXPECT_FALSE (processor->getHistory().canUndo());
+    EXPECT_FALSE (processor->instance.getHistory().canUndo());
 }
 
 TEST_F (PresetChooserFixture, TheLibraryIsListedByCategoryAndASoundLoadsWholeAsOneStepAndIsSavedAsChosen)
@@ -229,22 +229,22 @@ TEST_F (PresetChooserFixture, TheLibraryIsListedByCategoryAndASoundLoadsWholeAsO
     ASSERT_GT (id, 0);
     box.setSelectedId (id, juce::sendNotificationSync);
     EXPECT_EQ (shown(), "Zap");
-    EXPECT_TRUE (processor->getSettings() == *zap.preset.settings);
+    EXPECT_TRUE (processor->state.getSettings() == *zap.preset.settings);
     for (const auto& [param, value] : zap.preset.values)
         EXPECT_NEAR (plainValue (*processor, param.toRawUTF8()), value, 1.0e-4f) << param;
-    EXPECT_EQ (processor->getSelectedLibrarySound(), "Zap");
-    EXPECT_EQ (processor->getSelectedUserPreset(), "");
+    EXPECT_EQ (processor->state.getSelectedLibrarySound(), "Zap");
+    EXPECT_EQ (processor->state.getSelectedUserPreset(), "");
 
     // A session reopens showing it; the user preset of that name, if any, is another.
     auto reopened = makePreparedProcessor();
     restore (*reopened, stateOf (*processor));
-    EXPECT_EQ (reopened->getSelectedLibrarySound(), "Zap");
-    EXPECT_EQ (reopened->getSelectedUserPreset(), "");
+    EXPECT_EQ (reopened->state.getSelectedLibrarySound(), "Zap");
+    EXPECT_EQ (reopened->state.getSelectedUserPreset(), "");
 
-    EXPECT_TRUE (processor->getHistory().undo());
+    EXPECT_TRUE (processor->instance.getHistory().undo());
     editor->tick();
     EXPECT_EQ (shown(), "Classic 808");
-    EXPECT_TRUE (processor->getSettings() == Settings::Values{});
+    EXPECT_TRUE (processor->state.getSettings() == Settings::Values{});
 }
 
 // A factory preset lists a few values; chosen after a library sound, which sets them
@@ -271,12 +271,12 @@ TEST_F (PresetChooserFixture, AFactoryPresetAfterALibrarySoundPlaysWhatItsNameSa
         ASSERT_EQ (shown(), "Zap");
 
         const auto own = juce::String (how).startsWith ("after");
-        auto settings = processor->getSettings();
+        auto settings = processor->state.getSettings();
         if (own)
         {
             setPlainValue (*processor, Params::volume, -12.0f);
             settings.fineTune = 20;
-            processor->setSettings (settings, juce::sendNotification);
+            processor->state.setSettings (settings, juce::sendNotification);
         }
 
         if (juce::String (how) == "host")
@@ -291,7 +291,7 @@ TEST_F (PresetChooserFixture, AFactoryPresetAfterALibrarySoundPlaysWhatItsNameSa
             EXPECT_FLOAT_EQ (plainValue (*processor, Params::volume), -12.0f);
             Settings::Values expected;
             expected.fineTune = 20;
-            EXPECT_TRUE (processor->getSettings() == expected) << "Zap's tune, sweep time and phase gone";
+            EXPECT_TRUE (processor->state.getSettings() == expected) << "Zap's tune, sweep time and phase gone";
             EXPECT_FLOAT_EQ (plainValue (*processor, Params::tone), Params::find (Params::tone)->defaultValue);
             continue;
         }
@@ -308,9 +308,9 @@ TEST_F (PresetChooserFixture, AFactoryPresetAfterALibrarySoundPlaysWhatItsNameSa
         if (juce::String (how) == "host")
             continue; // a host's program change is no step of the window's history
 
-        EXPECT_TRUE (processor->getHistory().undo());
+        EXPECT_TRUE (processor->instance.getHistory().undo());
         editor->tick();
         EXPECT_EQ (shown(), "Zap");
-        EXPECT_TRUE (processor->getSettings() == *SoundLibrary::find ("Zap")->preset.settings);
+        EXPECT_TRUE (processor->state.getSettings() == *SoundLibrary::find ("Zap")->preset.settings);
     }
 }

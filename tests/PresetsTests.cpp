@@ -142,7 +142,7 @@ TEST (Library, TwentyFourWholeSoundsInCategoriesEachPlayingACleanNote)
         EXPECT_FALSE (designed == Settings::Values{}) << preset.name << " uses none of the sound-design settings";
 
         auto processor = makePreparedProcessor();
-        processor->loadLibrarySound (preset);
+        processor->state.loadLibrarySound (preset);
         processSilence (*processor, 8); // the volume's ramp from the one before
         const auto out = render (*processor, noteOn (36, (juce::uint8) 100), 48000);
         EXPECT_TRUE (allFinite (out)) << preset.name;

@@ -77,9 +77,9 @@ TEST (Processor, AStolenVoiceFadesOutWithoutAStep)
         auto processor = makePreparedProcessor (rate, 512);
         for (const auto* id : { Params::drive, Params::punch, Params::sweep })
             processor->parameters.getParameter (id)->setValueNotifyingHost (0.0f);
-        auto settings = processor->getSettings();
+        auto settings = processor->state.getSettings();
         settings.phase = phase;
-        processor->setSettings (settings, juce::dontSendNotification);
+        processor->state.setSettings (settings, juce::dontSendNotification);
         processSilence (*processor, 10);
 
         juce::MidiBuffer midi;

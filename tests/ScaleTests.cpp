@@ -58,7 +58,7 @@ TEST (Scales, EveryKeyPlaysItsScalesPitchWithinAHundredthOfACent)
 TEST (Scales, AKeyTheMappingLeavesOutPlaysNothingAndTheOthersPlayOn)
 {
     auto processor = makePreparedProcessor();
-    ASSERT_TRUE (processor->setMicrotuning (justScaleWithoutItsSixth(), juce::dontSendNotification).wasOk());
+    ASSERT_TRUE (processor->state.setMicrotuning (justScaleWithoutItsSixth(), juce::dontSendNotification).wasOk());
 
     auto chord = noteOn (57); // A2, unmapped
     EXPECT_EQ (peakOf (render (*processor, chord, 9600)), 0.0f);
@@ -68,7 +68,7 @@ TEST (Scales, AKeyTheMappingLeavesOutPlaysNothingAndTheOthersPlayOn)
     EXPECT_GT (peakOf (render (*processor, chord, 9600)), 0.1f);
 
     // Back to equal temperament, the key plays again.
-    ASSERT_TRUE (processor->setMicrotuning ({}, juce::dontSendNotification).wasOk());
+    ASSERT_TRUE (processor->state.setMicrotuning ({}, juce::dontSendNotification).wasOk());
     processor->reset();
     EXPECT_GT (peakOf (render (*processor, noteOn (57), 9600)), 0.1f);
 }
@@ -79,19 +79,19 @@ TEST (Scales, AScaleIsSavedAsItsTextSoASessionRestoresItWithoutTheFile)
     auto plain = makePreparedProcessor();
     const auto plainState = stateOf (*plain);
 
-    ASSERT_TRUE (tuned->setMicrotuning (justScaleWithoutItsSixth(), juce::dontSendNotification).wasOk());
+    ASSERT_TRUE (tuned->state.setMicrotuning (justScaleWithoutItsSixth(), juce::dontSendNotification).wasOk());
     const auto tunedState = stateOf (*tuned);
     EXPECT_NE (tunedState, plainState);
 
     auto restored = makePreparedProcessor();
     restore (*restored, tunedState);
-    EXPECT_EQ (restored->getMicrotuning(), justScaleWithoutItsSixth());
+    EXPECT_EQ (restored->state.getMicrotuning(), justScaleWithoutItsSixth());
     EXPECT_EQ (stateOf (*restored), tunedState);
     EXPECT_TRUE (identical (render (*restored, noteOn (43), 4800), render (*tuned, noteOn (43), 4800)));
 
     // A session saved without a scale takes it away again, to the state's last byte.
     restore (*restored, plainState);
-    EXPECT_FALSE (restored->getMicrotuning().isSet());
+    EXPECT_FALSE (restored->state.getMicrotuning().isSet());
     EXPECT_EQ (stateOf (*restored), plainState);
 }
 
@@ -123,12 +123,12 @@ TEST (Scales, TextsThatAreNoScaleChangeNothingAndNeverReachTheVoices)
     for (const auto& c : cases)
     {
         auto processor = makePreparedProcessor();
-        ASSERT_TRUE (processor->setMicrotuning (good, juce::dontSendNotification).wasOk());
+        ASSERT_TRUE (processor->state.setMicrotuning (good, juce::dontSendNotification).wasOk());
 
-        const auto result = processor->setMicrotuning ({ c.what, c.scale, c.mapping }, juce::dontSendNotification);
+        const auto result = processor->state.setMicrotuning ({ c.what, c.scale, c.mapping }, juce::dontSendNotification);
         EXPECT_TRUE (result.failed()) << c.what;
         EXPECT_TRUE (result.getErrorMessage().isNotEmpty()) << c.what;
-        EXPECT_EQ (processor->getMicrotuning(), good) << c.what << ": what was there stays";
+        EXPECT_EQ (processor->state.getMicrotuning(), good) << c.what << ": what was there stays";
 
         // From a damaged session, the same text leaves equal temperament and plays on.
         const auto saved = stateOf (*processor);
@@ -136,7 +136,7 @@ TEST (Scales, TextsThatAreNoScaleChangeNothingAndNeverReachTheVoices)
         state.setProperty (Microtuning::scaleProperty, c.scale, nullptr);
         state.setProperty (Microtuning::mappingProperty, c.mapping, nullptr);
         restore (*processor, bytesOf (state));
-        EXPECT_FALSE (processor->getMicrotuning().isSet()) << c.what;
+        EXPECT_FALSE (processor->state.getMicrotuning().isSet()) << c.what;
         const auto out = render (*processor, noteOn (57), 4800);
         EXPECT_TRUE (allFinite (out)) << c.what;
         EXPECT_GT (peakOf (out), 0.1f) << c.what;

@@ -231,7 +231,7 @@ TEST (SoundDesign, RestartedHitsAreBitIdenticalAndContinuedOnesAreNot)
     for (const auto phase : { Settings::Phase::restart, Settings::Phase::carryOn })
     {
         auto processor = makePreparedProcessor (rate, 256);
-        processor->setSettings (with ([&] (Settings::Values& s) { s.phase = phase; }), juce::dontSendNotification);
+        processor->state.setSettings (with ([&] (Settings::Values& s) { s.phase = phase; }), juce::dontSendNotification);
         processSilence (*processor, 8); // the drive and volume ramps settle
 
         // Two hits of the same note, each let go and over before the next, each
@@ -256,7 +256,7 @@ TEST (SoundDesign, TheDcFilterTakesTheDrivesOffsetOutWithoutAClick)
     const auto hit = [] (bool dcFilter, const std::function<void (RumoProcessor&, int)>& everyBlock = {})
     {
         auto processor = makePreparedProcessor (rate, 480);
-        processor->setSettings (with ([&] (Settings::Values& s) { s.dcFilter = dcFilter; }),
+        processor->state.setSettings (with ([&] (Settings::Values& s) { s.dcFilter = dcFilter; }),
                                 juce::dontSendNotification);
         processSilence (*processor, 8, 480); // the drive and volume ramps settle
         auto events = noteOn (36, 1.0f, 0);
@@ -284,7 +284,7 @@ TEST (SoundDesign, TheDcFilterTakesTheDrivesOffsetOutWithoutAClick)
         hit (false,
              [] (RumoProcessor& p, int block)
              {
-                 p.setSettings (with ([&] (Settings::Values& s) { s.dcFilter = block >= 10 && block < 25; }),
+                 p.state.setSettings (with ([&] (Settings::Values& s) { s.dcFilter = block >= 10 && block < 25; }),
                                 juce::dontSendNotification);
              });
     auto steepest = 0.0f, steepestSwitched = 0.0f;

@@ -255,24 +255,24 @@ TEST (State, ProgramZeroAndStatesWithoutAProgramRestoreProgramZero)
 TEST (State, TheShownUserPresetRoundTripsAndAProgramChangeStillClearsIt)
 {
     RumoProcessor source;
-    source.setSelectedUserPreset ("Night Bass");
+    source.state.setSelectedUserPreset ("Night Bass");
     const auto saved = stateOf (source);
     EXPECT_EQ (
         StateDecoder::readValueTree (saved.getData(), saved.getSize())[PresetSelection::userPresetProperty].toString(),
         "Night Bass");
 
     RumoProcessor target;
-    target.setSelectedUserPreset ("Other");
+    target.state.setSelectedUserPreset ("Other");
     restore (target, saved);
-    EXPECT_EQ (target.getSelectedUserPreset(), "Night Bass");
+    EXPECT_EQ (target.state.getSelectedUserPreset(), "Night Bass");
 
     RumoProcessor fresh;
     restore (target, stateOf (fresh));
-    EXPECT_EQ (target.getSelectedUserPreset(), "") << "a state that shows no user preset";
+    EXPECT_EQ (target.state.getSelectedUserPreset(), "") << "a state that shows no user preset";
 
     restore (target, saved);
     target.setCurrentProgram (1);
-    EXPECT_EQ (target.getSelectedUserPreset(), "");
+    EXPECT_EQ (target.state.getSelectedUserPreset(), "");
 }
 
 TEST (State, BadSavedSelectionsReadAsTheDefaults)
@@ -309,7 +309,7 @@ TEST (State, BadSavedSelectionsReadAsTheDefaults)
 
         const auto what = describe (c.program) + " / " + describe (c.userPreset).substring (0, 20);
         EXPECT_EQ (processor.getCurrentProgram(), c.expectedProgram) << what;
-        EXPECT_EQ (processor.getSelectedUserPreset(), c.expectedUserPreset) << what;
+        EXPECT_EQ (processor.state.getSelectedUserPreset(), c.expectedUserPreset) << what;
         EXPECT_FLOAT_EQ (plainValue (processor, Params::sweep), 0.6f) << what;
         EXPECT_FALSE (processor.parameters.copyState().hasProperty (PresetSelection::programProperty)) << what;
     }
@@ -328,15 +328,15 @@ TEST (Settings, AtTheirDefaultsTheStateIsJustTheParameters)
     RumoProcessor processor;
     EXPECT_EQ (stateOf (processor), bytesOf (processor.parameters.copyState()));
 
-    processor.setSettings ({ Settings::VoiceMode::mono, 12 }, juce::dontSendNotification);
-    processor.setSettings ({}, juce::dontSendNotification);
+    processor.state.setSettings ({ Settings::VoiceMode::mono, 12 }, juce::dontSendNotification);
+    processor.state.setSettings ({}, juce::dontSendNotification);
     EXPECT_EQ (stateOf (processor), bytesOf (processor.parameters.copyState())) << "back at the defaults";
 }
 
 TEST (Settings, MonoAndABendRangeRoundTripAndSoundAlike)
 {
     auto source = makePreparedProcessor();
-    source->setSettings ({ Settings::VoiceMode::mono, 12 }, juce::dontSendNotification);
+    source->state.setSettings ({ Settings::VoiceMode::mono, 12 }, juce::dontSendNotification);
     setPlainValue (*source, Params::glide, 0.6f);
 
     const auto saved = stateOf (*source);
@@ -346,7 +346,7 @@ TEST (Settings, MonoAndABendRangeRoundTripAndSoundAlike)
 
     auto target = makePreparedProcessor();
     restore (*target, saved);
-    EXPECT_TRUE (target->getSettings() == source->getSettings());
+    EXPECT_TRUE (target->state.getSettings() == source->state.getSettings());
     EXPECT_EQ (stateOf (*target), saved);
 
     // A legato line with a bend, played on both.
@@ -393,12 +393,12 @@ TEST (Settings, StatesWithoutThemOrWithBadValuesGiveTheDefaults)
             tree.setProperty (Settings::bendRangeProperty, c.bendRange, nullptr);
 
         auto processor = makePreparedProcessor();
-        processor->setSettings ({ Settings::VoiceMode::mono, 3 }, juce::dontSendNotification);
+        processor->state.setSettings ({ Settings::VoiceMode::mono, 3 }, juce::dontSendNotification);
         restore (*processor, bytesOf (tree));
 
         const auto what = describe (c.voiceMode) + " / " + describe (c.bendRange);
-        EXPECT_EQ (processor->getSettings().voiceMode, c.expectedMode) << what;
-        EXPECT_EQ (processor->getSettings().bendRange, c.expectedRange) << what;
+        EXPECT_EQ (processor->state.getSettings().voiceMode, c.expectedMode) << what;
+        EXPECT_EQ (processor->state.getSettings().bendRange, c.expectedRange) << what;
         EXPECT_FLOAT_EQ (plainValue (*processor, Params::sweep), 0.6f) << what;
 
         juce::MidiBuffer notes;
@@ -411,11 +411,11 @@ TEST (Settings, StatesWithoutThemOrWithBadValuesGiveTheDefaults)
 TEST (Settings, ProgramsLeaveThemAlone)
 {
     RumoProcessor processor;
-    processor.setSettings ({ Settings::VoiceMode::mono, 5 }, juce::dontSendNotification);
+    processor.state.setSettings ({ Settings::VoiceMode::mono, 5 }, juce::dontSendNotification);
     for (int program = 0; program < processor.getNumPrograms(); ++program)
         processor.setCurrentProgram (program);
 
-    EXPECT_TRUE (processor.getSettings() == (Settings::Values{ Settings::VoiceMode::mono, 5 }));
+    EXPECT_TRUE (processor.state.getSettings() == (Settings::Values{ Settings::VoiceMode::mono, 5 }));
 }
 
 TEST (Settings, EveryValueReadsBackFromItsSavedFormAndTheRuleIsExact)

@@ -67,8 +67,8 @@ TEST_F (PresetFolder, SavedPresetsListAndReadBackEveryValueAndSetting)
     ASSERT_TRUE (UserPresets::read (entries[1].file, read).wasOk());
     EXPECT_EQ (read.name, "Sub Slide");
     RumoProcessor loaded, original;
-    loaded.apply (read);
-    original.apply (saved);
+    loaded.state.apply (read);
+    original.state.apply (saved);
     for (size_t i = 0; i < Params::numParams; ++i)
         EXPECT_EQ (loaded.getParameters()[static_cast<int> (i)]->getValue(),
                    original.getParameters()[static_cast<int> (i)]->getValue())
@@ -87,7 +87,7 @@ TEST_F (PresetFolder, SavedPresetsListAndReadBackEveryValueAndSetting)
 TEST_F (PresetFolder, SavedInstancesWriteCleanNumbersThatLoadToTheSameSound)
 {
     RumoProcessor instance;
-    ASSERT_TRUE (UserPresets::write (instance.makeUserPreset ("Defaults"), folder).wasOk());
+    ASSERT_TRUE (UserPresets::write (instance.state.makeUserPreset ("Defaults"), folder).wasOk());
     const auto text = UserPresets::fileFor (folder, "Defaults").loadFileAsString();
     for (const auto* written : { "id=\"sweep\" value=\"0.5\"",
                                  "id=\"punch\" value=\"0.4\"",
@@ -101,14 +101,14 @@ TEST_F (PresetFolder, SavedInstancesWriteCleanNumbersThatLoadToTheSameSound)
     for (int program = 0; program < instance.getNumPrograms(); ++program)
     {
         instance.setCurrentProgram (program);
-        const auto held = instance.makeUserPreset ("Factory " + juce::String (program));
+        const auto held = instance.state.makeUserPreset ("Factory " + juce::String (program));
         ASSERT_TRUE (UserPresets::write (held, folder).wasOk());
 
         UserPresets::Preset read;
         ASSERT_TRUE (UserPresets::read (UserPresets::fileFor (folder, held.name), read).wasOk());
         RumoProcessor loaded;
-        loaded.loadUserPreset (read);
-        EXPECT_EQ (loaded.makeUserPreset (held.name).values, held.values) << held.name;
+        loaded.state.loadUserPreset (read);
+        EXPECT_EQ (loaded.state.makeUserPreset (held.name).values, held.values) << held.name;
     }
 }
 

@@ -221,7 +221,7 @@ std::vector<Scenario> scenarios()
                       256,
                       30000,
                       [] (RumoProcessor& p) {
-                          p.setSettings ({ Settings::VoiceMode::mono, 12 }, juce::dontSendNotification);
+                          p.state.setSettings ({ Settings::VoiceMode::mono, 12 }, juce::dontSendNotification);
                       },
                       []
                       {
@@ -238,7 +238,7 @@ std::vector<Scenario> scenarios()
                       [] (RumoProcessor& p)
                       {
                           p.setCurrentProgram (2);
-                          p.setSettings (soundDesignAwayFromDefaults(), juce::dontSendNotification);
+                          p.state.setSettings (soundDesignAwayFromDefaults(), juce::dontSendNotification);
                       },
                       []
                       {
@@ -254,8 +254,8 @@ std::vector<Scenario> scenarios()
                       24000,
                       [] (RumoProcessor& p)
                       {
-                          p.setMicrotuning (justScaleWithoutItsSixth(), juce::dontSendNotification);
-                          p.setSettings (soundDesignAwayFromDefaults(), juce::dontSendNotification);
+                          p.state.setMicrotuning (justScaleWithoutItsSixth(), juce::dontSendNotification);
+                          p.state.setSettings (soundDesignAwayFromDefaults(), juce::dontSendNotification);
                       },
                       [] {
                           return chord ({ 36, 43, 45, 47, 57 }, 3000);
@@ -270,12 +270,12 @@ std::vector<Scenario> scenarios()
                       },
                       [] (RumoProcessor& p, int block)
                       {
-                          auto settings = p.getSettings();
+                          auto settings = p.state.getSettings();
                           settings.dcFilter = block >= 20 && block < 70;
                           settings.envelope = block < 60 ? Settings::Envelope::hold : Settings::Envelope::oneShot;
                           settings.tune = (block / 25) * 7 - 12;
                           settings.sweepTime = 5 + block * 2;
-                          p.setSettings (settings, juce::dontSendNotification);
+                          p.state.setSettings (settings, juce::dontSendNotification);
                       } });
     return list;
 }

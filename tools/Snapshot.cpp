@@ -50,7 +50,7 @@ int main (int argc, char** argv)
         auto result = Microtuning::fromFiles (
             juce::File::getCurrentWorkingDirectory().getChildFile (args[i + 1]), mapping, tuning);
         if (result.wasOk())
-            result = processor.setMicrotuning (tuning, juce::dontSendNotification);
+            result = processor.state.setMicrotuning (tuning, juce::dontSendNotification);
         if (result.failed())
         {
             std::cerr << "rumo-snapshot: " << result.getErrorMessage() << "\n";

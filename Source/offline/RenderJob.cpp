@@ -37,11 +37,11 @@ KeyTable keysOf (const Job& job)
 juce::AudioBuffer<float> render (const Job& job, const Progress& progress, Ending* ending)
 {
     RumoProcessor processor;
-    processor.apply (job.sound);
+    processor.state.apply (job.sound);
     if (job.keys)
-        processor.playKeys (*job.keys);
+        processor.state.playKeys (*job.keys);
     else
-        processor.setMicrotuning (job.microtuning, juce::dontSendNotification);
+        processor.state.setMicrotuning (job.microtuning, juce::dontSendNotification);
     return render (processor, job.events, job.spec, progress, ending, job.start);
 }
 

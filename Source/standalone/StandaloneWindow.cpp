@@ -12,7 +12,7 @@ namespace
 // play out of tune with the rest of the track. Equal temperament is one click away.
 EditHistory::Snapshot defaultsKeepingTheScale (const RumoProcessor& processor)
 {
-    auto snapshot = processor.snapshot();
+    auto snapshot = processor.state.snapshot();
     const auto& params = processor.getParameters();
     for (int i = 0; i < std::min (params.size(), static_cast<int> (snapshot.values.size())); ++i)
         snapshot.values[static_cast<size_t> (i)] = params[i]->getDefaultValue();
@@ -280,7 +280,7 @@ void StandaloneWindow::resetToDefaults()
     }
 
     const auto defaults = defaultsKeepingTheScale (*processor);
-    processor->getHistory().perform ("Reset to default state", [&] { processor->restore (defaults); });
+    processor->instance.getHistory().perform ("Reset to default state", [&] { processor->state.restore (defaults); });
 }
 
 void StandaloneWindow::changeListenerCallback (juce::ChangeBroadcaster*) { showNoticeIfNothingPlays(); }

@@ -4,12 +4,12 @@
 #include "ui/FileChoosers.h"
 #include "userfiles/UserSettings.h"
 
-HitActions::HitActions (RumoProcessor& processor,
+HitActions::HitActions (Instance& model,
                         peln::ui::LastHitView& hitView,
                         juce::LookAndFeel& look,
                         peln::ui::OpenDialog opener,
                         std::function<juce::String()> soundName)
-    : processorRef (processor)
+    : instance (model)
     , view (hitView)
     , menuLook (look)
     , openDialog (std::move (opener))
@@ -23,7 +23,7 @@ HitActions::HitActions (RumoProcessor& processor,
     // Named as it sounded: tuned, "A0  55.0 Hz" for C1 three semitones down.
     view.describePitch = [this] (const LastHit::Picture& hit)
     {
-        const auto settings = processorRef.soundOf (hit, {}).settings.value_or (Settings::Values{});
+        const auto settings = InstanceState::soundOf (hit, {}).settings.value_or (Settings::Values{});
         const auto cents = settings.tune * 100 + settings.fineTune;
         return offline::pitchName (hit.note, cents, hit.keys) + "  " +
                juce::String (offline::pitchInHertz (hit.note, cents, hit.keys), 1) + " Hz";
@@ -51,7 +51,7 @@ void HitActions::pictureTaken()
 HitExport HitActions::lastHitAsFile() const
 {
     const auto& hit = view.getPicture();
-    return { processorRef, hit, hit.hit > 0 && hit.hit == namedHit ? hitSoundName : shownSoundName() };
+    return { instance, hit, hit.hit > 0 && hit.hit == namedHit ? hitSoundName : shownSoundName() };
 }
 
 void HitActions::dragOut()
@@ -59,7 +59,7 @@ void HitActions::dragOut()
     const auto wav = lastHitAsFile();
 
     juce::File file;
-    if (const auto result = wav.writeInto (processorRef.newTemporaryFolder(), file); result.failed())
+    if (const auto result = wav.writeInto (instance.newTemporaryFolder(), file); result.failed())
     {
         openDialog ("Export WAV", result.getErrorMessage(), { "OK" }, std::nullopt, nullptr);
         return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PluginProcessor.h"
+#include "instance/Instance.h"
 #include "ui/DialogPanel.h"
 #include "ui/LastHitView.h"
 #include "window/HitExport.h"
@@ -12,7 +12,7 @@
 class HitActions
 {
 public:
-    HitActions (RumoProcessor& processor,
+    HitActions (Instance& instance,
                 peln::ui::LastHitView& view,
                 juce::LookAndFeel& menuLook,
                 peln::ui::OpenDialog openDialog,
@@ -30,7 +30,7 @@ public:
 private:
     void showMenu();
 
-    RumoProcessor& processorRef;
+    Instance& instance;
     peln::ui::LastHitView& view;
     juce::LookAndFeel& menuLook;
     peln::ui::OpenDialog openDialog;

@@ -1,6 +1,6 @@
 #include "window/HitExport.h"
 
-HitExport::HitExport (RumoProcessor& processor, const LastHit::Picture& hit, const juce::String& soundName)
+HitExport::HitExport (const Instance& instance, const LastHit::Picture& hit, const juce::String& soundName)
 {
     offline::Note note; // rumo-render's default note until one was played
     const auto played = hit.hit > 0 && juce::isPositiveAndBelow (hit.note, 128);
@@ -11,19 +11,19 @@ HitExport::HitExport (RumoProcessor& processor, const LastHit::Picture& hit, con
     }
     job.events = offline::eventsOf ({ note });
 
-    if (processor.getSampleRate() > 0.0)
-        job.spec.sampleRate = processor.getSampleRate();
+    if (instance.getSampleRate() > 0.0)
+        job.spec.sampleRate = instance.getSampleRate();
 
     if (played)
     {
-        job.sound = processor.soundOf (hit, soundName);
+        job.sound = InstanceState::soundOf (hit, soundName);
         job.keys = hit.keys;
         job.start = hit.start;
     }
     else
     {
-        job.sound = processor.makeUserPreset (soundName);
-        job.microtuning = processor.getMicrotuning();
+        job.sound = instance.getState().makeUserPreset (soundName);
+        job.microtuning = instance.getState().getMicrotuning();
     }
 }
 

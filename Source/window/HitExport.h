@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PluginProcessor.h"
+#include "instance/Instance.h"
 #include "offline/RenderJob.h"
 
 // The last hit as a WAV file: the sound it was played with (every parameter and
@@ -14,7 +14,7 @@ class HitExport
 public:
     // The hit under the name the chooser showed for its sound; before any hit,
     // rumo-render's default note with the sound as it is now.
-    HitExport (RumoProcessor& processor, const LastHit::Picture& hit, const juce::String& soundName);
+    HitExport (const Instance& instance, const LastHit::Picture& hit, const juce::String& soundName);
 
     // The sound's name and the note: "Hard Knock C1.wav", "Hard Knock (edited) D1.wav".
     juce::String fileName() const { return offline::fileName (job); }

@@ -5,12 +5,11 @@
 #include "state/Params.h"
 #include "ui/Theme.h"
 
-#include <cmath>
-
-PresetBar::PresetBar (RumoProcessor& processor, peln::ui::OpenDialog opener)
+PresetBar::PresetBar (Instance& model, peln::ui::OpenDialog opener)
     : previousButton ("Previous preset", 0.5f, peln::ui::mutableTheme().textMuted)
     , nextButton ("Next preset", 0.0f, peln::ui::mutableTheme().textMuted)
-    , processorRef (processor)
+    , instance (model)
+    , state (model.getState())
     , openDialog (std::move (opener))
 {
     refresh();
@@ -55,7 +54,7 @@ void PresetBar::refresh()
 
     chooser.addSeparator();
     chooser.addItem ("Save preset" + juce::String::charToString (0x2026), savePresetId);
-    if (list.indexOfUserPreset (processorRef.getSelectedUserPreset()) >= 0)
+    if (list.indexOfUserPreset (state.getSelectedUserPreset()) >= 0)
         chooser.addItem ("Delete preset", deletePresetId);
 
     showSelection();
@@ -63,22 +62,21 @@ void PresetBar::refresh()
 
 int PresetBar::selectedIndex() const
 {
-    if (const auto sound = processorRef.getSelectedLibrarySound(); sound.isNotEmpty())
+    if (const auto sound = state.getSelectedLibrarySound(); sound.isNotEmpty())
         return list.indexOfLibrarySound (sound);
-    const auto userPreset = processorRef.getSelectedUserPreset();
-    return userPreset.isNotEmpty() ? list.indexOfUserPreset (userPreset)
-                                   : list.indexOfProgram (processorRef.getCurrentProgram());
+    const auto userPreset = state.getSelectedUserPreset();
+    return userPreset.isNotEmpty() ? list.indexOfUserPreset (userPreset) : list.indexOfProgram (state.getProgram());
 }
 
 void PresetBar::showSelection()
 {
-    const auto userPreset = processorRef.getSelectedUserPreset();
+    const auto userPreset = state.getSelectedUserPreset();
     const auto* preset = namedPreset();
     showWhatItSets (preset);
 
     if (const auto index = selectedIndex(); index >= 0)
     {
-        if (preset != nullptr && soundDiffersFrom (*preset))
+        if (preset != nullptr && state.soundDiffersFrom (*preset))
         {
             const auto marked = list.getItems()[static_cast<size_t> (index)].name + editedMark;
             if (chooser.getText() != marked)
@@ -97,13 +95,13 @@ void PresetBar::showSelection()
 
 const Preset* PresetBar::namedPreset()
 {
-    if (const auto* sound = SoundLibrary::find (processorRef.getSelectedLibrarySound()))
+    if (const auto* sound = SoundLibrary::find (state.getSelectedLibrarySound()))
         return &sound->preset;
 
-    const auto userPreset = processorRef.getSelectedUserPreset();
+    const auto userPreset = state.getSelectedUserPreset();
     if (userPreset.isEmpty())
     {
-        const auto program = processorRef.getCurrentProgram();
+        const auto program = state.getProgram();
         const auto& factory = Presets::getFactoryPresets();
         return program >= 0 && program < static_cast<int> (factory.size()) ? &factory[static_cast<size_t> (program)]
                                                                            : nullptr;
@@ -118,17 +116,6 @@ const Preset* PresetBar::namedPreset()
                 userPresetRead = std::move (read);
     }
     return userPresetRead ? &*userPresetRead : nullptr;
-}
-
-bool PresetBar::soundDiffersFrom (const Preset& preset) const
-{
-    // Compared as the host sees them, where a value set from the preset lands exactly.
-    for (const auto& [id, value] : preset.values)
-        if (const auto* param = processorRef.parameters.getParameter (id))
-            if (std::abs (param->getValue() - param->convertTo0to1 (value)) > 1.0e-6f)
-                return true;
-
-    return preset.settings.has_value() && *preset.settings != processorRef.getSettings();
 }
 
 void PresetBar::showWhatItSets (const Preset* preset)
@@ -169,10 +156,10 @@ void PresetBar::choose()
         showSelection();
 
         if (id == savePresetId)
-            askForName (processorRef.getSelectedUserPreset());
-        else if (processorRef.getSelectedUserPreset().isNotEmpty())
+            askForName (state.getSelectedUserPreset());
+        else if (state.getSelectedUserPreset().isNotEmpty())
             openDialog ("Delete preset",
-                        "Delete \"" + processorRef.getSelectedUserPreset() + "\"?",
+                        "Delete \"" + state.getSelectedUserPreset() + "\"?",
                         { "Delete", "Cancel" },
                         std::nullopt,
                         [this] (int button, const juce::String&)
@@ -197,12 +184,11 @@ void PresetBar::loadItem (int index)
 
     if (item.isLibrarySound())
     {
-        processorRef.getHistory().perform ("Load " + item.name,
-                                           [&] { processorRef.loadLibrarySound (item.sound->preset); });
+        instance.getHistory().perform ("Load " + item.name, [&] { state.loadLibrarySound (item.sound->preset); });
     }
     else if (! item.isUserPreset())
     {
-        processorRef.getHistory().perform ("Load " + item.name, [&] { processorRef.setCurrentProgram (item.program); });
+        instance.getHistory().perform ("Load " + item.name, [&] { state.loadProgram (item.program); });
     }
     else
     {
@@ -216,7 +202,7 @@ void PresetBar::loadItem (int index)
         }
 
         preset.name = item.name;
-        processorRef.getHistory().perform ("Load " + item.name, [&] { processorRef.loadUserPreset (preset); });
+        instance.getHistory().perform ("Load " + item.name, [&] { state.loadUserPreset (preset); });
     }
 
     showSelection();
@@ -275,25 +261,25 @@ void PresetBar::save (const juce::String& name, bool replaceExisting)
         return;
     }
 
-    if (const auto result = UserPresets::write (processorRef.makeUserPreset (cleanName), folder); result.failed())
+    if (const auto result = UserPresets::write (state.makeUserPreset (cleanName), folder); result.failed())
     {
         openDialog ("Save preset", result.getErrorMessage(), { "OK" }, std::nullopt, nullptr);
         return;
     }
 
-    processorRef.setSelectedUserPreset (cleanName);
+    state.setSelectedUserPreset (cleanName);
     refresh();
 }
 
 void PresetBar::deleteSelected()
 {
-    const auto index = list.indexOfUserPreset (processorRef.getSelectedUserPreset());
+    const auto index = list.indexOfUserPreset (state.getSelectedUserPreset());
     if (index < 0)
         return;
 
     list.getItems()[static_cast<size_t> (index)].file.deleteFile();
 
     // The sound stays; the chooser shows the current program again.
-    processorRef.setSelectedUserPreset ({});
+    state.setSelectedUserPreset ({});
     refresh();
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 // window/: the plug-in window's own parts, which the editor composes: the preset
-// bar, the settings band, the scale control and the last hit's export. They work on the processor and
-// the kit in ui/; the editor owns them, adds their components and lays them out.
+// bar, the settings band, the scale control and the last hit's export. They work on the instance
+// (instance/) and the kit in ui/; the editor owns them, adds their components and lays them out.
 
-#include "PluginProcessor.h"
+#include "instance/Instance.h"
 #include "presets/PresetList.h"
 #include "ui/DialogPanel.h"
 
@@ -29,7 +29,7 @@ public:
 
 // The preset bar: the chooser with the factory and user presets and its save and
 // delete actions, the arrows that step through them, and the questions those
-// ask. Loading, saving and deleting go through the processor's edit history.
+// ask. Loading, saving and deleting go through the instance's edit history.
 class PresetBar
 {
 public:
@@ -37,7 +37,7 @@ public:
     static constexpr int savePresetId = 10001;
     static constexpr int deletePresetId = 10002;
 
-    PresetBar (RumoProcessor& processor, peln::ui::OpenDialog openDialog);
+    PresetBar (Instance& instance, peln::ui::OpenDialog openDialog);
 
     PresetChooser chooser;
     juce::ArrowButton previousButton, nextButton;
@@ -58,7 +58,7 @@ public:
     // Reads the user's preset folder again and rebuilds the chooser's list.
     void refresh();
 
-    // Shows the preset the processor has chosen, without loading anything, marked
+    // Shows the preset the instance has chosen, without loading anything, marked
     // as edited while a value or setting it holds differs from what it set; its
     // tooltip says which values it sets.
     void showSelection();
@@ -76,10 +76,10 @@ private:
     // The preset the chooser names, as it set the sound; nothing when it names
     // none or its file cannot be read.
     const Preset* namedPreset();
-    bool soundDiffersFrom (const Preset& preset) const;
     void showWhatItSets (const Preset* preset);
 
-    RumoProcessor& processorRef;
+    Instance& instance;
+    InstanceState& state;
     peln::ui::OpenDialog openDialog;
     PresetList list;
 

@@ -110,8 +110,8 @@ void SettingNumber::show (const Settings::Values& values)
 
 void SettingNumber::apply (Settings::Values& values) const { spec.set (values, juce::roundToInt (slider.getValue())); }
 
-SettingsBand::SettingsBand (RumoProcessor& processor)
-    : processorRef (processor)
+SettingsBand::SettingsBand (Instance& model)
+    : instance (model)
 {
     for (const auto& spec : Settings::specs())
     {
@@ -146,23 +146,23 @@ std::vector<SettingControl*> SettingsBand::inPanel() const
 
 void SettingsBand::show()
 {
-    const auto settings = processorRef.getSettings();
+    const auto settings = instance.getState().getSettings();
     for (auto& control : controls)
         control->show (settings);
 }
 
 void SettingsBand::change()
 {
-    auto settings = processorRef.getSettings();
+    auto settings = instance.getState().getSettings();
     for (const auto& control : controls)
         control->apply (settings);
 
     // Inside a drag the history takes the whole drag as one step when it ends.
     if (openGestures > 0)
-        processorRef.setSettings (settings, juce::sendNotification);
+        instance.getState().setSettings (settings, juce::sendNotification);
     else
-        processorRef.getHistory().perform ("Change settings",
-                                           [&] { processorRef.setSettings (settings, juce::sendNotification); });
+        instance.getHistory().perform ("Change settings",
+                                       [&] { instance.getState().setSettings (settings, juce::sendNotification); });
 }
 
 void SettingsBand::gesture (bool starting, const Settings::Spec& spec)
@@ -170,7 +170,7 @@ void SettingsBand::gesture (bool starting, const Settings::Spec& spec)
     if (starting)
     {
         ++openGestures;
-        processorRef.getHistory().beginGesture();
+        instance.getHistory().beginGesture();
         return;
     }
 
@@ -178,5 +178,5 @@ void SettingsBand::gesture (bool starting, const Settings::Spec& spec)
         return;
 
     --openGestures;
-    processorRef.getHistory().endGesture ("Change " + juce::String (spec.what));
+    instance.getHistory().endGesture ("Change " + juce::String (spec.what));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PluginProcessor.h"
+#include "instance/Instance.h"
 #include "state/Settings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -78,12 +78,12 @@ private:
 };
 
 // The instance's settings, a control each in the order of their table, bound to
-// the processor: a change goes through the edit history (a drag as one step), and
-// show() follows what the processor holds.
+// the instance: a change goes through the edit history (a drag as one step), and
+// show() follows what the instance holds.
 class SettingsBand
 {
 public:
-    explicit SettingsBand (RumoProcessor& processor);
+    explicit SettingsBand (Instance& instance);
 
     const std::vector<std::unique_ptr<SettingControl>>& getControls() const noexcept { return controls; }
 
@@ -98,6 +98,6 @@ private:
     void gesture (bool starting, const Settings::Spec& spec);
 
     std::vector<std::unique_ptr<SettingControl>> controls;
-    RumoProcessor& processorRef;
+    Instance& instance;
     int openGestures = 0;
 };

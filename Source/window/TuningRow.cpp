@@ -31,8 +31,8 @@ juce::String mappingComments (const juce::String& mapping)
 }
 } // namespace
 
-TuningRow::TuningRow (RumoProcessor& processor, peln::ui::OpenDialog opener)
-    : processorRef (processor)
+TuningRow::TuningRow (Instance& model, peln::ui::OpenDialog opener)
+    : instance (model)
     , openDialog (std::move (opener))
 {
     setTitle ("Scale");
@@ -55,7 +55,7 @@ TuningRow::TuningRow (RumoProcessor& processor, peln::ui::OpenDialog opener)
     equalButton.setButtonText ("12-TET");
     equalButton.setTitle ("Equal temperament");
     equalButton.setTooltip ("Back to equal temperament, A4 = 440 Hz.");
-    equalButton.onClick = [this] { set ({}, "Equal temperament"); };
+    equalButton.onClick = [this] { useTuning ({}, "Equal temperament"); };
 
     for (auto* child : std::initializer_list<juce::Component*>{ &caption, &scaleName, &loadButton, &equalButton })
         addAndMakeVisible (*child);
@@ -65,7 +65,7 @@ TuningRow::TuningRow (RumoProcessor& processor, peln::ui::OpenDialog opener)
 
 void TuningRow::show()
 {
-    const auto tuning = processorRef.getMicrotuning();
+    const auto tuning = instance.getState().getMicrotuning();
     if (tuning == shown && scaleName.getText().isNotEmpty())
         return;
 
@@ -96,15 +96,15 @@ juce::Result TuningRow::load (const juce::File& scale, const juce::File& mapping
     if (result.failed())
         openDialog ("Load Scala", result.getErrorMessage(), { "OK" }, std::nullopt, nullptr);
     else
-        set (tuning, "Load scale");
+        useTuning (tuning, "Load scale");
 
     return result;
 }
 
-void TuningRow::set (const Microtuning& tuning, const juce::String& stepName)
+void TuningRow::useTuning (const Microtuning& tuning, const juce::String& stepName)
 {
-    processorRef.getHistory().perform (
-        stepName, [this, tuning] { processorRef.setMicrotuning (tuning, juce::sendNotification); });
+    instance.getHistory().perform (
+        stepName, [this, tuning] { instance.getState().setMicrotuning (tuning, juce::sendNotification); });
     show();
 }
 

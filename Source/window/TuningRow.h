@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PluginProcessor.h"
+#include "instance/Instance.h"
 #include "ui/DialogPanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,9 +14,9 @@
 class TuningRow final : public juce::Component
 {
 public:
-    TuningRow (RumoProcessor& processor, peln::ui::OpenDialog openDialog);
+    TuningRow (Instance& instance, peln::ui::OpenDialog openDialog);
 
-    // Follows what the processor holds.
+    // Follows what the instance holds.
     void show();
 
     // Loads the scale (and the mapping, when it is not juce::File()) as one step.
@@ -32,9 +32,9 @@ public:
 
 private:
     void choose();
-    void set (const Microtuning& tuning, const juce::String& stepName);
+    void useTuning (const Microtuning& tuning, const juce::String& stepName);
 
-    RumoProcessor& processorRef;
+    Instance& instance;
     peln::ui::OpenDialog openDialog;
     std::unique_ptr<juce::FileChooser> chooser;
     Microtuning shown;

@@ -182,8 +182,8 @@ inline double heldFundamental (Settings::Values settings, const Microtuning& sca
     for (const auto* id : { Params::sweep, Params::punch, Params::glide })
         setPlainValue (*processor, id, 0.0f);
     settings.envelope = Settings::Envelope::hold;
-    processor->setSettings (settings, juce::dontSendNotification);
-    if (processor->setMicrotuning (scale, juce::dontSendNotification).failed())
+    processor->state.setSettings (settings, juce::dontSendNotification);
+    if (processor->state.setMicrotuning (scale, juce::dontSendNotification).failed())
         return 0.0;
     processSilence (*processor, 8);
 

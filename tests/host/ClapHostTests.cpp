@@ -275,7 +275,7 @@ TEST_F (ClapFixture, APerNoteTuningMovesOnlyTheNoteItNamesAndAPerNoteVolumeSilen
 TEST_F (ClapFixture, StateIsTheInstrumentsOwnAndTheWheelBendsWithTheRangeItHolds)
 {
     RumoProcessor reference;
-    reference.setSettings ({ Settings::VoiceMode::poly, 12 }, juce::dontSendNotification);
+    reference.state.setSettings ({ Settings::VoiceMode::poly, 12 }, juce::dontSendNotification);
     setPlainValue (reference, Params::decay, 0.8f);
     const auto saved = stateOf (reference);
     ASSERT_TRUE (clap->loadState ({ (const char*) saved.getData(), (const char*) saved.getData() + saved.getSize() }));

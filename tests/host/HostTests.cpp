@@ -146,7 +146,7 @@ TEST_P (HostedPlugin, VoiceModeAndBendRangeRoundTripAndPlayAsInProcess)
 
     RumoProcessor inProcess;
     prepare (inProcess, sampleRate, blockSize);
-    inProcess.setSettings ({ Settings::VoiceMode::mono, 12 }, juce::dontSendNotification);
+    inProcess.state.setSettings ({ Settings::VoiceMode::mono, 12 }, juce::dontSendNotification);
     restore (*plugin, toHostState (*plugin, stateOf (inProcess)));
     settle (*plugin);
     settle (inProcess);

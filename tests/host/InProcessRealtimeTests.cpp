@@ -24,7 +24,7 @@ void expectProcessBlockCallsNothingForbidden (bool windowOpen)
     std::vector<juce::MemoryBlock> states;
     for (const auto mode : { Settings::VoiceMode::mono, Settings::VoiceMode::poly })
     {
-        processor->setSettings ({ mode, 12 }, juce::dontSendNotification);
+        processor->state.setSettings ({ mode, 12 }, juce::dontSendNotification);
         processor->setCurrentProgram (static_cast<int> (states.size()) + 1);
         states.push_back (testing_helpers::stateOf (*processor));
     }

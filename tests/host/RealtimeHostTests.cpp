@@ -112,7 +112,7 @@ struct RealtimeInHost : HostedPlugin
     juce::MemoryBlock hostState (Settings::Values settings, float sweep)
     {
         RumoProcessor inProcess;
-        inProcess.setSettings (settings, juce::dontSendNotification);
+        inProcess.state.setSettings (settings, juce::dontSendNotification);
         inProcess.parameters.getParameter (Params::sweep)->setValueNotifyingHost (sweep);
         return toHostState (*plugin, stateOf (inProcess));
     }

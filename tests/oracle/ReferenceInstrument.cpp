@@ -300,8 +300,8 @@ void ReferenceInstrument::prepare (double sampleRate)
 
 void ReferenceInstrument::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi)
 {
-    settings = processor.getSettings();
-    keys = processor.getKeyTable();
+    settings = processor.state.getSettings();
+    keys = processor.state.getKeyTable();
     synth.setKeyTable (keys); // the synthesiser passes over the keys a scale leaves unmapped
     synth.setMode (settings.voiceMode == Settings::VoiceMode::mono ? RumoSynth::Mode::mono : RumoSynth::Mode::poly);
 

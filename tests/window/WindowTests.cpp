@@ -436,9 +436,9 @@ TEST_F (WindowFixture, AtTwiceTheSizeAKnobDragIsOneStepThatCtrlZUndoes)
     ASSERT_TRUE (waitFor (
         [&] { return ! std::equal_to<float>() (testing_helpers::plainValue (*processor, Params::sweep), before); }));
     // The step is taken when the drag ends, once the window has seen the release.
-    EXPECT_TRUE (waitFor ([&] { return processor->getHistory().getNumSteps() == 1; })) << "one drag, one step";
+    EXPECT_TRUE (waitFor ([&] { return processor->instance.getHistory().getNumSteps() == 1; })) << "one drag, one step";
     juce::Thread::sleep (100);
-    EXPECT_EQ (processor->getHistory().getNumSteps(), 1) << "one drag, one step";
+    EXPECT_EQ (processor->instance.getHistory().getNumSteps(), 1) << "one drag, one step";
 
     xdotool ("key ctrl+z");
     EXPECT_TRUE (waitFor (
@@ -512,7 +512,7 @@ TEST_F (WindowFixture, TheAccessibilityTreeNamesEveryControlWithItsValue)
             tune.setValue (-3.0, juce::sendNotificationSync);
             ASSERT_NE (tune.getAccessibilityHandler(), nullptr);
             EXPECT_EQ (tune.getAccessibilityHandler()->getValueInterface()->getCurrentValueAsString(), "-3 st");
-            EXPECT_EQ (processor->getSettings().tune, -3);
+            EXPECT_EQ (processor->state.getSettings().tune, -3);
             editor->setSoundPanelOpen (false);
 
             for (size_t i = 0; i < Params::numParams; ++i)
@@ -1575,14 +1575,14 @@ TEST (StandaloneWindow, ResetToDefaultStateIsOneStepThatKeepsTheScale)
             ASSERT_NE (processor, nullptr);
             processor->setCurrentProgram (3);
             testing_helpers::setPlainValue (*processor, Params::tone, 900.0f);
-            auto changed = processor->getSettings();
+            auto changed = processor->state.getSettings();
             changed.tune = -5;
             changed.phase = Settings::Phase::restart;
-            processor->setSettings (changed, juce::sendNotification);
-            ASSERT_TRUE (processor->setMicrotuning (testing_helpers::justScaleWithoutItsSixth(), juce::sendNotification)
+            processor->state.setSettings (changed, juce::sendNotification);
+            ASSERT_TRUE (processor->state.setMicrotuning (testing_helpers::justScaleWithoutItsSixth(), juce::sendNotification)
                              .wasOk());
             edited = stateOf (*processor);
-            EXPECT_EQ (processor->getHistory().getNumSteps(), 0);
+            EXPECT_EQ (processor->instance.getHistory().getNumSteps(), 0);
         });
     ASSERT_NE (processor, nullptr);
 
@@ -1597,7 +1597,7 @@ TEST (StandaloneWindow, ResetToDefaultStateIsOneStepThatKeepsTheScale)
             waitFor ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; });
             juce::Thread::sleep (300);
             xdotool ("key Up Return");
-            if (waitFor ([&] { return processor->getHistory().getNumSteps() == 1; }, 2000))
+            if (waitFor ([&] { return processor->instance.getHistory().getNumSteps() == 1; }, 2000))
                 return true;
             runOnMessageThread ([] { juce::PopupMenu::dismissAllActiveMenus(); });
         }
@@ -1612,15 +1612,15 @@ TEST (StandaloneWindow, ResetToDefaultStateIsOneStepThatKeepsTheScale)
 
             RumoProcessor fresh;
             ASSERT_TRUE (
-                fresh.setMicrotuning (testing_helpers::justScaleWithoutItsSixth(), juce::dontSendNotification).wasOk());
+                fresh.state.setMicrotuning (testing_helpers::justScaleWithoutItsSixth(), juce::dontSendNotification).wasOk());
             resetTo = stateOf (*processor);
             EXPECT_EQ (resetTo, stateOf (fresh)) << "a new instance's state, with the scale";
             EXPECT_EQ (processor->getCurrentProgram(), 0);
-            EXPECT_EQ (processor->getMicrotuning(), testing_helpers::justScaleWithoutItsSixth());
+            EXPECT_EQ (processor->state.getMicrotuning(), testing_helpers::justScaleWithoutItsSixth());
 
-            EXPECT_TRUE (processor->getHistory().undo());
+            EXPECT_TRUE (processor->instance.getHistory().undo());
             EXPECT_EQ (stateOf (*processor), edited) << "undone exactly";
-            EXPECT_TRUE (processor->getHistory().redo());
+            EXPECT_TRUE (processor->instance.getHistory().redo());
             EXPECT_EQ (stateOf (*processor), resetTo);
         });
     window.close();

@@ -325,16 +325,16 @@ TEST_F (RenderFixture, TheWindowsHitExportIsWhatRumoRenderWritesForTheSameSound)
 {
     auto processor = makePreparedProcessor (44100.0, 256);
     processor->setCurrentProgram (3);
-    processor->setSettings ({ Settings::VoiceMode::mono, 12 }, juce::dontSendNotification);
+    processor->state.setSettings ({ Settings::VoiceMode::mono, 12 }, juce::dontSendNotification);
 
-    EXPECT_EQ (HitExport (*processor, {}, "Smooth Slide").fileName(), "Smooth Slide C1.wav") << "before any note";
+    EXPECT_EQ (HitExport (processor->instance, {}, "Smooth Slide").fileName(), "Smooth Slide C1.wav") << "before any note";
 
     // The hit as the instance captured it.
     auto midi = noteOn (40, static_cast<juce::uint8> (90));
     juce::AudioBuffer<float> block (2, 256);
     processor->processBlock (block, midi);
-    ASSERT_TRUE (processor->getLastHit().pull());
-    const HitExport hit (*processor, processor->getLastHit().latest(), "Smooth Slide");
+    ASSERT_TRUE (processor->instance.getLastHit().pull());
+    const HitExport hit (processor->instance, processor->instance.getLastHit().latest(), "Smooth Slide");
     EXPECT_EQ (hit.fileName(), "Smooth Slide E1.wav");
 
     const auto exported = folder.getChildFile (hit.fileName());
@@ -362,7 +362,7 @@ TEST_F (RenderFixture, TheWindowsHitExportIsWhatRumoRenderWritesForTheSameSound)
 
     // Dragged out, into a folder of the instance's own that goes with it.
     juce::File dragged;
-    ASSERT_TRUE (hit.writeInto (processor->newTemporaryFolder(), dragged).wasOk());
+    ASSERT_TRUE (hit.writeInto (processor->instance.newTemporaryFolder(), dragged).wasOk());
     EXPECT_EQ (dragged.getFileName(), "Smooth Slide E1.wav");
     EXPECT_TRUE (dragged.isAChildOf (InstanceTempFolder::defaultRoot()));
     EXPECT_TRUE (identical (readWav (dragged), b));
@@ -374,14 +374,14 @@ TEST_F (RenderFixture, TheWindowsHitExportIsWhatRumoRenderWritesForTheSameSound)
 TEST_F (RenderFixture, AFactoryPresetChosenAfterALibrarySoundExportsWhatRumoRenderPlaysByItsName)
 {
     auto processor = makePreparedProcessor();
-    processor->loadLibrarySound (SoundLibrary::find ("Zap")->preset);
+    processor->state.loadLibrarySound (SoundLibrary::find ("Zap")->preset);
     processor->setCurrentProgram (0);
 
     auto midi = noteOn (36, static_cast<juce::uint8> (100));
     juce::AudioBuffer<float> block (2, 512);
     processor->processBlock (block, midi);
-    ASSERT_TRUE (processor->getLastHit().pull());
-    const HitExport hit (*processor, processor->getLastHit().latest(), "Classic 808");
+    ASSERT_TRUE (processor->instance.getLastHit().pull());
+    const HitExport hit (processor->instance, processor->instance.getLastHit().latest(), "Classic 808");
     EXPECT_EQ (hit.fileName(), "Classic 808 C1.wav");
     const auto exported = folder.getChildFile (hit.fileName());
     ASSERT_TRUE (hit.writeTo (exported).wasOk());
@@ -609,8 +609,8 @@ TEST_F (RenderFixture, AScaleAndItsMappingTuneTheJobAndNameItsFileAsItSounds)
 
     // The render plays what a processor with that scale plays, and not what one without it does.
     RumoProcessor processor;
-    processor.apply (job.sound);
-    ASSERT_TRUE (processor.setMicrotuning (scale, juce::dontSendNotification).wasOk());
+    processor.state.apply (job.sound);
+    ASSERT_TRUE (processor.state.setMicrotuning (scale, juce::dontSendNotification).wasOk());
     const auto rendered = offline::render (job);
     EXPECT_TRUE (identical (rendered, offline::render (processor, job.events, job.spec)));
     auto equalTempered = job;
