@@ -1,35 +1,9 @@
 #include "PluginEditor.h"
 
-#include "Presets.h"
 #include "state/Params.h"
-#include "state/Settings.h"
-#include "ui/LabeledKnob.h"
-#include "ui/Theme.h"
 #include "userfiles/UserSettings.h"
+#include "window/Backdrop.h"
 #include "window/Layout.h"
-
-LabeledCombo::LabeledCombo (juce::AudioProcessorValueTreeState& state,
-                            const juce::String& paramId,
-                            const juce::String& caption)
-{
-    label.setText (caption, juce::dontSendNotification);
-    label.setJustificationType (juce::Justification::centred);
-    peln::ui::styleCaption (label);
-    addAndMakeVisible (label);
-    addAndMakeVisible (combo);
-
-    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (state.getParameter (paramId)))
-        combo.addItemList (choice->choices, 1);
-
-    attachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (state, paramId, combo);
-}
-
-void LabeledCombo::resized()
-{
-    const auto c = std::min (getHeight(), 16);
-    label.setBounds (0, 0, getWidth(), c);
-    combo.setBounds (2, c + 18, std::max (0, getWidth() - 4), std::max (0, getHeight() - c - 26));
-}
 
 // Here rather than beside the processor, which then knows nothing of its window.
 juce::AudioProcessorEditor* RumoProcessor::createEditor() { return new RumoEditor (*this); }
@@ -153,28 +127,7 @@ std::unique_ptr<juce::Component> RumoEditor::makeControl (const Cell& cell)
     if (cell.isCombo)
         return std::make_unique<LabeledCombo> (parameters, cell.paramId, cell.caption);
 
-    auto knob = std::make_unique<peln::ui::LabeledKnob> (parameters, cell.paramId, cell.caption);
-
-    // A value typed into the knob's box is read by the same rule as every number
-    // from outside, a bare number in the unit the box shows; a wrong unit or a
-    // value out of range keeps the value and says why beside the knob.
-    const auto& spec = *Params::find (cell.paramId);
-    auto& slider = knob->slider;
-    slider.setDescription (spec.help);
-    slider.refusalPlace = this;
-    slider.readTyped = [&spec, &slider] (const juce::String& text) -> peln::ui::KnobSlider::Typed
-    {
-        const auto reading =
-            Params::read (spec, text, Params::BareNumber::asShownWith (static_cast<float> (slider.getValue())));
-        if (reading.ok())
-            return { reading.value, {} };
-        return { std::nullopt, reading.message };
-    };
-    slider.typingHint = spec.unit == Params::Unit::percent
-                            ? "Return types a value: a bare number is in % (60 is 60 %; rumo-render's --set "
-                              "reads 0.6 as 60 %)."
-                            : "Return types a value: a bare number is in the unit shown, or give one.";
-    return knob;
+    return makeParameterKnob (parameters, cell.paramId, cell.caption, this);
 }
 
 peln::ui::OpenDialog RumoEditor::dialogOpener()
@@ -257,32 +210,7 @@ void RumoEditor::showDialog (const juce::String& title,
 
 bool RumoEditor::scaleFits (int percent) const
 {
-    auto* top = getTopLevelComponent();
-    if (! isShowing() || top == nullptr || top->getPeer() == nullptr)
-        return true;
-
-    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (top->getScreenBounds());
-    if (display == nullptr)
-        return true;
-
-    // The host's own display scale comes on top of the window's.
-    const auto onScreen = getScreenBounds();
-    const auto hostScale = static_cast<double> (onScreen.getWidth()) / std::max (1, getWidth());
-    // What the window around adds inside itself (the Standalone's title bar and notice)
-    // scales with the editor; the window manager's frame does not.
-    const auto aroundAtScale = [&] (int around)
-    { return juce::roundToInt (around * percent / static_cast<double> (windowScale)); };
-    auto aroundX = aroundAtScale (top->getScreenBounds().getWidth() - onScreen.getWidth());
-    auto aroundY = aroundAtScale (top->getScreenBounds().getHeight() - onScreen.getHeight());
-    if (const auto frame = top->getPeer()->getFrameSizeIfPresent())
-    {
-        aroundX += (*frame).getLeftAndRight();
-        aroundY += (*frame).getTopAndBottom();
-    }
-
-    const auto width = juce::roundToInt (unscaledWidth * percent / 100 * hostScale) + aroundX;
-    const auto height = juce::roundToInt (unscaledHeight * percent / 100 * hostScale) + aroundY;
-    return width <= display->userArea.getWidth() && height <= display->userArea.getHeight();
+    return fitsOnScreen (*this, { unscaledWidth, unscaledHeight }, windowScale, percent);
 }
 
 void RumoEditor::setWindowScale (int percent) { applyScale (percent, true); }
@@ -348,53 +276,7 @@ juce::Rectangle<int> RumoEditor::layoutBounds() const
              juce::roundToInt (static_cast<float> (getHeight()) / scale) };
 }
 
-void RumoEditor::paintBackground (juce::Graphics& g) const
-{
-    const auto& theme = peln::ui::mutableTheme();
-    const auto bounds = layoutBounds();
-    const auto width = static_cast<float> (bounds.getWidth());
-
-    g.fillAll (theme.background);
-
-    g.setGradientFill (juce::ColourGradient (theme.secondary.withAlpha (static_cast<juce::uint8> (0x1a)),
-                                             width / 2.0f,
-                                             layout::glowCentreY,
-                                             theme.background.withAlpha (static_cast<juce::uint8> (0)),
-                                             width / 2.0f,
-                                             layout::glowEdgeY,
-                                             true));
-    g.fillRect (bounds);
-
-    // The words are the build's identity: the maker's mark is the first word of
-    // the company's name, the product's own name what follows it in the plug-in's.
-    const juce::String company (JucePlugin_Manufacturer);
-    const auto makerMark = company.upToFirstOccurrenceOf (" ", false, false);
-    const auto productName = juce::String (JucePlugin_Name).fromFirstOccurrenceOf (makerMark + " ", false, false);
-
-    g.setColour (theme.accent);
-    g.setFont (peln::ui::monoFont (theme.fontXS + 1.0f, true));
-    g.drawText (makerMark,
-                juce::Rectangle<float> (
-                    layout::textLeft, layout::makerMarkTop, layout::makerMarkWidth, layout::makerMarkHeight),
-                juce::Justification::left,
-                true);
-
-    g.setColour (theme.text);
-    g.setFont (peln::ui::sansFont (theme.fontXL, true));
-    g.drawText (
-        productName,
-        juce::Rectangle<float> (layout::textLeft, layout::productNameTop, layout::textWidth, layout::productNameHeight),
-        juce::Justification::left,
-        true);
-
-    g.setColour (theme.textDim);
-    g.setFont (peln::ui::sansFont (theme.fontXS + 1.0f, false));
-    g.drawText (
-        JucePlugin_Desc,
-        juce::Rectangle<float> (layout::textLeft, layout::descriptionTop, layout::textWidth, layout::descriptionHeight),
-        juce::Justification::left,
-        true);
-}
+void RumoEditor::paintBackground (juce::Graphics& g) const { paintBackdrop (g, layoutBounds()); }
 
 void RumoEditor::paint (juce::Graphics& g)
 {

@@ -10,6 +10,7 @@
 #include "ui/Tooltips.h"
 #include "window/ComputerKeys.h"
 #include "window/HitActions.h"
+#include "window/ParameterControls.h"
 #include "window/PresetBar.h"
 #include "window/ScaleButton.h"
 #include "window/SettingsBand.h"
@@ -18,24 +19,6 @@
 #include "window/XEventQueueWake.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
-
-// A caption over a combo box, bound to a choice parameter.
-class LabeledCombo : public juce::Component
-{
-public:
-    LabeledCombo (juce::AudioProcessorValueTreeState& state, const juce::String& paramId, const juce::String& caption);
-    ~LabeledCombo() override = default;
-
-    void resized() override;
-
-    juce::Label label;
-    juce::ComboBox combo;
-
-private:
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> attachment;
-
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LabeledCombo)
-};
 
 // The plug-in's window: header with the preset chooser and the output meter,
 // a knob per parameter, and the on-screen keyboard. Below the chooser sit the

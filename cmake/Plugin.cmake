@@ -121,9 +121,11 @@ add_library(peln_rumo OBJECT
     Source/ui/MeterComponent.cpp
     Source/ui/PelnLookAndFeel.cpp
     Source/ui/Tooltips.cpp
+    Source/window/Backdrop.cpp
     Source/window/ComputerKeys.cpp
     Source/window/HitActions.cpp
     Source/window/HitExport.cpp
+    Source/window/ParameterControls.cpp
     Source/window/PresetBar.cpp
     Source/window/ScaleButton.cpp
     Source/window/SettingsBand.cpp

@@ -34,3 +34,33 @@ void ScaleButton::showMenu()
                                 safeThis->onChoose (chosen);
                         });
 }
+
+bool fitsOnScreen (const juce::Component& editor, juce::Rectangle<int> unscaledSize, int shownPercent, int percent)
+{
+    const auto* top = editor.getTopLevelComponent();
+    if (! editor.isShowing() || top == nullptr || top->getPeer() == nullptr)
+        return true;
+
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (top->getScreenBounds());
+    if (display == nullptr)
+        return true;
+
+    // The host's own display scale comes on top of the window's.
+    const auto onScreen = editor.getScreenBounds();
+    const auto hostScale = static_cast<double> (onScreen.getWidth()) / std::max (1, editor.getWidth());
+    // What the window around adds inside itself (the Standalone's title bar and notice)
+    // scales with the editor; the window manager's frame does not.
+    const auto aroundAtScale = [&] (int around)
+    { return juce::roundToInt (around * percent / static_cast<double> (shownPercent)); };
+    auto aroundX = aroundAtScale (top->getScreenBounds().getWidth() - onScreen.getWidth());
+    auto aroundY = aroundAtScale (top->getScreenBounds().getHeight() - onScreen.getHeight());
+    if (const auto frame = top->getPeer()->getFrameSizeIfPresent())
+    {
+        aroundX += (*frame).getLeftAndRight();
+        aroundY += (*frame).getTopAndBottom();
+    }
+
+    const auto width = juce::roundToInt (unscaledSize.getWidth() * percent / 100 * hostScale) + aroundX;
+    const auto height = juce::roundToInt (unscaledSize.getHeight() * percent / 100 * hostScale) + aroundY;
+    return width <= display->userArea.getWidth() && height <= display->userArea.getHeight();
+}

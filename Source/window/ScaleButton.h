@@ -21,3 +21,9 @@ private:
 
     int shown = 100;
 };
+
+// Whether a window whose parts are laid out at unscaledSize, shown at percent,
+// fits the usable area of the screen the editor is on, with whatever the window
+// around it adds (a title bar, a frame, a notice); shownPercent is the scale it is
+// shown at now. Always while the editor is on no screen.
+bool fitsOnScreen (const juce::Component& editor, juce::Rectangle<int> unscaledSize, int shownPercent, int percent);

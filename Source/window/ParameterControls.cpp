@@ -1,0 +1,56 @@
+#include "window/ParameterControls.h"
+
+#include "state/Params.h"
+#include "ui/LabeledKnob.h"
+
+LabeledCombo::LabeledCombo (juce::AudioProcessorValueTreeState& state,
+                            const juce::String& paramId,
+                            const juce::String& caption)
+{
+    label.setText (caption, juce::dontSendNotification);
+    label.setJustificationType (juce::Justification::centred);
+    peln::ui::styleCaption (label);
+    addAndMakeVisible (label);
+    addAndMakeVisible (combo);
+
+    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (state.getParameter (paramId)))
+        combo.addItemList (choice->choices, 1);
+
+    attachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (state, paramId, combo);
+}
+
+void LabeledCombo::resized()
+{
+    const auto c = std::min (getHeight(), 16);
+    label.setBounds (0, 0, getWidth(), c);
+    combo.setBounds (2, c + 18, std::max (0, getWidth() - 4), std::max (0, getHeight() - c - 26));
+}
+
+std::unique_ptr<juce::Component> makeParameterKnob (juce::AudioProcessorValueTreeState& state,
+                                                    const juce::String& paramId,
+                                                    const juce::String& caption,
+                                                    juce::Component* refusalPlace)
+{
+    auto knob = std::make_unique<peln::ui::LabeledKnob> (state, paramId, caption);
+
+    // A value typed into the knob's box is read by the same rule as every number
+    // from outside, a bare number in the unit the box shows; a wrong unit or a
+    // value out of range keeps the value and says why beside the knob.
+    const auto& spec = *Params::find (paramId);
+    auto& slider = knob->slider;
+    slider.setDescription (spec.help);
+    slider.refusalPlace = refusalPlace;
+    slider.readTyped = [&spec, &slider] (const juce::String& text) -> peln::ui::KnobSlider::Typed
+    {
+        const auto reading =
+            Params::read (spec, text, Params::BareNumber::asShownWith (static_cast<float> (slider.getValue())));
+        if (reading.ok())
+            return { reading.value, {} };
+        return { std::nullopt, reading.message };
+    };
+    slider.typingHint = spec.unit == Params::Unit::percent
+                            ? "Return types a value: a bare number is in % (60 is 60 %; rumo-render's --set "
+                              "reads 0.6 as 60 %)."
+                            : "Return types a value: a bare number is in the unit shown, or give one.";
+    return knob;
+}

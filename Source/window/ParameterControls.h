@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+// A caption over a combo box, bound to a choice parameter.
+class LabeledCombo : public juce::Component
+{
+public:
+    LabeledCombo (juce::AudioProcessorValueTreeState& state, const juce::String& paramId, const juce::String& caption);
+    ~LabeledCombo() override = default;
+
+    void resized() override;
+
+    juce::Label label;
+    juce::ComboBox combo;
+
+private:
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> attachment;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LabeledCombo)
+};
+
+// The knob of a parameter, set up as the parameter is declared: its help, and a
+// value typed into its box read by the same rule as every number from outside; a
+// refusal is said over refusalPlace.
+std::unique_ptr<juce::Component> makeParameterKnob (juce::AudioProcessorValueTreeState& state,
+                                                    const juce::String& paramId,
+                                                    const juce::String& caption,
+                                                    juce::Component* refusalPlace);
