@@ -13,10 +13,10 @@
 class EditHistory : private juce::AudioProcessorParameter::Listener
 {
 public:
-    // Everything a step can change, as the processor holds it.
+    // Everything a step can change, as the instance holds it.
     struct Snapshot
     {
-        std::vector<float> values; // normalised, in the processor's parameter order
+        std::vector<float> values; // normalised, in the parameters' order
         Settings::Values settings;
         PresetSelection::Values selection; // what the chooser shows
         Microtuning microtuning;
