@@ -22,6 +22,25 @@ as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
+# apt-get as root, waiting while another package manager (an engineer's install, the
+# system's unattended upgrades) holds a lock of its: dpkg's with apt's own timeout;
+# the package lists' and the archives' (apt 2.6 waits for neither) by trying again.
+# PELN_APT_LOCK_SECONDS bounds the wait (default 20 minutes).
+apt_get() { # apt-get arguments...
+    local seconds="${PELN_APT_LOCK_SECONDS:-1200}" output
+    local deadline=$((SECONDS + seconds))
+    while true; do
+        if output="$(as_root env DEBIAN_FRONTEND=noninteractive apt-get -o "DPkg::Lock::Timeout=$seconds" "$@" 2>&1)"; then
+            echo "$output"
+            return 0
+        fi
+        echo "$output"
+        grep -q "^E: Could not get lock" <<< "$output" && [ "$SECONDS" -lt "$deadline" ] || return 1
+        echo "Another package manager holds its lock: trying again in 5 s" >&2
+        sleep 5
+    done
+}
+
 apt_updated=0
 
 # Installs whichever of the given packages are missing. The package manager's
@@ -36,8 +55,8 @@ install_packages() {
     echo "Installing Debian packages: ${missing[*]}"
     local log
     log="$(mktemp)"
-    if ! { [ "$apt_updated" = 1 ] || as_root apt-get update -q; } > "$log" 2>&1 ||
-        ! as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}" >> "$log" 2>&1; then
+    if ! { [ "$apt_updated" = 1 ] || apt_get update -q; } > "$log" 2>&1 ||
+        ! apt_get install -y -q "${missing[@]}" >> "$log" 2>&1; then
         cat "$log"
         rm -f "$log"
         echo "Installing ${missing[*]} failed" >&2
