@@ -196,37 +196,12 @@ quietly() { # command...
     rm -f "$log"
 }
 
-# SLEEF 3.5.1 from the windows-kit as a static MinGW library, in
-# build-windows-kit/sleef (once). Its build runs helper programs, which come from a
-# native build of the same tree. Two things its CMake gets wrong when cross-building
-# from Linux are set right in the unpacked copy: it appends the header's footer with
-# the Windows shell's `type` whenever the target is MinGW, and it does not see that
-# the header it configured is older than the helper that completes it.
-build_windows_sleef() {
-    local source="$windows_kit/windows-kit/sleef-3.5.1" native="$windows_kit/sleef-native" cross="$windows_kit/sleef-mingw"
-    [ ! -f "$windows_kit/sleef/lib/libsleef.a" ] || [ "$windows_kit/sleef/lib/libsleef.a" -ot "$windows_kit/.unpacked" ] || return 0
-    echo "Building SLEEF for Windows in $windows_kit/sleef"
-    sed -i 's/(MSVC OR MINGW AND WIN32)/(MSVC OR MINGW AND CMAKE_HOST_WIN32)/' "$source/src/libm/CMakeLists.txt"
-    local common=(-DBUILD_DFT=OFF -DBUILD_TESTS=OFF -DBUILD_GNUABI_LIBS=OFF -DSLEEF_SHOW_CONFIG=OFF
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-    rm -rf "$native" "$cross" "$windows_kit/sleef"
-    quietly cmake -S "$source" -B "$native" "${common[@]}"
-    quietly cmake --build "$native" --parallel "$jobs" --target mkrename mkalias mkdisp
-    quietly cmake -S "$source" -B "$cross" "${common[@]}" -DBUILD_SHARED_LIBS=OFF -DNATIVE_BUILD_DIR="$native" \
-        -DCMAKE_TOOLCHAIN_FILE="$repo_root/cmake/toolchains/mingw-w64-x86_64.cmake"
-    touch -d 2000-01-01 "$cross/include/sleef.h"
-    quietly cmake --build "$cross" --parallel "$jobs" --target sleef
-    mkdir -p "$windows_kit/sleef/include" "$windows_kit/sleef/lib"
-    cp "$cross/include/sleef.h" "$windows_kit/sleef/include/"
-    cp "$cross/lib/libsleef.a" "$windows_kit/sleef/lib/"
-}
-
-# The Windows artefacts in build-windows/: the VST3, the CLAP, the app and
-# rumo-render, and the tests' Windows programs when given "tests".
+# The Windows artefacts in build-windows/ (SLEEF built there first, from the
+# windows-kit's sources): the VST3, the CLAP, the app and rumo-render, and the
+# tests' Windows programs when given "tests".
 build_windows() { # [tests]
     install_packages "${build_packages[@]}" "${windows_packages[@]}"
     unpack_shared windows-kit.tar.xz "$windows_kit" > /dev/null || return 1
-    build_windows_sleef
     echo "Building the Windows VST3, CLAP, app and rumo-render in $windows_dir"
     configure windows
     local targets=(PelnRumo_VST3 PelnRumo_CLAP PelnRumo_Standalone RumoRender)
