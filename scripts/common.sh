@@ -78,7 +78,8 @@ export CCACHE_SLOPPINESS=time_macros
 export CCACHE_BASEDIR="$repo_root"
 export CCACHE_NOHASHDIR=1
 
-jobs="$(nproc 2>/dev/null || echo 2)"
+# How many jobs a build runs at once: every core, unless PELN_JOBS says (a shared machine).
+jobs="${PELN_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 # Configures a build tree from one of CMakePresets.json's presets; PELN_BUILD_DIR
 # moves the release and tests trees elsewhere. The Scala tuning library and the
@@ -150,20 +151,6 @@ project_version() {
     sed -n 's/^project(PelnRumo VERSION \([0-9.]*\).*/\1/p' "$repo_root/CMakeLists.txt"
 }
 
-# clap-info, built from the clap-kit into build-clap-info/ (once); prints its path.
-build_clap_info() {
-    local source="$repo_root/build-clap-kit/clap-kit/clap-info" into="$repo_root/build-clap-info" log
-    log="$(mktemp)"
-    if ! { cmake -S "$source" -B "$into" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-        -DCMAKE_C_COMPILER_LAUNCHER=ccache && cmake --build "$into" --parallel "$jobs"; } > "$log" 2>&1; then
-        cat "$log" >&2
-        rm -f "$log"
-        return 1
-    fi
-    rm -f "$log"
-    echo "$into/clap-info"
-}
-
 # The plug-in in every format and rumo-render, as installed and packaged.
 build_release() {
     install_packages "${build_packages[@]}"
@@ -179,10 +166,9 @@ windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 nsis zip)
 windows_kit="$repo_root/build-windows-kit"
 windows_dir="$repo_root/build-windows"
 
-# Quiet Wine, in a prefix of the build's own (made on first use), which never asks
-# to install Mono or Gecko.
+# Quiet Wine, which never asks to install Mono or Gecko (the Windows tests set the
+# same, with a prefix in their build tree).
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEPREFIX="${WINEPREFIX:-$windows_kit/wineprefix}"
 
 # Runs a command with its output in a log, shown only when it fails.
 quietly() { # command...
@@ -203,7 +189,7 @@ build_windows() { # [tests]
     install_packages "${build_packages[@]}" "${windows_packages[@]}"
     unpack_shared windows-kit.tar.xz "$windows_kit" > /dev/null || return 1
     echo "Building the Windows VST3, CLAP, app and rumo-render in $windows_dir"
-    configure windows
+    configure windows -DPELN_LINUX_TOOLS_DIR="$build_dir/tools"
     local targets=(PelnRumo_VST3 PelnRumo_CLAP PelnRumo_Standalone RumoRender)
     if [ "${1:-}" = tests ]; then targets+=(RumoWindowsHostTests); fi
     cmake --build "$windows_dir" --parallel "$jobs" --target "${targets[@]}"
