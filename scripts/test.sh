@@ -46,6 +46,10 @@ tests_of() { # preset...
 
 # The host tests of build/, which the MIDI-mapped VST3 and JUCE 8's bundles meet too.
 host_tests="$build_dir/tests/host/RumoHostTests_artefacts/Release/RumoHostTests"
+build_host_tests() {
+    configure tests
+    cmake --build "$build_dir" --parallel "$jobs" --target RumoHostTests
+}
 
 build_main() {
     echo "Building everything in $build_dir"
@@ -68,6 +72,7 @@ stage_host() { build_main && tests_of host && stage_vst3_midi_controllers; }
 # The VST3 built with MIDI-mapped parameters, through build/'s VST3 host tests: pitch
 # bend reaches it, and the host lists the mapped parameters after the others.
 stage_vst3_midi_controllers() {
+    build_host_tests
     echo "Building the VST3 with MIDI-mapped parameters in $repo_root/build-vst3-midi"
     configure vst3-midi-controllers -DPELN_HOST_TESTS_PROGRAM="$host_tests"
     cmake --build "$repo_root/build-vst3-midi" --parallel "$jobs" --target PelnRumo_VST3
@@ -82,6 +87,7 @@ stage_juce8() {
         skip_or_fail "the JUCE 8.0.4 stage: no juce-8.0.4.tar.xz in $shared_dir" || return 1
         return 0
     fi
+    build_host_tests
     echo "Building against JUCE 8.0.4 in $repo_root/build-juce8"
     configure juce8 -DPELN_HOST_TESTS_PROGRAM="$host_tests"
     local targets=(RumoTests RumoConcurrencyTests RumoJackOutputProbe PelnRumo_Standalone PelnRumo_VST3 PelnRumo_LV2)
@@ -93,7 +99,8 @@ stage_juce8() {
 # The unit tests again in a Debug build (clang) under AddressSanitizer and
 # UndefinedBehaviorSanitizer, with JUCE's leak detector switched on, and each fuzz
 # target for a short while from the same tree; then the concurrency tests under
-# ThreadSanitizer, fifty times over. PELN_SKIP_SANITIZERS=1 skips them in the full run.
+# ThreadSanitizer: the soaks once, the others fifty times over. PELN_SKIP_SANITIZERS=1
+# skips them in the full run.
 stage_sanitizers() {
     install_fuzz_packages
     echo "Building the unit tests and the fuzz targets under AddressSanitizer and UndefinedBehaviorSanitizer"
@@ -104,7 +111,7 @@ stage_sanitizers() {
     echo "Building the concurrency tests under ThreadSanitizer"
     configure tsan
     cmake --build "$repo_root/build-tsan" --parallel "$jobs" --target RumoConcurrencyTests
-    tests_of tsan
+    tests_of tsan-soak tsan
 }
 
 # The Windows build, cross-built with MinGW-w64 and run under Wine, held to the

@@ -20,8 +20,8 @@ using namespace testing_helpers;
 // opening and closing the editor and dragging its knobs. Under ThreadSanitizer
 // this shows the sharing is safe; in any build, that the three overlapped and left
 // the processor whole: finite audio, a state that reads back as it restores, a note
-// that sounds.
-TEST (Concurrency, AudioHostAndMessageThreadsShareTheProcessorSafely)
+// that sounds. A soak of seconds, run once where the others run over and over.
+TEST (ConcurrencySoak, AudioHostAndMessageThreadsShareTheProcessorSafely)
 {
     auto processor = makePreparedProcessor (48000.0, 256);
     std::atomic<bool> running{ true };
