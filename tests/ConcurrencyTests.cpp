@@ -18,13 +18,16 @@ using namespace testing_helpers;
 // The threads a host runs at once: the audio thread processing, another thread
 // switching programs and saving and restoring state, and the message thread
 // opening and closing the editor and dragging its knobs. Under ThreadSanitizer
-// this shows the sharing is safe; anywhere it shows nothing breaks.
-TEST (Concurrency, AudioHostAndMessageThreadsShareTheProcessorSafely)
+// this shows the sharing is safe; in any build, that the three overlapped and left
+// the processor whole: finite audio, a state that reads back as it restores, a note
+// that sounds. A soak of seconds, run once where the others run over and over.
+TEST (ConcurrencySoak, AudioHostAndMessageThreadsShareTheProcessorSafely)
 {
     auto processor = makePreparedProcessor (48000.0, 256);
     std::atomic<bool> running{ true };
     std::atomic<int> blocks{ 0 };
     std::atomic<bool> audioWasSane{ true };
+    std::atomic<int> hostCycles{ 0 };
 
     std::thread audio (
         [&]
@@ -51,6 +54,7 @@ TEST (Concurrency, AudioHostAndMessageThreadsShareTheProcessorSafely)
                 processor->getStateInformation (state);
                 processor->setStateInformation (state.getData(), (int) state.getSize());
                 (void) processor->getCurrentProgram();
+                ++hostCycles;
             }
         });
 
@@ -83,17 +87,36 @@ TEST (Concurrency, AudioHostAndMessageThreadsShareTheProcessorSafely)
     host.join();
 
     EXPECT_GT (blocks.load(), 10);
+    EXPECT_GT (hostCycles.load(), 0) << "the host's thread ran beside the editors";
     EXPECT_TRUE (audioWasSane);
+    EXPECT_EQ (processor->getActiveEditor(), nullptr);
+
+    juce::MemoryBlock state, again;
+    processor->getStateInformation (state);
+    auto restored = makePreparedProcessor (48000.0, 256);
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+    restored->getStateInformation (again);
+    EXPECT_EQ (again, state) << "the state left behind restores as it reads";
+
+    juce::AudioBuffer<float> buffer (2, 2048);
+    buffer.clear();
+    auto note = noteOn (36);
+    processor->processBlock (buffer, note);
+    EXPECT_TRUE (allFinite (buffer));
+    EXPECT_GT (buffer.getMagnitude (0, 0, 2048), 0.01f) << "a note after it all sounds";
 }
 
 // The host's values told on the message thread while a host's thread applies
 // programs and another restores states: under ThreadSanitizer this shows the
-// counts and the lock they share race on nothing.
+// counts and the lock they share race on nothing; in any build, that the three
+// overlapped and the counts came out whole, so a program chosen after them all is
+// told to the host.
 TEST (Concurrency, TellingTheHostMeetsProgramsAndRestoresSafely)
 {
     fake_host::ThreeValues processor;
     HostValueRefresh refresh (processor);
     std::atomic<bool> running{ true };
+    std::atomic<int> programsChosen{ 0 }, restoresDone{ 0 };
 
     std::thread programs (
         [&]
@@ -102,21 +125,31 @@ TEST (Concurrency, TellingTheHostMeetsProgramsAndRestoresSafely)
             {
                 processor.set ({ 0.1f, 0.2f, static_cast<float> (i % 10) / 10.0f });
                 refresh.valuesChanged();
+                ++programsChosen;
             }
         });
     std::thread restores (
         [&]
         {
             for (int i = 0; running; ++i)
+            {
                 refresh.restoreState ([&] { processor.set ({ 0.7f, 0.8f, static_cast<float> (i % 10) / 10.0f }); });
+                ++restoresDone;
+            }
         });
 
-    for (int turn = 0; turn < 20000; ++turn)
+    for (int turn = 0; turn < 20000 || programsChosen == 0 || restoresDone == 0; ++turn)
         refresh.tellIfDue();
 
     running = false;
     programs.join();
     restores.join();
+
+    fake_host::FakeHost host (processor);
+    fake_host::chooseProgram (processor, refresh, fake_host::Thread::other, { 0.3f, 0.6f, 0.9f });
+    refresh.tellIfDue();
+    EXPECT_EQ (host.shown, processor.values());
+    EXPECT_GT (host.toldOnMessageThread.load(), 0);
 }
 
 // A host that restores a state on its own thread while holding a lock of its
