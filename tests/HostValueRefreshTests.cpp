@@ -123,8 +123,10 @@ TEST_F (Refresh, ARestoresNotificationsMayRestoreChooseOrTakeATurn)
         { "a turn", [&] { refresh.tellIfDue(); } },
     };
 
-    for (const auto& [name, callFromInside] : callsFromInside)
+    for (const auto& entry : callsFromInside)
     {
+        const auto* name = entry.first;
+        const auto& callFromInside = entry.second;
         chooseProgram (processor, refresh, Thread::other, { 0.9f, 0.9f, 0.9f });
         bool called = false;
         host.whenTold = [&] (int)
