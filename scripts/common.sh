@@ -22,6 +22,25 @@ as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
+# apt-get as root, waiting while another package manager (an engineer's install, the
+# system's unattended upgrades) holds a lock of its: dpkg's with apt's own timeout;
+# the package lists' and the archives' (apt 2.6 waits for neither) by trying again.
+# PELN_APT_LOCK_SECONDS bounds the wait (default 20 minutes).
+apt_get() { # apt-get arguments...
+    local seconds="${PELN_APT_LOCK_SECONDS:-1200}" output
+    local deadline=$((SECONDS + seconds))
+    while true; do
+        if output="$(as_root env DEBIAN_FRONTEND=noninteractive apt-get -o "DPkg::Lock::Timeout=$seconds" "$@" 2>&1)"; then
+            echo "$output"
+            return 0
+        fi
+        echo "$output"
+        grep -q "^E: Could not get lock" <<< "$output" && [ "$SECONDS" -lt "$deadline" ] || return 1
+        echo "Another package manager holds its lock: trying again in 5 s" >&2
+        sleep 5
+    done
+}
+
 apt_updated=0
 
 # Installs whichever of the given packages are missing. The package manager's
@@ -36,8 +55,8 @@ install_packages() {
     echo "Installing Debian packages: ${missing[*]}"
     local log
     log="$(mktemp)"
-    if ! { [ "$apt_updated" = 1 ] || as_root apt-get update -q; } > "$log" 2>&1 ||
-        ! as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}" >> "$log" 2>&1; then
+    if ! { [ "$apt_updated" = 1 ] || apt_get update -q; } > "$log" 2>&1 ||
+        ! apt_get install -y -q "${missing[@]}" >> "$log" 2>&1; then
         cat "$log"
         rm -f "$log"
         echo "Installing ${missing[*]} failed" >&2
@@ -59,7 +78,8 @@ export CCACHE_SLOPPINESS=time_macros
 export CCACHE_BASEDIR="$repo_root"
 export CCACHE_NOHASHDIR=1
 
-jobs="$(nproc 2>/dev/null || echo 2)"
+# How many jobs a build runs at once: every core, unless PELN_JOBS says (a shared machine).
+jobs="${PELN_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 # Configures a build tree from one of CMakePresets.json's presets; PELN_BUILD_DIR
 # moves the release and tests trees elsewhere. The Scala tuning library and the
@@ -131,20 +151,6 @@ project_version() {
     sed -n 's/^project(PelnRumo VERSION \([0-9.]*\).*/\1/p' "$repo_root/CMakeLists.txt"
 }
 
-# clap-info, built from the clap-kit into build-clap-info/ (once); prints its path.
-build_clap_info() {
-    local source="$repo_root/build-clap-kit/clap-kit/clap-info" into="$repo_root/build-clap-info" log
-    log="$(mktemp)"
-    if ! { cmake -S "$source" -B "$into" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-        -DCMAKE_C_COMPILER_LAUNCHER=ccache && cmake --build "$into" --parallel "$jobs"; } > "$log" 2>&1; then
-        cat "$log" >&2
-        rm -f "$log"
-        return 1
-    fi
-    rm -f "$log"
-    echo "$into/clap-info"
-}
-
 # The plug-in in every format and rumo-render, as installed and packaged.
 build_release() {
     install_packages "${build_packages[@]}"
@@ -160,10 +166,9 @@ windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 nsis zip)
 windows_kit="$repo_root/build-windows-kit"
 windows_dir="$repo_root/build-windows"
 
-# Quiet Wine, in a prefix of the build's own (made on first use), which never asks
-# to install Mono or Gecko.
+# Quiet Wine, which never asks to install Mono or Gecko (the Windows tests set the
+# same, with a prefix in their build tree).
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEPREFIX="${WINEPREFIX:-$windows_kit/wineprefix}"
 
 # Runs a command with its output in a log, shown only when it fails.
 quietly() { # command...
@@ -177,39 +182,14 @@ quietly() { # command...
     rm -f "$log"
 }
 
-# SLEEF 3.5.1 from the windows-kit as a static MinGW library, in
-# build-windows-kit/sleef (once). Its build runs helper programs, which come from a
-# native build of the same tree. Two things its CMake gets wrong when cross-building
-# from Linux are set right in the unpacked copy: it appends the header's footer with
-# the Windows shell's `type` whenever the target is MinGW, and it does not see that
-# the header it configured is older than the helper that completes it.
-build_windows_sleef() {
-    local source="$windows_kit/windows-kit/sleef-3.5.1" native="$windows_kit/sleef-native" cross="$windows_kit/sleef-mingw"
-    [ ! -f "$windows_kit/sleef/lib/libsleef.a" ] || [ "$windows_kit/sleef/lib/libsleef.a" -ot "$windows_kit/.unpacked" ] || return 0
-    echo "Building SLEEF for Windows in $windows_kit/sleef"
-    sed -i 's/(MSVC OR MINGW AND WIN32)/(MSVC OR MINGW AND CMAKE_HOST_WIN32)/' "$source/src/libm/CMakeLists.txt"
-    local common=(-DBUILD_DFT=OFF -DBUILD_TESTS=OFF -DBUILD_GNUABI_LIBS=OFF -DSLEEF_SHOW_CONFIG=OFF
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-    rm -rf "$native" "$cross" "$windows_kit/sleef"
-    quietly cmake -S "$source" -B "$native" "${common[@]}"
-    quietly cmake --build "$native" --parallel "$jobs" --target mkrename mkalias mkdisp
-    quietly cmake -S "$source" -B "$cross" "${common[@]}" -DBUILD_SHARED_LIBS=OFF -DNATIVE_BUILD_DIR="$native" \
-        -DCMAKE_TOOLCHAIN_FILE="$repo_root/cmake/toolchains/mingw-w64-x86_64.cmake"
-    touch -d 2000-01-01 "$cross/include/sleef.h"
-    quietly cmake --build "$cross" --parallel "$jobs" --target sleef
-    mkdir -p "$windows_kit/sleef/include" "$windows_kit/sleef/lib"
-    cp "$cross/include/sleef.h" "$windows_kit/sleef/include/"
-    cp "$cross/lib/libsleef.a" "$windows_kit/sleef/lib/"
-}
-
-# The Windows artefacts in build-windows/: the VST3, the CLAP, the app and
-# rumo-render, and the tests' Windows programs when given "tests".
+# The Windows artefacts in build-windows/ (SLEEF built there first, from the
+# windows-kit's sources): the VST3, the CLAP, the app and rumo-render, and the
+# tests' Windows programs when given "tests".
 build_windows() { # [tests]
     install_packages "${build_packages[@]}" "${windows_packages[@]}"
     unpack_shared windows-kit.tar.xz "$windows_kit" > /dev/null || return 1
-    build_windows_sleef
     echo "Building the Windows VST3, CLAP, app and rumo-render in $windows_dir"
-    configure windows
+    configure windows -DPELN_LINUX_TOOLS_DIR="$build_dir/tools"
     local targets=(PelnRumo_VST3 PelnRumo_CLAP PelnRumo_Standalone RumoRender)
     if [ "${1:-}" = tests ]; then targets+=(RumoWindowsHostTests); fi
     cmake --build "$windows_dir" --parallel "$jobs" --target "${targets[@]}"

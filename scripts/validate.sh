@@ -2,21 +2,21 @@
 # Runs the outside validators on a built VST3 bundle: Steinberg's validator (its
 # extensive suite), then pluginval at strictness 10 with its editor tests on a
 # virtual display, then pluginval in random test orders for a set of seeds. Any
-# failure fails. Without the validators' archive it says so and passes, or fails
-# when CI is set.
+# failure fails. Without the validators' archive it says so and passes (exits with
+# PELN_SKIPPED_STATUS, which CTest reads as a skip), or fails when CI is set.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 bundle="${1:?usage: validate.sh PATH/PELN\ RUMO.vst3}"
 if ! validators="$(unpack_shared plugin-validators.tar.xz "$repo_root/build-validators")"; then
     skip_or_fail "the VST3 validators: no plugin-validators.tar.xz in $shared_dir" || exit 1
-    exit 0
+    exit "${PELN_SKIPPED_STATUS:-0}"
 fi
 bin="$validators/plugin-validators/bin"
 
 # Orders that once failed, and more; each run takes about a second.
 # PELN_VALIDATE_SEEDS replaces them ("0x1 0x2 ...").
-seeds=(0x777 0x2a 0x333b4f0 0xbeef 0x5eed 0x1234 0x1 0x2 0x3 0x10 0x99 0xabc 0xdead 0xf00d 0x7777 0x31337 0x4242)
+seeds=(0x777 0x2a 0x333b4f0 0xbeef 0x5eed 0x1234 0x1 0x2 0x3 0x10 0x99 0xabc 0xdead 0xf00d 0x7777 0x31337 0x4242 0x600d)
 if [ -n "${PELN_VALIDATE_SEEDS:-}" ]; then
     read -r -a seeds <<< "$PELN_VALIDATE_SEEDS"
 fi

@@ -10,21 +10,27 @@
 #include <functional>
 #include <future>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace testing_helpers;
 
 // The threads a host runs at once: the audio thread processing, another thread
 // switching programs and saving and restoring state, and the message thread
 // opening and closing the editor and dragging its knobs. Under ThreadSanitizer
-// this shows the sharing is safe; anywhere it shows nothing breaks.
-TEST (Concurrency, AudioHostAndMessageThreadsShareTheProcessorSafely)
+// this shows the sharing is safe; in any build, that the three overlapped and left
+// the processor whole: finite audio, a state that reads back as it restores, a note
+// that sounds. A soak of seconds, run once where the others run over and over.
+TEST (ConcurrencySoak, AudioHostAndMessageThreadsShareTheProcessorSafely)
 {
     auto processor = makePreparedProcessor (48000.0, 256);
     std::atomic<bool> running{ true };
     std::atomic<int> blocks{ 0 };
     std::atomic<bool> audioWasSane{ true };
+    std::atomic<int> hostCycles{ 0 };
 
     std::thread audio (
         [&]
@@ -51,6 +57,7 @@ TEST (Concurrency, AudioHostAndMessageThreadsShareTheProcessorSafely)
                 processor->getStateInformation (state);
                 processor->setStateInformation (state.getData(), (int) state.getSize());
                 (void) processor->getCurrentProgram();
+                ++hostCycles;
             }
         });
 
@@ -83,17 +90,36 @@ TEST (Concurrency, AudioHostAndMessageThreadsShareTheProcessorSafely)
     host.join();
 
     EXPECT_GT (blocks.load(), 10);
+    EXPECT_GT (hostCycles.load(), 0) << "the host's thread ran beside the editors";
     EXPECT_TRUE (audioWasSane);
+    EXPECT_EQ (processor->getActiveEditor(), nullptr);
+
+    juce::MemoryBlock state, again;
+    processor->getStateInformation (state);
+    auto restored = makePreparedProcessor (48000.0, 256);
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+    restored->getStateInformation (again);
+    EXPECT_EQ (again, state) << "the state left behind restores as it reads";
+
+    juce::AudioBuffer<float> buffer (2, 2048);
+    buffer.clear();
+    auto note = noteOn (36);
+    processor->processBlock (buffer, note);
+    EXPECT_TRUE (allFinite (buffer));
+    EXPECT_GT (buffer.getMagnitude (0, 0, 2048), 0.01f) << "a note after it all sounds";
 }
 
 // The host's values told on the message thread while a host's thread applies
 // programs and another restores states: under ThreadSanitizer this shows the
-// counts and the lock they share race on nothing.
+// counts and the lock they share race on nothing; in any build, that the three
+// overlapped and the counts came out whole, so a program chosen after them all is
+// told to the host.
 TEST (Concurrency, TellingTheHostMeetsProgramsAndRestoresSafely)
 {
     fake_host::ThreeValues processor;
     HostValueRefresh refresh (processor);
     std::atomic<bool> running{ true };
+    std::atomic<int> programsChosen{ 0 }, restoresDone{ 0 };
 
     std::thread programs (
         [&]
@@ -102,21 +128,31 @@ TEST (Concurrency, TellingTheHostMeetsProgramsAndRestoresSafely)
             {
                 processor.set ({ 0.1f, 0.2f, static_cast<float> (i % 10) / 10.0f });
                 refresh.valuesChanged();
+                ++programsChosen;
             }
         });
     std::thread restores (
         [&]
         {
             for (int i = 0; running; ++i)
+            {
                 refresh.restoreState ([&] { processor.set ({ 0.7f, 0.8f, static_cast<float> (i % 10) / 10.0f }); });
+                ++restoresDone;
+            }
         });
 
-    for (int turn = 0; turn < 20000; ++turn)
+    for (int turn = 0; turn < 20000 || programsChosen == 0 || restoresDone == 0; ++turn)
         refresh.tellIfDue();
 
     running = false;
     programs.join();
     restores.join();
+
+    fake_host::FakeHost host (processor);
+    fake_host::chooseProgram (processor, refresh, fake_host::Thread::other, { 0.3f, 0.6f, 0.9f });
+    refresh.tellIfDue();
+    EXPECT_EQ (host.shown, processor.values());
+    EXPECT_GT (host.toldOnMessageThread.load(), 0);
 }
 
 // A host that restores a state on its own thread while holding a lock of its
@@ -276,4 +312,109 @@ TEST (Concurrency, AStateReadOffTheMessageThreadWaitsForTheTellingOrARestoreAndN
     fake_host::chooseProgram (processor, refresh, fake_host::Thread::other, { 0.9f, 0.8f, 0.7f });
     EXPECT_GT (readElsewhere ([] {}), 0) << "told before the reader went on";
     EXPECT_EQ (host.shown, processor.values());
+}
+
+// A host that destroys the instance on its thread holding a lock of its own, while
+// the message thread tells the host's listeners, which take that lock: from the
+// first value told (the listener waits inside the telling's call) or from the
+// second (the telling may be between two calls). The instance goes without
+// waiting for the listener, and the telling makes no call after it. Waiting for the
+// telling deadlocks here; a deadlock aborts the run, naming it.
+TEST (Concurrency, DestroyingTheInstanceUnderTheHostsLockWaitsForNoTelling)
+{
+    for (const int lockedFromCall : { 1, 2 })
+    {
+        fake_host::ThreeValues processor;
+        fake_host::FakeHost host (processor);
+        auto refresh = std::make_unique<HostValueRefresh> (processor);
+        std::mutex hostLock;
+        std::atomic<bool> hostLocked{ false }, destroyed{ false };
+        std::atomic<int> calls{ 0 };
+
+        fake_host::chooseProgram (processor, *refresh, fake_host::Thread::other, { 0.9f, 0.8f, 0.7f });
+
+        static thread_local bool telling = false;
+        host.whenTold = [&] (int)
+        {
+            if (telling && ++calls >= lockedFromCall)
+            {
+                const std::lock_guard<std::mutex> lock (hostLock);
+            }
+        };
+
+        auto finished = std::async (std::launch::async,
+                                    [&]
+                                    {
+                                        auto* told = refresh.get();
+                                        std::thread destroyer (
+                                            [&]
+                                            {
+                                                const std::lock_guard<std::mutex> lock (hostLock);
+                                                hostLocked = true;
+                                                while (calls == 0)
+                                                    std::this_thread::yield();
+                                                refresh.reset();
+                                                destroyed = true;
+                                            });
+                                        while (! hostLocked)
+                                            std::this_thread::yield();
+
+                                        std::thread teller (
+                                            [&]
+                                            {
+                                                telling = true;
+                                                told->tellIfDue();
+                                            });
+                                        teller.join();
+                                        destroyer.join();
+                                    });
+
+        if (finished.wait_for (std::chrono::seconds (20)) != std::future_status::ready)
+        {
+            std::cerr << "deadlock: the instance's going waits for the telling, the telling for the host's lock"
+                      << std::endl;
+            std::abort();
+        }
+        EXPECT_TRUE (destroyed);
+        EXPECT_LE (calls.load(), lockedFromCall) << "a call to the host after the instance went";
+    }
+}
+
+// A host that restores a state on one thread while a listener of that restore
+// waits for a restore on another of its threads: neither holds a lock of ours
+// while the host's listeners run, so both go through. (The other restore sets the
+// values the first has set already: the framework holds a parameter's own lock
+// while it tells that parameter's listeners.) Restores kept one at a time deadlock
+// here; a deadlock aborts the run, naming it.
+TEST (Concurrency, ARestoreHoldsNoLockAnotherRestoreNeeds)
+{
+    fake_host::ThreeValues processor;
+    fake_host::FakeHost host (processor);
+    HostValueRefresh refresh (processor);
+
+    static thread_local bool firstRestore = false;
+    bool waitedForTheOther = false;
+    host.whenTold = [&] (int index)
+    {
+        if (firstRestore && index == 2 && ! std::exchange (waitedForTheOther, true))
+            std::thread ([&] { refresh.restoreState ([&] { processor.set ({ 0.6f, 0.6f }); }); }).join();
+    };
+
+    auto finished = std::async (std::launch::async,
+                                [&]
+                                {
+                                    firstRestore = true;
+                                    refresh.restoreState ([&] { processor.set ({ 0.2f, 0.3f, 0.4f }); });
+                                });
+
+    if (finished.wait_for (std::chrono::seconds (20)) != std::future_status::ready)
+    {
+        std::cerr << "deadlock: the first restore's listener waits for the second, the second for the first's lock"
+                  << std::endl;
+        std::abort();
+    }
+    EXPECT_TRUE (waitedForTheOther);
+    const std::vector<float> eachRestoresValuesInOrder{ 0.6f, 0.6f, 0.4f };
+    for (size_t i = 0; i < eachRestoresValuesInOrder.size(); ++i)
+        EXPECT_NEAR (processor.values()[i], eachRestoresValuesInOrder[i], 1.0e-6f) << i;
 }

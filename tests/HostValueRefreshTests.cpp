@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <utility>
+#include <vector>
 
 using namespace fake_host;
 
@@ -101,5 +104,105 @@ TEST_F (Refresh, AStateReadFromInsideARestoreIsAnswered)
     host.restore (refresh, { 0.2f, 0.3f, 0.4f });
     EXPECT_TRUE (read);
     EXPECT_TRUE (answered);
+    EXPECT_EQ (host.shown, processor.values());
+}
+
+// The host may call in again from inside a restore's notifications, on the
+// restoring thread: nothing there waits on itself, and the host ends with the values.
+TEST_F (Refresh, ARestoresNotificationsMayRestoreChooseOrTakeATurn)
+{
+    const std::vector<std::pair<const char*, std::function<void()>>> callsFromInside{
+        { "a restore", [&] { refresh.restoreState (
+                                 [&] {
+                                     processor.set ({ 0.6f, 0.6f, 0.6f });
+                                 }); } },
+        { "a program",
+          [&] {
+              chooseProgram (processor, refresh, Thread::message, { 0.5f, 0.5f, 0.5f });
+          } },
+        { "a turn", [&] { refresh.tellIfDue(); } },
+    };
+
+    for (const auto& entry : callsFromInside)
+    {
+        const auto* name = entry.first;
+        const auto& callFromInside = entry.second;
+        chooseProgram (processor, refresh, Thread::other, { 0.9f, 0.9f, 0.9f });
+        bool called = false;
+        host.whenTold = [&] (int)
+        {
+            if (host.restoring && ! std::exchange (called, true))
+                callFromInside();
+        };
+        host.restore (refresh, { 0.2f, 0.3f, 0.4f });
+        host.whenTold = nullptr;
+
+        refresh.tellIfDue();
+        EXPECT_TRUE (called) << name;
+        EXPECT_EQ (host.shown, processor.values()) << name;
+    }
+}
+
+// A host may destroy the instance from inside a listener the telling calls: the
+// telling stops there, and tells nothing of the instance it no longer has.
+TEST (RefreshGoing, DestroyedFromInsideItsOwnTellingItTellsNoMore)
+{
+    ThreeValues processor;
+    FakeHost host (processor);
+    auto refresh = std::make_unique<HostValueRefresh> (processor);
+    chooseProgram (processor, *refresh, Thread::other, { 0.9f, 0.8f, 0.7f });
+
+    int told = 0;
+    host.whenTold = [&] (int)
+    {
+        ++told;
+        refresh.reset();
+    };
+    auto* telling = refresh.get();
+    telling->tellIfDue();
+
+    EXPECT_EQ (refresh, nullptr);
+    EXPECT_EQ (told, 1);
+}
+
+// A reader off the message thread whose message thread never comes round returns
+// after the bound, unanswered, and does not wait again until the message thread has
+// told; then it waits again, woken by the telling.
+TEST_F (Refresh, AReaderWaitsForAMessageThreadThatNeverAnswersOnceAtMost)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto readElsewhere = [&]
+    {
+        bool told = true;
+        const auto start = Clock::now();
+        std::thread ([&] { told = refresh.tellBeforeReading(); }).join();
+        return std::make_pair (told, Clock::now() - start);
+    };
+    const auto bound = std::chrono::milliseconds (HostValueRefresh::maxReaderWaitMs);
+
+    chooseProgram (processor, refresh, Thread::other, { 0.9f, 0.8f, 0.7f });
+    const auto [toldFirst, firstWait] = readElsewhere();
+    EXPECT_FALSE (toldFirst);
+    EXPECT_GE (firstWait, bound);
+
+    const auto [toldAgain, secondWait] = readElsewhere();
+    EXPECT_FALSE (toldAgain);
+    EXPECT_LT (secondWait, bound) << "not waited for again";
+
+    refresh.tellIfDue();
+    EXPECT_EQ (host.shown, processor.values()) << "told at the message thread's turn, however late";
+
+    chooseProgram (processor, refresh, Thread::other, { 0.1f, 0.2f, 0.3f });
+    std::atomic<bool> done{ false }, told{ false };
+    std::thread reader (
+        [&]
+        {
+            told = refresh.tellBeforeReading();
+            done = true;
+        });
+    while (! done)
+        refresh.tellIfDue();
+    reader.join();
+    EXPECT_TRUE (told) << "waited for again once the message thread told";
     EXPECT_EQ (host.shown, processor.values());
 }

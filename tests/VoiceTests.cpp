@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <map>
 
 namespace
 {
@@ -67,14 +69,37 @@ TEST (ToneFilter, CutoffIsClampedTo20HzAndJustBelowNyquist)
     EXPECT_TRUE (std::isfinite (high.getCoefficients().a1));
 }
 
-TEST (VoicePitch, EveryNoteStartsAtTheEqualTemperedFrequencyBitForBit)
-{
-    // The voice takes its pitch from the framework; the sound depends on it
-    // matching 440 × 2^((n - 69) / 12) in double to the last bit.
-    for (int note = 0; note < 128; ++note)
-        EXPECT_EQ (juce::MidiMessage::getMidiNoteInHertz (note), 440.0 * std::pow (2.0, (note - 69) / 12.0)) << note;
+// The pitch the voice starts a note at, read from its lane.
+using VoicePitch = VoiceFixture;
 
-    EXPECT_NEAR (juce::MidiMessage::getMidiNoteInHertz (36), 65.40639, 1.0e-5);
+TEST_F (VoicePitch, EveryNoteStartsAtTheEqualTemperedFrequencyBitForBit)
+{
+    // 440 × 2^((n - 69) / 12), on the portable kernels so that every build starts a
+    // note at the same double: within their rounding of the exact value for every
+    // note, and bit for bit where the C library's pow rounds otherwise (glibc and
+    // the Windows runtime differ there). Without glide a note starts at its target.
+    const std::map<int, double> pinned{ { 3, 0x1.3720820155763p+3 },
+                                        { 36, 0x1.05a0250c2b956p+6 },
+                                        { 69, 440.0 },
+                                        { 90, 0x1.71fe927ca0deap+10 },
+                                        { 99, 0x1.3720820155763p+11 } };
+    glide = 0.0f;
+    for (int note = 0; note < 128; ++note)
+    {
+        synth.noteOn (1, note, 1.0f);
+        const auto freq = bank.getLanes().freq[0];
+        EXPECT_EQ (bank.getLanes().target[0], freq) << note;
+
+        // Exact for the exponent as a double: what the kernels round is their own.
+        const auto exact = 440.0L * std::exp2l (static_cast<long double> ((note - 69) / 12.0));
+        const auto ulp = static_cast<long double> (std::nextafter (freq, 1.0e9) - freq);
+        EXPECT_LE (std::abs (static_cast<long double> (freq) - exact), 1.5L * ulp) << note;
+        if (const auto it = pinned.find (note); it != pinned.end())
+        {
+            EXPECT_EQ (freq, it->second) << note;
+        }
+        synth.allNotesOff (0, false);
+    }
 }
 
 TEST_F (VoiceFixture, WorkedExampleNote36AtFullVelocity)

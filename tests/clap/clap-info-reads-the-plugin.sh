@@ -3,12 +3,18 @@
 # plug-in with the descriptor as set, the seven parameters and nothing the
 # framework adds, no audio input and one stereo output, one note port taking CLAP
 # note events and MIDI.
+#
+#   clap-info-reads-the-plugin.sh CLAP VERSION CLAP-INFO [ARGUMENT...]
+#
+# The command that runs clap-info comes last, whole: under Wine it is
+# `wine clap-info.exe`, and the CLAP is named as Windows sees it (Z:/...).
 set -euo pipefail
-clap_info="$1" clap="$2" version="$3"
+clap="$1" version="$2"
+shift 2
 
 json="$(mktemp)"
 trap 'rm -f "$json"' EXIT
-"$clap_info" "$clap" > "$json"
+"$@" "$clap" > "$json"
 
 python3 - "$json" "$version" <<'PY'
 import json, sys

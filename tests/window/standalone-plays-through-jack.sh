@@ -7,9 +7,23 @@ app="$1"
 probe="$2"
 
 work="$(mktemp -d)"
-# One name every run: a server that an aborted run left behind is replaced, where
-# new names would fill JACK's table of servers.
-export JACK_DEFAULT_SERVER="peln-rumo-test"
+# A server name of this run's own, so that runs at once on one machine each play to
+# their own: the first of four names no other run holds (a lock held as long as this
+# run or anything it started lives). Never a new name per run: JACK's table holds
+# eight servers, and a run ended by a signal leaves its name's entry there until a
+# server of that name starts again (eight fresh names killed so filled the table).
+for number in 0 1 2 3; do
+    exec {name_lock}> "${TMPDIR:-/tmp}/peln-rumo-test-jack-$number.lock"
+    if flock -n "$name_lock"; then
+        export JACK_DEFAULT_SERVER="peln-rumo-test-$number"
+        break
+    fi
+    exec {name_lock}>&-
+done
+if [ -z "${JACK_DEFAULT_SERVER:-}" ]; then
+    echo "four runs of this test hold every JACK server name it uses"
+    exit 1
+fi
 export PELN_RUMO_SETTINGS_FILE="$work/PELN RUMO.settings"
 # The clients first, then the server, each given time to leave cleanly.
 pids=()

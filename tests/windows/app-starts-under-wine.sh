@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The Windows app under Wine, on the virtual display run-with-window-manager.sh
 # gives it: it starts, shows its window, and what the window shows is the
-# instrument's editor as the Linux build draws it. The screenshot is kept.
+# instrument's editor as the Linux build draws it (its rumo-snapshot). The
+# screenshot is kept, the Linux picture beside it.
 set -u
-app="$1" editor_picture="$2" screenshot="$3"
+app="$1" snapshot="$2" screenshot="$3"
+editor_picture="${screenshot%.png}-linux-editor.png"
+"$snapshot" "$editor_picture" --scale 100 > /dev/null || { echo "rumo-snapshot drew no editor"; exit 1; }
 
 wine "$app" > /dev/null 2>&1 &
 pid=$!
