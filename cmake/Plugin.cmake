@@ -86,6 +86,8 @@ add_library(peln_rumo OBJECT
     Source/dsp/LastHit.cpp
     Source/state/NumberText.cpp
     Source/dsp/DcFilter.cpp
+    Source/dsp/DriveCurves.cpp
+    Source/dsp/Oversampler.cpp
     Source/dsp/NoteMessages.cpp
     Source/dsp/OutputStage.cpp
     Source/state/Params.cpp

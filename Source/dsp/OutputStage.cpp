@@ -34,6 +34,7 @@ void OutputStage::reset (double sampleRate) noexcept
     driveSmoothed.reset (sampleRate, rampSeconds);
     volumeSmoothed.reset (sampleRate, rampSeconds);
     dcFilter.reset (sampleRate);
+    prepareCharacter (sampleRate);
 
     // Silence puts the shaper's input at the bias point, so resting there means
     // silence in gives exactly silence out, from the first sample on.
@@ -55,34 +56,47 @@ float OutputStage::process (juce::AudioBuffer<float>& buffer,
 
     driveSmoothed.setTargetValue (driveFactor (drive));
 
+    const auto plain = isPlain();
+    if (! plain)
+        configureCharacter();
+    wasPlain = plain;
+
     if (numChannels > 0)
     {
-        // The voices write the same to every channel. A second channel that holds
-        // what the first holds, with the same shaper state and no drive ramp under
-        // way, comes out as the first does: it is copied, not shaped again. Equal
-        // bytes are equal samples; the rare -0 beside a 0 is shaped again, alike.
-        const auto sameShaper = std::equal_to<double>() (shaperPrevInput[0], shaperPrevInput[1]) &&
-                                std::equal_to<double>() (shaperPrevIntegral[0], shaperPrevIntegral[1]);
-        auto copyFirst = numChannels > 1 && sameShaper && ! driveSmoothed.isSmoothing();
-        for (int channel = 1; channel < numChannels && copyFirst; ++channel)
-            copyFirst = std::memcmp (buffer.getReadPointer (0),
-                                     buffer.getReadPointer (channel),
-                                     sizeof (float) * static_cast<size_t> (numSamples)) == 0;
-
-        shapeChannel (buffer.getWritePointer (0), numSamples, 0);
-
-        for (int channel = 1; channel < numChannels; ++channel)
+        auto copyFirst = false;
+        if (plain)
         {
+            // The voices write the same to every channel. A second channel that holds
+            // what the first holds, with the same shaper state and no drive ramp under
+            // way, comes out as the first does: it is copied, not shaped again. Equal
+            // bytes are equal samples; the rare -0 beside a 0 is shaped again, alike.
+            const auto sameShaper = std::equal_to<double>() (shaperPrevInput[0], shaperPrevInput[1]) &&
+                                    std::equal_to<double>() (shaperPrevIntegral[0], shaperPrevIntegral[1]);
+            copyFirst = numChannels > 1 && sameShaper && ! driveSmoothed.isSmoothing();
+            for (int channel = 1; channel < numChannels && copyFirst; ++channel)
+                copyFirst = std::memcmp (buffer.getReadPointer (0),
+                                         buffer.getReadPointer (channel),
+                                         sizeof (float) * static_cast<size_t> (numSamples)) == 0;
+
+            shapeChannel (buffer.getWritePointer (0), numSamples, 0);
+
+            for (int channel = 1; channel < numChannels; ++channel)
+            {
+                if (copyFirst)
+                    buffer.copyFrom (channel, 0, buffer, 0, 0, numSamples);
+                else
+                    shapeChannel (buffer.getWritePointer (channel), numSamples, 1);
+            }
+
             if (copyFirst)
-                buffer.copyFrom (channel, 0, buffer, 0, 0, numSamples);
-            else
-                shapeChannel (buffer.getWritePointer (channel), numSamples, 1);
+            {
+                shaperPrevInput[1] = shaperPrevInput[0];
+                shaperPrevIntegral[1] = shaperPrevIntegral[0];
+            }
         }
-
-        if (copyFirst)
+        else
         {
-            shaperPrevInput[1] = shaperPrevInput[0];
-            shaperPrevIntegral[1] = shaperPrevIntegral[0];
+            copyFirst = driveWithCharacter (buffer, numChannels, numSamples);
         }
 
         if (dcFilter.isActive())
@@ -106,6 +120,9 @@ float OutputStage::process (juce::AudioBuffer<float>& buffer,
     volumeSmoothed.setTargetValue (
         volumeGain.get (volumeDb, [] (float db) { return PortableMath::decibelsToGain (db); }));
     applyVolume (buffer, numChannels, numSamples);
+
+    if (! plain)
+        tailWithCharacter (buffer, numChannels, numSamples);
 
     return buffer.getNumChannels() > 0 ? buffer.getMagnitude (0, numSamples) : 0.0f;
 }
@@ -205,5 +222,232 @@ void OutputStage::applyVolume (juce::AudioBuffer<float>& buffer, int numChannels
 
         for (int channel = 0; channel < numChannels; ++channel)
             juce::FloatVectorOperations::multiply (channels[channel] + i, gain, numSamples - i);
+    }
+}
+
+void OutputStage::prepareCharacter (double sampleRate) noexcept
+{
+    rate = sampleRate;
+    needsConfiguring = true;
+}
+
+bool OutputStage::isPlain() const noexcept
+{
+    const auto factor = rendering ? character.renderOversampling : character.liveOversampling;
+    const auto flat = std::equal_to<double>() (character.eq.lowDb, 0.0) &&
+                      std::equal_to<double>() (character.eq.midDb, 0.0) &&
+                      std::equal_to<double>() (character.eq.highDb, 0.0);
+    return character.type == DriveType::biasedTanh && factor == 1 && ! (character.cleanSubHz > 0.0) && flat &&
+           ! character.ceilingOn;
+}
+
+void OutputStage::configureCharacter() noexcept
+{
+    auto factor = rendering ? character.renderOversampling : character.liveOversampling;
+    factor = factor == 2 || factor == 4 || factor == 8 ? factor : 1;
+
+    const auto fresh = wasPlain || needsConfiguring || factor != activeFactor;
+    if (! fresh && character == configured)
+        return;
+
+    const auto subTurnsOn = ! (configured.cleanSubHz > 0.0) && character.cleanSubHz > 0.0;
+    const auto fastRate = rate * factor;
+
+    for (auto& slot : driveSlots)
+    {
+        if (fresh)
+            slot.oversampler.setFactor (factor);
+        if (fresh || subTurnsOn)
+            slot.split.clear();
+        if (fresh || character.type != configured.type)
+            slot.curve = DriveCurves::restingState (character.type);
+        slot.split.setCorner (std::clamp (character.cleanSubHz, 20.0, 0.45 * rate), fastRate);
+    }
+
+    for (auto& slot : tailSlots)
+    {
+        if (fresh)
+        {
+            slot.oversampler.setFactor (factor);
+            slot.equaliser.clear();
+        }
+        slot.equaliser.set (character.eq, rate);
+    }
+
+    if (fresh)
+        driveSlotsAlike = tailSlotsAlike = true;
+
+    ceilingGain = PortableMath::pow (10.0, character.ceilingDb / 20.0);
+    tapeCoefficient = DriveCurves::tapeCoefficient (fastRate);
+    activeFactor = factor;
+    configured = character;
+    needsConfiguring = false;
+}
+
+namespace
+{
+// Whether every channel holds what the first does, byte for byte.
+bool channelsEqual (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+{
+    for (int channel = 1; channel < numChannels; ++channel)
+        if (std::memcmp (buffer.getReadPointer (0),
+                         buffer.getReadPointer (channel),
+                         sizeof (float) * static_cast<size_t> (numSamples)) != 0)
+            return false;
+    return true;
+}
+
+// Runs the first channel on the first slot and the others on the second, or
+// copies the first where every channel holds the same and the slots are alike.
+// Returns whether it copied.
+template <typename Slot, typename Run>
+bool perChannel (juce::AudioBuffer<float>& buffer,
+                 int numChannels,
+                 int numSamples,
+                 std::array<Slot, 2>& slots,
+                 bool& alike,
+                 Run&& run) noexcept
+{
+    const auto copy = numChannels > 1 && alike && channelsEqual (buffer, numChannels, numSamples);
+    if (! copy && numChannels > 1 && alike)
+    {
+        slots[1] = slots[0];
+        alike = false;
+    }
+
+    run (slots[0], buffer.getWritePointer (0));
+    for (int channel = 1; channel < numChannels; ++channel)
+    {
+        if (copy)
+            buffer.copyFrom (channel, 0, buffer, 0, 0, numSamples);
+        else
+            run (slots[1], buffer.getWritePointer (channel));
+    }
+    return copy;
+}
+
+// The ceiling's clipper: straight up to 0.85 of the ceiling, then bending over
+// into it as tanh does, the slope continuous at the knee.
+inline double softCeiling (double x, double ceiling) noexcept
+{
+    const auto knee = 0.85 * ceiling;
+    const auto magnitude = std::abs (x);
+    if (magnitude <= knee)
+        return x;
+    const auto room = ceiling - knee;
+    return std::copysign (knee + room * PortableMath::tanh ((magnitude - knee) / room), x);
+}
+} // namespace
+
+bool OutputStage::driveWithCharacter (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+{
+    const auto copy = numChannels > 1 && driveSlotsAlike && channelsEqual (buffer, numChannels, numSamples);
+    if (! copy && numChannels > 1 && driveSlotsAlike)
+    {
+        driveSlots[1] = driveSlots[0];
+        driveSlotsAlike = false;
+    }
+
+    const auto factor = activeFactor;
+    for (int done = 0; done < numSamples; done += stretch)
+    {
+        const auto n = std::min (stretch, numSamples - done);
+
+        // The drive and its compensation per sample frame, for every channel.
+        for (int i = 0; i < n; ++i)
+        {
+            const auto k = static_cast<double> (driveSmoothed.isSmoothing() ? driveSmoothed.getNextValue()
+                                                                            : driveSmoothed.getTargetValue());
+            if (! std::equal_to<double>() (k, lastCompensationK) || character.type != lastCompensationType)
+            {
+                lastCompensationK = k;
+                lastCompensationType = character.type;
+                lastCompensation = DriveCurves::compensation (character.type, k);
+            }
+            for (int j = 0; j < factor; ++j)
+            {
+                fastDrive[static_cast<size_t> (i * factor + j)] = k;
+                fastCompensation[static_cast<size_t> (i * factor + j)] = lastCompensation;
+            }
+        }
+
+        driveChunk (driveSlots[0], buffer.getWritePointer (0) + done, n);
+        for (int channel = 1; channel < numChannels; ++channel)
+        {
+            if (copy)
+                buffer.copyFrom (channel, done, buffer, 0, done, n);
+            else
+                driveChunk (driveSlots[1], buffer.getWritePointer (channel) + done, n);
+        }
+    }
+
+    return copy;
+}
+
+void OutputStage::driveChunk (DriveSlot& slot, float* samples, int n) noexcept
+{
+    const auto factor = activeFactor;
+    const auto m = n * factor;
+    auto* fast = fastSignal.data();
+
+    for (int i = 0; i < n; ++i)
+        slot.oversampler.up (static_cast<double> (samples[i]), fast + i * factor);
+
+    const auto split = character.cleanSubHz > 0.0;
+    if (split)
+        for (int j = 0; j < m; ++j)
+            fastLow[static_cast<size_t> (j)] = slot.split.split (fast[j], fast[j]);
+
+    const DriveCurves::Context context{ factor, tapeCoefficient, curveInputs.data(), curveIntegrals.data() };
+    DriveCurves::shape (character.type, slot.curve, fast, fastDrive.data(), fastCompensation.data(), m, context);
+
+    if (split)
+        for (int j = 0; j < m; ++j)
+            fast[j] += fastLow[static_cast<size_t> (j)];
+
+    for (int i = 0; i < n; ++i)
+        samples[i] = static_cast<float> (slot.oversampler.down (fast + i * factor));
+}
+
+void OutputStage::tailWithCharacter (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+{
+    if (numChannels <= 0 || ! (character.ceilingOn || tailSlots[0].equaliser.isOn()))
+        return;
+
+    perChannel (buffer,
+                numChannels,
+                numSamples,
+                tailSlots,
+                tailSlotsAlike,
+                [this, numSamples] (TailSlot& slot, float* samples) { tailChannel (slot, samples, numSamples); });
+}
+
+void OutputStage::tailChannel (TailSlot& slot, float* samples, int numSamples) noexcept
+{
+    const auto factor = activeFactor;
+    const auto ceiling = ceilingGain;
+
+    // The hard limit in float, never above the ceiling however the float rounds.
+    auto limit = static_cast<float> (ceiling);
+    if (static_cast<double> (limit) > ceiling)
+        limit = std::nextafter (limit, 0.0f);
+
+    double fast[Oversampler::maxFactor];
+    for (int i = 0; i < numSamples; ++i)
+    {
+        auto x = slot.equaliser.process (static_cast<double> (samples[i]));
+
+        if (character.ceilingOn)
+        {
+            slot.oversampler.up (x, fast);
+            for (int j = 0; j < factor; ++j)
+                fast[j] = softCeiling (fast[j], ceiling);
+            x = slot.oversampler.down (fast);
+            samples[i] = std::clamp (static_cast<float> (x), -limit, limit);
+        }
+        else
+        {
+            samples[i] = static_cast<float> (x);
+        }
     }
 }

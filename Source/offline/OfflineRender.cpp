@@ -78,6 +78,7 @@ render (RumoProcessor& processor, const juce::MidiMessageSequence& events, const
         endOfEvents + static_cast<juce::int64> (std::ceil (spec.tail.value_or (RumoProcessor::tailSeconds) * rate));
 
     processor.setPlayConfigDetails (0, 2, rate, blockSize);
+    processor.setNonRealtime (true); // the render oversampling, not the live one
     processor.prepareToPlay (rate, blockSize);
 
     juce::AudioBuffer<float> out (2, static_cast<int> (maxLength));

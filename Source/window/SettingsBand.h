@@ -74,6 +74,9 @@ public:
 private:
     juce::Component& control() override { return slider; }
 
+    // The setting's value at a position of the slider.
+    int valueOf (double sliderValue) const;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingNumber)
 };
 
