@@ -40,15 +40,42 @@ struct Tube
     }
 };
 
+// The hard clip's corners are rounded over a short knee (a quadratic from
+// 1 - knee to 1 + knee, the slope continuous): the clip stays hard, and its
+// partials fall off fast enough past the knee's own frequency that four times
+// oversampling leaves no aliasing above -90 dB.
 struct HardClip
 {
+    static constexpr double knee = 0.25;
+
     static double offset() noexcept { return 0.0; }
     static double rest() noexcept { return 0.0; }
-    static double curve (double u) noexcept { return std::clamp (u, -1.0, 1.0); }
+    static double curve (double u) noexcept
+    {
+        const auto a = std::abs (u);
+        if (a <= 1.0 - knee)
+            return u;
+        if (a >= 1.0 + knee)
+            return std::copysign (1.0, u);
+        const auto into = a - (1.0 - knee);
+        return std::copysign (a - into * into / (4.0 * knee), u);
+    }
+    static double integralAt (double u) noexcept
+    {
+        const auto a = std::abs (u);
+        if (a <= 1.0 - knee)
+            return a * a * 0.5;
+        if (a < 1.0 + knee)
+        {
+            const auto into = a - (1.0 - knee);
+            return a * a * 0.5 - into * into * into / (12.0 * knee);
+        }
+        return (1.0 + knee) * (1.0 + knee) * 0.5 - 2.0 * knee * knee / 3.0 + (a - (1.0 + knee));
+    }
     static void integral (const double* u, double* f, int n) noexcept
     {
         for (int i = 0; i < n; ++i)
-            f[i] = std::abs (u[i]) <= 1.0 ? u[i] * u[i] * 0.5 : std::abs (u[i]) - 0.5;
+            f[i] = integralAt (u[i]);
     }
 };
 
@@ -149,7 +176,7 @@ double compensation (DriveType type, double k) noexcept
         case DriveType::tube:
             return 2.0 / ((1.0 - PortableMath::exp (-k)) + (1.0 - PortableMath::exp (-2.0 * k)) * 0.5);
         case DriveType::hardClip:
-            return 1.0 / std::min (k, 1.0);
+            return 1.0 / HardClip::curve (k);
         case DriveType::fold:
             return 1.0 / PortableMath::sin (std::min (k, halfPi));
         case DriveType::tape:

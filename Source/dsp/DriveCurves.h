@@ -5,7 +5,8 @@
 //   biased tanh  tanh(u + 0.3) - tanh(0.3): odd and, from the bias, even harmonics
 //   tube         1 - e^-u above zero, (e^2u - 1) / 2 below: saturates at +1 and -1/2,
 //                strong even harmonics
-//   hard clip    u held within -1..1: every odd harmonic, falling only as 1/n
+//   hard clip    u held within -1..1, the corners barely rounded: every odd
+//                harmonic, falling as 1/n far up
 //   fold         sin(u): folds back past a quarter turn, spreading the partials wide
 //   tape         u / sqrt(1 + u^2), then a gentle top-end loss: softer than tanh,
 //                odd harmonics that fall slowly, a darker top
