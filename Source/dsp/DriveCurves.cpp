@@ -184,7 +184,9 @@ double compensation (DriveType type, double k) noexcept
         case DriveType::crush:
             break;
     }
-    return 1.0;
+    // The crusher's swing is its input's; as the drive rises it gains up to
+    // 4 dB to meet the loudness of the others' squarer waves.
+    return 1.0 + 0.6 * (k - 1.0) / 23.0;
 }
 
 double transfer (DriveType type, double k, double x) noexcept
@@ -207,7 +209,7 @@ double transfer (DriveType type, double k, double x) noexcept
             break;
     }
     const auto levels = crushLevels (k);
-    return std::round (std::clamp (x, -1.0, 1.0) * levels) / levels;
+    return c * std::round (std::clamp (x, -1.0, 1.0) * levels) / levels;
 }
 
 State restingState (DriveType type) noexcept
@@ -259,6 +261,8 @@ void shape (DriveType type,
             return;
         case DriveType::crush:
             crush (state, x, k, n, context.factor);
+            for (int i = 0; i < n; ++i)
+                x[i] *= comp[i];
             return;
     }
 }

@@ -19,7 +19,9 @@
 //
 // The compensation keeps the loudness in one range across types: it brings the
 // swing of a full-scale input, the curve's highest minus its lowest over -k..k,
-// to 2 (the biased tanh's 1 / tanh(k) is that within 4 %).
+// to 2 (the biased tanh's 1 / tanh(k) is that within 4 %). The crusher keeps its
+// input's swing and gains up to 4 dB with the drive instead. At full drive a
+// C1 hit of every type lies within 4 dB of the default's level.
 enum class DriveType
 {
     biasedTanh,
