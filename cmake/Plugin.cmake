@@ -127,6 +127,7 @@ add_library(peln_rumo OBJECT
     Source/window/PresetBar.cpp
     Source/window/ScaleButton.cpp
     Source/window/SettingsBand.cpp
+    Source/window/CharacterPanel.cpp
     Source/window/SoundPanel.cpp
     Source/window/TuningRow.cpp
     Source/window/XEventQueueWake.cpp)

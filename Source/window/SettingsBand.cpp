@@ -155,7 +155,16 @@ std::vector<SettingControl*> SettingsBand::inPanel() const
 {
     std::vector<SettingControl*> found;
     for (const auto& control : controls)
-        if (control->getSpec().place != Settings::Place::band)
+        if (control->getSpec().place == Settings::Place::panel)
+            found.push_back (control.get());
+    return found;
+}
+
+std::vector<SettingControl*> SettingsBand::inCharacter() const
+{
+    std::vector<SettingControl*> found;
+    for (const auto& control : controls)
+        if (control->getSpec().place == Settings::Place::character)
             found.push_back (control.get());
     return found;
 }
