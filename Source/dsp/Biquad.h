@@ -22,6 +22,23 @@ struct Biquad
         return y;
     }
 
+    // A block in place, the state held in registers meanwhile.
+    void process (double* x, int n) noexcept
+    {
+        const auto k = c;
+        auto z1 = s1, z2 = s2;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto in = x[i];
+            const auto y = k.b0 * in + z1;
+            z1 = k.b1 * in - k.a1 * y + z2;
+            z2 = k.b2 * in - k.a2 * y;
+            x[i] = y;
+        }
+        s1 = z1;
+        s2 = z2;
+    }
+
     void clear() noexcept { s1 = s2 = 0.0; }
 
     Coefficients c;

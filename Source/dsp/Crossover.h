@@ -2,6 +2,7 @@
 
 #include "dsp/Biquad.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 // A fourth-order Linkwitz-Riley split: each band two Butterworth sections in a
@@ -28,6 +29,16 @@ public:
     {
         high = high2.process (high1.process (x));
         return low2.process (low1.process (x));
+    }
+
+    // A block: the band under the corner into low, what lies over it left in x.
+    void split (double* x, double* low, int n) noexcept
+    {
+        std::copy (x, x + n, low);
+        low1.process (low, n);
+        low2.process (low, n);
+        high1.process (x, n);
+        high2.process (x, n);
     }
 
 private:

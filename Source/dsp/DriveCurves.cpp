@@ -24,19 +24,21 @@ struct BiasedTanh
     static void integral (const double* u, double* f, int n) noexcept { VectorMath::lnCosh (u, f, n); }
 };
 
+// Algebraic rather than exponential, so the curve and its integral cost a
+// square root: u / sqrt(1 + u^2) above zero, u / sqrt(1 + 4 u^2) below.
 struct Tube
 {
     static double offset() noexcept { return 0.0; }
     static double rest() noexcept { return 0.0; }
     static double curve (double u) noexcept
     {
-        return u >= 0.0 ? 1.0 - PortableMath::exp (-u) : (PortableMath::exp (2.0 * u) - 1.0) * 0.5;
+        return u >= 0.0 ? u / std::sqrt (1.0 + u * u) : u / std::sqrt (1.0 + 4.0 * u * u);
     }
     static void integral (const double* u, double* f, int n) noexcept
     {
         for (int i = 0; i < n; ++i)
-            f[i] = u[i] >= 0.0 ? u[i] + PortableMath::exp (-u[i]) - 1.0
-                               : (PortableMath::exp (2.0 * u[i]) - 1.0) * 0.25 - u[i] * 0.5;
+            f[i] =
+                u[i] >= 0.0 ? std::sqrt (1.0 + u[i] * u[i]) - 1.0 : (std::sqrt (1.0 + 4.0 * u[i] * u[i]) - 1.0) * 0.25;
     }
 };
 
@@ -174,7 +176,7 @@ double compensation (DriveType type, double k) noexcept
         case DriveType::biasedTanh:
             return 1.0 / PortableMath::tanh (k);
         case DriveType::tube:
-            return 2.0 / ((1.0 - PortableMath::exp (-k)) + (1.0 - PortableMath::exp (-2.0 * k)) * 0.5);
+            return 2.0 / (Tube::curve (k) - Tube::curve (-k));
         case DriveType::hardClip:
             return 1.0 / HardClip::curve (k);
         case DriveType::fold:

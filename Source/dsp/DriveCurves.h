@@ -3,8 +3,8 @@
 // The drive's curves. Each takes u = k x (k the drive factor, 1 to 24) and
 // has its own harmonic signature:
 //   biased tanh  tanh(u + 0.3) - tanh(0.3): odd and, from the bias, even harmonics
-//   tube         1 - e^-u above zero, (e^2u - 1) / 2 below: saturates at +1 and -1/2,
-//                strong even harmonics
+//   tube         u / sqrt(1 + u^2) above zero, u / sqrt(1 + 4 u^2) below:
+//                saturates at +1 and -1/2, strong even harmonics
 //   hard clip    u held within -1..1, the corners barely rounded: every odd
 //                harmonic, falling as 1/n far up
 //   fold         sin(u): folds back past a quarter turn, spreading the partials wide

@@ -38,6 +38,16 @@ public:
         high.clear();
     }
 
+    void process (double* x, int n) noexcept
+    {
+        if (lowOn)
+            low.process (x, n);
+        if (midOn)
+            mid.process (x, n);
+        if (highOn)
+            high.process (x, n);
+    }
+
     double process (double x) noexcept
     {
         if (lowOn)

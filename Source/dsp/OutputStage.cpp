@@ -55,6 +55,8 @@ float OutputStage::process (juce::AudioBuffer<float>& buffer,
     const auto numChannels = std::min (numOutputChannels, buffer.getNumChannels());
 
     driveSmoothed.setTargetValue (driveFactor (drive));
+    volumeSmoothed.setTargetValue (
+        volumeGain.get (volumeDb, [] (float db) { return PortableMath::decibelsToGain (db); }));
 
     const auto plain = isPlain();
     if (! plain)
@@ -117,12 +119,10 @@ float OutputStage::process (juce::AudioBuffer<float>& buffer,
         }
     }
 
-    volumeSmoothed.setTargetValue (
-        volumeGain.get (volumeDb, [] (float db) { return PortableMath::decibelsToGain (db); }));
-    applyVolume (buffer, numChannels, numSamples);
-
-    if (! plain)
-        tailWithCharacter (buffer, numChannels, numSamples);
+    if (plain)
+        applyVolume (buffer, numChannels, numSamples);
+    else
+        limitToCeiling (buffer, numChannels, numSamples);
 
     return buffer.getNumChannels() > 0 ? buffer.getMagnitude (0, numSamples) : 0.0f;
 }
@@ -262,20 +262,13 @@ void OutputStage::configureCharacter() noexcept
         if (fresh || character.type != configured.type)
             slot.curve = DriveCurves::restingState (character.type);
         slot.split.setCorner (std::clamp (character.cleanSubHz, 20.0, 0.45 * rate), fastRate);
-    }
-
-    for (auto& slot : tailSlots)
-    {
         if (fresh)
-        {
-            slot.oversampler.setFactor (factor);
             slot.equaliser.clear();
-        }
-        slot.equaliser.set (character.eq, rate);
+        slot.equaliser.set (character.eq, fastRate);
     }
 
     if (fresh)
-        driveSlotsAlike = tailSlotsAlike = true;
+        driveSlotsAlike = true;
 
     ceilingGain = PortableMath::pow (10.0, character.ceilingDb / 20.0);
     tapeCoefficient = DriveCurves::tapeCoefficient (fastRate);
@@ -297,37 +290,8 @@ bool channelsEqual (const juce::AudioBuffer<float>& buffer, int numChannels, int
     return true;
 }
 
-// Runs the first channel on the first slot and the others on the second, or
-// copies the first where every channel holds the same and the slots are alike.
-// Returns whether it copied.
-template <typename Slot, typename Run>
-bool perChannel (juce::AudioBuffer<float>& buffer,
-                 int numChannels,
-                 int numSamples,
-                 std::array<Slot, 2>& slots,
-                 bool& alike,
-                 Run&& run) noexcept
-{
-    const auto copy = numChannels > 1 && alike && channelsEqual (buffer, numChannels, numSamples);
-    if (! copy && numChannels > 1 && alike)
-    {
-        slots[1] = slots[0];
-        alike = false;
-    }
-
-    run (slots[0], buffer.getWritePointer (0));
-    for (int channel = 1; channel < numChannels; ++channel)
-    {
-        if (copy)
-            buffer.copyFrom (channel, 0, buffer, 0, 0, numSamples);
-        else
-            run (slots[1], buffer.getWritePointer (channel));
-    }
-    return copy;
-}
-
 // The ceiling's clipper: straight up to 0.85 of the ceiling, then bending over
-// into it as tanh does, the slope continuous at the knee.
+// into it as s / (1 + s) does, the slope continuous at the knee.
 inline double softCeiling (double x, double ceiling) noexcept
 {
     const auto knee = 0.85 * ceiling;
@@ -335,7 +299,8 @@ inline double softCeiling (double x, double ceiling) noexcept
     if (magnitude <= knee)
         return x;
     const auto room = ceiling - knee;
-    return std::copysign (knee + room * PortableMath::tanh ((magnitude - knee) / room), x);
+    const auto over = (magnitude - knee) / room;
+    return std::copysign (knee + room * over / (1.0 + over), x);
 }
 } // namespace
 
@@ -364,6 +329,8 @@ bool OutputStage::driveWithCharacter (juce::AudioBuffer<float>& buffer, int numC
                 lastCompensationType = character.type;
                 lastCompensation = DriveCurves::compensation (character.type, k);
             }
+            passGain[static_cast<size_t> (i)] = static_cast<double> (
+                volumeSmoothed.isSmoothing() ? volumeSmoothed.getNextValue() : volumeSmoothed.getTargetValue());
             for (int j = 0; j < factor; ++j)
             {
                 fastDrive[static_cast<size_t> (i * factor + j)] = k;
@@ -390,13 +357,11 @@ void OutputStage::driveChunk (DriveSlot& slot, float* samples, int n) noexcept
     const auto m = n * factor;
     auto* fast = fastSignal.data();
 
-    for (int i = 0; i < n; ++i)
-        slot.oversampler.up (static_cast<double> (samples[i]), fast + i * factor);
+    slot.oversampler.up (samples, n, fast, fastLow.data());
 
     const auto split = character.cleanSubHz > 0.0;
     if (split)
-        for (int j = 0; j < m; ++j)
-            fastLow[static_cast<size_t> (j)] = slot.split.split (fast[j], fast[j]);
+        slot.split.split (fast, fastLow.data(), m);
 
     const DriveCurves::Context context{ factor, tapeCoefficient, curveInputs.data(), curveIntegrals.data() };
     DriveCurves::shape (character.type, slot.curve, fast, fastDrive.data(), fastCompensation.data(), m, context);
@@ -405,49 +370,32 @@ void OutputStage::driveChunk (DriveSlot& slot, float* samples, int n) noexcept
         for (int j = 0; j < m; ++j)
             fast[j] += fastLow[static_cast<size_t> (j)];
 
+    slot.equaliser.process (fast, m);
+
+    // The volume, then the ceiling's clipper, still at the drive's rate.
     for (int i = 0; i < n; ++i)
-        samples[i] = static_cast<float> (slot.oversampler.down (fast + i * factor));
+        for (int j = 0; j < factor; ++j)
+            fast[i * factor + j] *= passGain[static_cast<size_t> (i)];
+
+    if (character.ceilingOn)
+        for (int j = 0; j < m; ++j)
+            fast[j] = softCeiling (fast[j], ceilingGain);
+
+    slot.oversampler.down (fast, n, samples);
 }
 
-void OutputStage::tailWithCharacter (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+void OutputStage::limitToCeiling (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
-    if (numChannels <= 0 || ! (character.ceilingOn || tailSlots[0].equaliser.isOn()))
+    // What the way down and the DC filter add over the clipper's ceiling, held
+    // under it in float however the float rounds.
+    if (! character.ceilingOn)
         return;
 
-    perChannel (buffer,
-                numChannels,
-                numSamples,
-                tailSlots,
-                tailSlotsAlike,
-                [this, numSamples] (TailSlot& slot, float* samples) { tailChannel (slot, samples, numSamples); });
-}
-
-void OutputStage::tailChannel (TailSlot& slot, float* samples, int numSamples) noexcept
-{
-    const auto factor = activeFactor;
-    const auto ceiling = ceilingGain;
-
-    // The hard limit in float, never above the ceiling however the float rounds.
-    auto limit = static_cast<float> (ceiling);
-    if (static_cast<double> (limit) > ceiling)
+    auto limit = static_cast<float> (ceilingGain);
+    if (static_cast<double> (limit) > ceilingGain)
         limit = std::nextafter (limit, 0.0f);
 
-    double fast[Oversampler::maxFactor];
-    for (int i = 0; i < numSamples; ++i)
-    {
-        auto x = slot.equaliser.process (static_cast<double> (samples[i]));
-
-        if (character.ceilingOn)
-        {
-            slot.oversampler.up (x, fast);
-            for (int j = 0; j < factor; ++j)
-                fast[j] = softCeiling (fast[j], ceiling);
-            x = slot.oversampler.down (fast);
-            samples[i] = std::clamp (static_cast<float> (x), -limit, limit);
-        }
-        else
-        {
-            samples[i] = static_cast<float> (x);
-        }
-    }
+    for (int channel = 0; channel < numChannels; ++channel)
+        juce::FloatVectorOperations::clip (
+            buffer.getWritePointer (channel), buffer.getReadPointer (channel), -limit, limit, numSamples);
 }

@@ -21,8 +21,9 @@
 // Its character, away from the defaults: another drive curve, the drive run at
 // 2, 4 or 8 times the rate, a clean sub (the band under a corner kept out of the
 // drive, split and summed at the drive's rate so the bands stay in phase), an
-// equaliser after the volume and a ceiling last (a soft clipper at the drive's
-// rate, then a hard limit at the base rate for what the way down overshoots).
+// equaliser after the drive and a ceiling after the volume: all of it at the
+// drive's rate, one way up and one down, then the DC filter, then a hard limit
+// at the base rate for what the way down and the filter overshoot the clipper by.
 // At the defaults none of it runs: the stage is what it always was.
 class OutputStage
 {
@@ -116,21 +117,16 @@ private:
 
     DcFilter dcFilter;
 
-    // The character's state per channel slot, in two parts: the drive's (up to
-    // its rate, the split, the curve, back down) and the tail's (the equaliser
-    // and the ceiling). A slot whose channel was copied from the first holds the
-    // first's state in fact though not in its bytes (alike): it takes them when
-    // the channels part.
+    // The character's state per channel slot: up to the drive's rate, the split,
+    // the curve, the equaliser and back down. A slot whose channel was copied
+    // from the first holds the first's state in fact though not in its bytes
+    // (alike): it takes them when the channels part.
     struct DriveSlot
     {
         Oversampler oversampler;
         Crossover split;
         DriveCurves::State curve;
-    };
-    struct TailSlot
-    {
         Equaliser equaliser;
-        Oversampler oversampler;
     };
 
     void prepareCharacter (double sampleRate) noexcept;
@@ -138,8 +134,7 @@ private:
     void configureCharacter() noexcept;
     bool driveWithCharacter (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void driveChunk (DriveSlot& slot, float* samples, int n) noexcept;
-    void tailWithCharacter (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
-    void tailChannel (TailSlot& slot, float* samples, int numSamples) noexcept;
+    void limitToCeiling (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
 
     Character character, configured;
     bool rendering = false;
@@ -149,13 +144,12 @@ private:
     double ceilingGain = 1.0;
 
     std::array<DriveSlot, 2> driveSlots;
-    std::array<TailSlot, 2> tailSlots;
-    bool driveSlotsAlike = true, tailSlotsAlike = true;
+    bool driveSlotsAlike = true;
     double tapeCoefficient = 1.0;
 
-    // Per base sample of a pass: the drive factor and its compensation; per
-    // sample at the drive's rate: those held, the signal, the band under the split.
-    std::array<double, stretch> passDrive{}, passCompensation{};
+    // Per base sample of a pass: the volume's gain; per sample at the drive's
+    // rate: the drive factor and its compensation, the signal, the band under the split.
+    std::array<double, stretch> passGain{};
     std::array<double, maxStretch> fastDrive{}, fastCompensation{}, fastSignal{}, fastLow{};
     std::array<double, maxStretch + 1> curveInputs{}, curveIntegrals{};
     double lastCompensationK = -1.0, lastCompensation = 1.0;

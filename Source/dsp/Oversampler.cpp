@@ -25,7 +25,7 @@ struct StepDesign
     int count;
     double transition;
 };
-constexpr StepDesign stepDesigns[] = { { 10, 0.0232 }, { 6, 0.11 }, { 5, 0.18 } };
+constexpr StepDesign stepDesigns[] = { { 8, 0.0232 }, { 4, 0.11 }, { 3, 0.18 } };
 } // namespace
 
 void Oversampler::design (double* coefficients, int count, double transition) noexcept
@@ -91,11 +91,11 @@ void Oversampler::Step::clear() noexcept
 
 Oversampler::Oversampler() noexcept
 {
-    for (size_t s = 0; s < steps.size(); ++s)
+    for (size_t s = 0; s < stages.size(); ++s)
     {
         double coefficients[maxSections]{};
         design (coefficients, stepDesigns[s].count, stepDesigns[s].transition);
-        steps[s].setCoefficients (coefficients, stepDesigns[s].count);
+        stages[s].setCoefficients (coefficients, stepDesigns[s].count);
     }
 }
 
@@ -107,42 +107,113 @@ void Oversampler::setFactor (int newFactor) noexcept
 
 void Oversampler::clear() noexcept
 {
-    for (auto& step : steps)
+    for (auto& step : stages)
         step.clear();
 }
 
-void Oversampler::up (double x, double* out) noexcept
+namespace
 {
-    // Each step doubles what the last made, in time order: the chains hold state.
-    out[0] = x;
-    double work[maxFactor]{ x };
-    auto n = 1;
-    for (size_t s = 0; n < factor; ++s, n *= 2)
+// A chain of a fixed length with its state in registers across the samples, so
+// each sample's sections overlap the last's rather than wait on memory.
+template <int sections>
+void runChain (const double* a, double* x1, double* y1, double* x, int n, int stride) noexcept
+{
+    constexpr auto count = static_cast<size_t> (sections);
+    double px[count], py[count], pa[count];
+    for (size_t s = 0; s < count; ++s)
     {
-        auto& step = steps[s];
-        for (int i = 0; i < n; ++i)
+        pa[s] = a[s];
+        px[s] = x1[s];
+        py[s] = y1[s];
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        auto v = x[i * stride];
+        for (size_t s = 0; s < count; ++s)
         {
-            out[2 * i] = step.upEven.process (work[i]);
-            out[2 * i + 1] = step.upOdd.process (work[i]);
+            const auto y = pa[s] * (v - py[s]) + px[s];
+            px[s] = v;
+            py[s] = y;
+            v = y;
         }
-        for (int i = 0; i < 2 * n; ++i)
-            work[i] = out[i];
+        x[i * stride] = v;
+    }
+    for (size_t s = 0; s < count; ++s)
+    {
+        x1[s] = px[s];
+        y1[s] = py[s];
+    }
+}
+} // namespace
+
+void Oversampler::AllpassChain::process (double* x, int n, int stride) noexcept
+{
+    switch (count)
+    {
+        case 1:
+            runChain<1> (a.data(), x1.data(), y1.data(), x, n, stride);
+            break;
+        case 2:
+            runChain<2> (a.data(), x1.data(), y1.data(), x, n, stride);
+            break;
+        case 3:
+            runChain<3> (a.data(), x1.data(), y1.data(), x, n, stride);
+            break;
+        case 4:
+            runChain<4> (a.data(), x1.data(), y1.data(), x, n, stride);
+            break;
+        case 5:
+            runChain<5> (a.data(), x1.data(), y1.data(), x, n, stride);
+            break;
+        default:
+            break;
     }
 }
 
-double Oversampler::down (const double* in) noexcept
+void Oversampler::up (const float* in, int n, double* out, double* scratch) noexcept
 {
-    // The mirror of up(): the last step first, at the highest rate.
-    double work[maxFactor];
-    for (int i = 0; i < factor; ++i)
-        work[i] = in[i];
+    auto steps = 0;
+    for (auto f = factor; f > 1; f /= 2)
+        ++steps;
 
-    auto s = factor == 8 ? 2 : factor == 4 ? 1 : 0;
-    for (auto n = factor; n > 1; --s, n /= 2)
+    if (steps == 0)
     {
-        auto& step = steps[static_cast<size_t> (s)];
-        for (int i = 0; i < n / 2; ++i)
-            work[i] = 0.5 * (step.downEven.process (work[2 * i + 1]) + step.downOdd.process (work[2 * i]));
+        for (int i = 0; i < n; ++i)
+            out[i] = static_cast<double> (in[i]);
+        return;
     }
-    return work[0];
+
+    // Each step doubles the last one's samples, the first phase at even places and
+    // the second at odd; the buffers alternate so the last step lands in out.
+    const double* from = nullptr;
+    auto length = n;
+    for (int s = 0; s < steps; ++s, length *= 2)
+    {
+        auto* to = (steps - 1 - s) % 2 == 0 ? out : scratch;
+        for (int i = 0; i < length; ++i)
+            to[2 * i] = to[2 * i + 1] = from == nullptr ? static_cast<double> (in[i]) : from[i];
+
+        auto& step = stages[static_cast<size_t> (s)];
+        step.upEven.process (to, length, 2);
+        step.upOdd.process (to + 1, length, 2);
+        from = to;
+    }
+}
+
+void Oversampler::down (double* in, int n, float* out) noexcept
+{
+    // The mirror of up(): the last step first, at the highest rate, in place.
+    auto length = n * factor;
+    auto s = factor == 8 ? 2 : factor == 4 ? 1 : 0;
+    for (; length > n; --s, length /= 2)
+    {
+        auto& step = stages[static_cast<size_t> (s)];
+        step.downEven.process (in + 1, length / 2, 2);
+        step.downOdd.process (in, length / 2, 2);
+        for (int i = 0; i < length / 2; ++i)
+            in[i] = 0.5 * (in[2 * i + 1] + in[2 * i]);
+    }
+
+    for (int i = 0; i < n; ++i)
+        out[i] = static_cast<float> (in[i]);
 }

@@ -28,11 +28,11 @@ public:
 
     void clear() noexcept;
 
-    // One base-rate sample in, factor samples out.
-    void up (double x, double* out) noexcept;
+    // n base-rate samples in, n × factor out; scratch holds n × factor.
+    void up (const float* in, int n, double* out, double* scratch) noexcept;
 
-    // Factor samples in, one base-rate sample out.
-    double down (const double* in) noexcept;
+    // n × factor samples in (worked on in place), n base-rate samples out.
+    void down (double* in, int n, float* out) noexcept;
 
     // Designs an elliptic halfband's allpass coefficients, the first phase's at even
     // indices: count of them for the transition width (a fraction of the doubled
@@ -45,18 +45,8 @@ private:
         std::array<double, static_cast<std::size_t> (maxSections)> a{}, x1{}, y1{};
         int count = 0;
 
-        double process (double x) noexcept
-        {
-            for (int i = 0; i < count; ++i)
-            {
-                const auto y = a[static_cast<std::size_t> (i)] * (x - y1[static_cast<std::size_t> (i)]) +
-                               x1[static_cast<std::size_t> (i)];
-                x1[static_cast<std::size_t> (i)] = x;
-                y1[static_cast<std::size_t> (i)] = y;
-                x = y;
-            }
-            return x;
-        }
+        // Every n-th of the samples through the chain, in place.
+        void process (double* x, int n, int stride) noexcept;
 
         void clear() noexcept
         {
@@ -75,6 +65,6 @@ private:
 
     static constexpr int numSteps = 3; // 2, 4, 8
 
-    std::array<Step, numSteps> steps;
+    std::array<Step, numSteps> stages;
     int factor = 1;
 };
