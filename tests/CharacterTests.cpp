@@ -1,6 +1,7 @@
 #include "dsp/Crossover.h"
 #include "dsp/Equaliser.h"
 #include "dsp/OutputStage.h"
+#include "dsp/Oversampler.h"
 #include "helpers/TestHelpers.h"
 #include "state/Params.h"
 
@@ -201,25 +202,33 @@ Settings::Values everyCharacterControlOn()
 
 TEST (Character, TheCleanSubsSplitSumsBackFlat)
 {
-    // A sweep in twelfth-octave steps through the split alone, at the base rate and
-    // at the highest drive rate, at both ends of the split's range and between.
-    for (const auto rate : { 44100.0, 8 * 44100.0 })
+    // A sweep in sixth-octave steps through the split alone, each band taking its
+    // own way up to the drive's rate and down as in the stage (the drive left
+    // out), at both ends of the split's range and between, at every factor.
+    const auto rate = 44100.0;
+    for (const auto factor : factors)
         for (const auto corner : { 40.0, 120.0, 250.0 })
         {
-            Crossover split;
-            split.setCorner (corner, rate);
-            for (auto hz = 20.0; hz <= 20000.0; hz *= std::pow (2.0, 1.0 / 12.0))
+            for (auto hz = 20.0; hz <= 20000.0; hz *= std::pow (2.0, 1.0 / 6.0))
             {
-                split.clear();
+                Crossover split;
+                split.setCorner (corner, rate);
+                Oversampler lowWay, highWay;
+                lowWay.setFactor (factor);
+                highWay.setFactor (factor);
+                double fast[Oversampler::maxFactor], scratch[Oversampler::maxFactor];
                 const auto db = gainDb (hz,
                                         rate,
                                         [&] (double x)
                                         {
-                                            double high = 0.0;
-                                            const auto low = split.split (x, high);
+                                            double high = 0.0, low = split.split (x, high);
+                                            lowWay.up (&low, 1, fast, scratch);
+                                            lowWay.down (fast, 1, &low);
+                                            highWay.up (&high, 1, fast, scratch);
+                                            highWay.down (fast, 1, &high);
                                             return low + high;
                                         });
-                EXPECT_NEAR (db, 0.0, 0.5) << corner << " Hz split at " << hz << " Hz, rate " << rate;
+                EXPECT_NEAR (db, 0.0, 0.5) << corner << " Hz split at " << hz << " Hz, " << factor << "x";
             }
         }
 }

@@ -256,15 +256,21 @@ void OutputStage::configureCharacter() noexcept
     for (auto& slot : driveSlots)
     {
         if (fresh)
+        {
             slot.oversampler.setFactor (factor);
+            slot.sub.setFactor (factor);
+            slot.ceiling.setFactor (factor);
+            slot.equaliser.clear();
+        }
         if (fresh || subTurnsOn)
+        {
             slot.split.clear();
+            slot.sub.clear();
+        }
         if (fresh || character.type != configured.type)
             slot.curve = DriveCurves::restingState (character.type);
-        slot.split.setCorner (std::clamp (character.cleanSubHz, 20.0, 0.45 * rate), fastRate);
-        if (fresh)
-            slot.equaliser.clear();
-        slot.equaliser.set (character.eq, fastRate);
+        slot.split.setCorner (std::clamp (character.cleanSubHz, 20.0, 0.45 * rate), rate);
+        slot.equaliser.set (character.eq, rate);
     }
 
     if (fresh)
@@ -356,32 +362,48 @@ void OutputStage::driveChunk (DriveSlot& slot, float* samples, int n) noexcept
     const auto factor = activeFactor;
     const auto m = n * factor;
     auto* fast = fastSignal.data();
+    auto* scratch = fastScratch.data();
+    auto* signal = baseSignal.data();
+    auto* low = baseLow.data();
 
-    slot.oversampler.up (samples, n, fast, fastLow.data());
+    for (int i = 0; i < n; ++i)
+        signal[i] = static_cast<double> (samples[i]);
 
+    // The split at the base rate; the band under it takes the same way up and
+    // down as the driven band, so the two meet in phase.
     const auto split = character.cleanSubHz > 0.0;
     if (split)
-        slot.split.split (fast, fastLow.data(), m);
+    {
+        slot.split.split (signal, low, n);
+        slot.sub.up (low, n, fast, scratch);
+        slot.sub.down (fast, n, low);
+    }
 
+    slot.oversampler.up (signal, n, fast, scratch);
     const DriveCurves::Context context{ factor, tapeCoefficient, curveInputs.data(), curveIntegrals.data() };
     DriveCurves::shape (character.type, slot.curve, fast, fastDrive.data(), fastCompensation.data(), m, context);
+    slot.oversampler.down (fast, n, signal);
 
     if (split)
-        for (int j = 0; j < m; ++j)
-            fast[j] += fastLow[static_cast<size_t> (j)];
+        for (int i = 0; i < n; ++i)
+            signal[i] += low[i];
 
-    slot.equaliser.process (fast, m);
+    slot.equaliser.process (signal, n);
 
-    // The volume, then the ceiling's clipper, still at the drive's rate.
     for (int i = 0; i < n; ++i)
-        for (int j = 0; j < factor; ++j)
-            fast[i * factor + j] *= passGain[static_cast<size_t> (i)];
+        signal[i] *= passGain[static_cast<size_t> (i)];
 
+    // The ceiling's clipper at the drive's rate.
     if (character.ceilingOn)
+    {
+        slot.ceiling.up (signal, n, fast, scratch);
         for (int j = 0; j < m; ++j)
             fast[j] = softCeiling (fast[j], ceilingGain);
+        slot.ceiling.down (fast, n, signal);
+    }
 
-    slot.oversampler.down (fast, n, samples);
+    for (int i = 0; i < n; ++i)
+        samples[i] = static_cast<float> (signal[i]);
 }
 
 void OutputStage::limitToCeiling (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept

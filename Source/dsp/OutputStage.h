@@ -20,10 +20,10 @@
 //
 // Its character, away from the defaults: another drive curve, the drive run at
 // 2, 4 or 8 times the rate, a clean sub (the band under a corner kept out of the
-// drive, split and summed at the drive's rate so the bands stay in phase), an
-// equaliser after the drive and a ceiling after the volume: all of it at the
-// drive's rate, one way up and one down, then the DC filter, then a hard limit
-// at the base rate for what the way down and the filter overshoot the clipper by.
+// drive, its way up and down the same as the driven band's so the two meet in
+// phase), an equaliser after the drive, then the volume, then a ceiling (a soft
+// clipper at the drive's rate), then the DC filter, then a hard limit for what
+// the way down and the filter overshoot the clipper by.
 // At the defaults none of it runs: the stage is what it always was.
 class OutputStage
 {
@@ -117,14 +117,15 @@ private:
 
     DcFilter dcFilter;
 
-    // The character's state per channel slot: up to the drive's rate, the split,
-    // the curve, the equaliser and back down. A slot whose channel was copied
-    // from the first holds the first's state in fact though not in its bytes
-    // (alike): it takes them when the channels part.
+    // The character's state per channel slot: the split, the driven band's way
+    // up and down and its curve, the clean band's way, the equaliser and the
+    // ceiling's way. A slot whose channel was copied from the first holds the
+    // first's state in fact though not in its bytes (alike): it takes them when
+    // the channels part.
     struct DriveSlot
     {
-        Oversampler oversampler;
         Crossover split;
+        Oversampler oversampler, sub, ceiling;
         DriveCurves::State curve;
         Equaliser equaliser;
     };
@@ -148,9 +149,11 @@ private:
     double tapeCoefficient = 1.0;
 
     // Per base sample of a pass: the volume's gain; per sample at the drive's
-    // rate: the drive factor and its compensation, the signal, the band under the split.
+    // rate: the drive factor and its compensation, the signal, and room for the
+    // way up; per base sample again: the signal and the band under the split.
     std::array<double, stretch> passGain{};
-    std::array<double, maxStretch> fastDrive{}, fastCompensation{}, fastSignal{}, fastLow{};
+    std::array<double, stretch> baseSignal{}, baseLow{};
+    std::array<double, maxStretch> fastDrive{}, fastCompensation{}, fastSignal{}, fastScratch{};
     std::array<double, maxStretch + 1> curveInputs{}, curveIntegrals{};
     double lastCompensationK = -1.0, lastCompensation = 1.0;
     DriveType lastCompensationType = DriveType::biasedTanh;

@@ -323,7 +323,7 @@ juce::String Spec::savedForms() const
 {
     if (isNumeric())
         return juce::String (range.minimum) + " to " + withUnit (range.maximum, range.unit) +
-               (range.hasOff ? ", or off (" + juce::String (range.off) + ")" : juce::String());
+               (! range.hasOff ? juce::String() : range.off == 0 ? ", or 0 (off)" : ", or off");
 
     juce::StringArray forms;
     for (const auto& option : options)
