@@ -408,14 +408,12 @@ void OutputStage::driveChunk (DriveSlot& slot, float* samples, int n) noexcept
 
 void OutputStage::limitToCeiling (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
-    // What the way down and the DC filter add over the clipper's ceiling, held
-    // under it in float however the float rounds.
+    // What the way down and the DC filter add over the clipper's ceiling, held a
+    // 16-bit step under it, so no file a sample is written to rounds it over.
     if (! character.ceilingOn)
         return;
 
-    auto limit = static_cast<float> (ceilingGain);
-    if (static_cast<double> (limit) > ceilingGain)
-        limit = std::nextafter (limit, 0.0f);
+    const auto limit = static_cast<float> (ceilingGain - 1.0 / 32768.0);
 
     for (int channel = 0; channel < numChannels; ++channel)
         juce::FloatVectorOperations::clip (
