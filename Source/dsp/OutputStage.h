@@ -72,9 +72,10 @@ public:
     // drive × 100 / 100 is not always drive again, and the sound is tuned to it.
     static float driveFactor (float drive) noexcept { return (drive * 100.0f / 100.0f) * 23.0f + 1.0f; }
 
-    // No sample the stage puts out is larger than this, whatever comes in: the
-    // shaper stays within (-1 - tanh(bias), 1 - tanh(bias)), the compensation is at
-    // most 1 / tanh(1) and the volume at most +6 dB.
+    // No sample the stage puts out at the default character is larger than
+    // this, whatever comes in: the shaper stays within (-1 - tanh(bias),
+    // 1 - tanh(bias)), the compensation is at most 1 / tanh(1) and the volume at
+    // most +6 dB. The equaliser and the clean sub can pass more: the ceiling is for that.
     static double maxAbsOutput() noexcept
     {
         return (1.0 + std::tanh (bias)) / std::tanh (1.0) * juce::Decibels::decibelsToGain (maxVolumeDb);

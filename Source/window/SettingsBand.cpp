@@ -84,7 +84,8 @@ SettingNumber::SettingNumber (const Settings::Spec& setting)
     slider.setTextBoxIsEditable (false);
     slider.setWantsKeyboardFocus (true);
     slider.setScrollWheelEnabled (true);
-    slider.setMouseDragSensitivity (std::max (100, (spec.range.maximum - spec.range.minimum) * 3));
+    // Three pixels a step, within reach of a drag across the screen for the wide frequency ranges.
+    slider.setMouseDragSensitivity (std::clamp ((spec.range.maximum - spec.range.minimum) * 3, 100, 900));
     slider.textFromValueFunction = [this] (double value) { return spec.shown (valueOf (value)); };
     slider.updateText();
 
