@@ -88,6 +88,8 @@ RumoEditor::RumoEditor (RumoProcessor& p)
         focusOrder.push_back (control);
     focusOrder.push_back (&soundButton);
     focusOrder.push_back (&soundPanel);
+    focusOrder.push_back (&characterButton);
+    focusOrder.push_back (&characterPanel);
     focusOrder.push_back (&keyboard);
     for (size_t i = 0; i < focusOrder.size(); ++i)
         focusOrder[i]->setExplicitFocusOrder (static_cast<int> (i) + 1);
@@ -118,6 +120,17 @@ RumoEditor::RumoEditor (RumoProcessor& p)
         soundButton.grabKeyboardFocus();
     };
     soundPanel.setVisible (false);
+    characterButton.setTitle ("Character panel");
+    characterButton.setTooltip ("Character panel: the drive's type, the oversampling, the clean sub, the equaliser "
+                                "and the ceiling, with the drive's curve.");
+    characterButton.setClickingTogglesState (true);
+    characterButton.onClick = [this] { setCharacterPanelOpen (characterButton.getToggleState()); };
+    characterPanel.onClose = [this]
+    {
+        setCharacterPanelOpen (false);
+        characterButton.grabKeyboardFocus();
+    };
+    characterPanel.setVisible (false);
 
     std::vector<juce::Component*> added;
     for (auto* control : settingsBand.inBand())
@@ -132,6 +145,10 @@ RumoEditor::RumoEditor (RumoProcessor& p)
     }
     addChildComponent (soundPanel);
     soundPanel.sendLookAndFeelChange();
+    addAndMakeVisible (characterButton);
+    characterButton.sendLookAndFeelChange();
+    addChildComponent (characterPanel);
+    characterPanel.sendLookAndFeelChange();
     addAndMakeVisible (focusRing); // over everything, the panel included
 
     // A click anywhere in the window that leaves the focus nowhere gives it to the
@@ -206,6 +223,8 @@ void RumoEditor::tick()
     presetBar.showSelection();
     settingsBand.show();
     tuningRow.show();
+    if (characterPanel.isVisible())
+        showDriveCurve();
     // Each part repaints itself when what it shows changes (the last hit when a
     // new one lands, the meter when its bar moves by a pixel): a window at rest
     // paints nothing.
@@ -423,11 +442,31 @@ void RumoEditor::paint (juce::Graphics& g)
 void RumoEditor::setSoundPanelOpen (bool open)
 {
     soundButton.setToggleState (open, juce::dontSendNotification);
+    if (open)
+        characterButton.setToggleState (false, juce::dontSendNotification);
     resized();
 
     // Opened from the keys, the keys go on into it.
     if (open && soundButton.hasKeyboardFocus (false))
         settingsBand.inPanel().front()->focusControl();
+}
+
+void RumoEditor::showDriveCurve()
+{
+    characterPanel.curve.show (static_cast<DriveType> (processorRef.getSettings().driveType),
+                               processorRef.parameters.getRawParameterValue (Params::drive)->load());
+}
+
+void RumoEditor::setCharacterPanelOpen (bool open)
+{
+    characterButton.setToggleState (open, juce::dontSendNotification);
+    if (open)
+        soundButton.setToggleState (false, juce::dontSendNotification);
+    resized();
+    showDriveCurve();
+
+    if (open && characterButton.hasKeyboardFocus (false))
+        settingsBand.inCharacter().front()->focusControl();
 }
 
 void RumoEditor::resized()
@@ -456,6 +495,9 @@ void RumoEditor::resized()
         settingsRow.removeFromLeft (settingGap);
     }
     soundButton.setBounds (settingsRow.removeFromLeft (soundButtonWidth).reduced (0, soundButtonInset));
+    settingsRow.removeFromLeft (characterButtonGap);
+    characterButton.setBounds (settingsRow.removeFromLeft (std::min (characterButtonWidth, settingsRow.getWidth()))
+                                   .reduced (0, soundButtonInset));
 
     const auto columns = std::max (1, area.getWidth() / cellWidth);
     for (size_t i = 0; i < controls.size(); ++i)
@@ -472,7 +514,8 @@ void RumoEditor::resized()
     const auto band = juce::Rectangle<int>::leftTopRightBottom (
         area.getX(), area.getY() + rows * cellHeight + lastHitTop, area.getRight(), settingsRow.getY() - lastHitGap);
     lastHitView.setBounds (band);
-    lastHitView.setVisible (band.getHeight() >= minimumLastHitHeight && ! isSoundPanelOpen());
+    lastHitView.setVisible (band.getHeight() >= minimumLastHitHeight && ! isSoundPanelOpen() &&
+                            ! isCharacterPanelOpen());
 
     // The panel takes the last hit's place, or covers the knobs where that is too small.
     const auto panelHeight = soundPanel.preferredHeight();
@@ -480,6 +523,12 @@ void RumoEditor::resized()
                               ? band.withHeight (panelHeight)
                               : band.withTop (settingsRow.getY() - lastHitGap - panelHeight).withHeight (panelHeight));
     soundPanel.setVisible (isSoundPanelOpen());
+    const auto characterHeight = characterPanel.preferredHeight();
+    characterPanel.setBounds (
+        band.getHeight() >= characterHeight
+            ? band.withHeight (characterHeight)
+            : band.withTop (settingsRow.getY() - lastHitGap - characterHeight).withHeight (characterHeight));
+    characterPanel.setVisible (isCharacterPanelOpen());
 
     focusRing.setBounds (layoutBounds());
     if (dialog != nullptr)

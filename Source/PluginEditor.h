@@ -8,6 +8,7 @@
 #include "ui/PelnLookAndFeel.h"
 #include "ui/ScaledWindow.h"
 #include "ui/Tooltips.h"
+#include "window/CharacterPanel.h"
 #include "window/ComputerKeys.h"
 #include "window/HitActions.h"
 #include "window/PresetBar.h"
@@ -102,6 +103,12 @@ public:
     bool isSoundPanelOpen() const noexcept { return soundButton.getToggleState(); }
     void setSoundPanelOpen (bool open);
 
+    // The character panel, in the same place; opening either shuts the other.
+    bool isCharacterPanelOpen() const noexcept { return characterButton.getToggleState(); }
+    void setCharacterPanelOpen (bool open);
+
+    const SettingsBand& getSettingsBand() const noexcept { return settingsBand; }
+
     // The last hit as a WAV written where the user chooses, and as its drag and export write it.
     void exportHit() { hitActions.exportHit(); }
     HitExport lastHitAsFile() const { return hitActions.lastHitAsFile(); }
@@ -124,6 +131,9 @@ private:
 
     void timerCallback() override { tick(); }
 
+    // The character panel's picture follows the drive's type and amount.
+    void showDriveCurve();
+
     std::vector<Cell> cells;
     std::vector<std::unique_ptr<juce::Component>> controls;
     RumoProcessor& processorRef;
@@ -135,6 +145,8 @@ private:
     juce::TextButton soundButton{ "SOUND" };
     TuningRow tuningRow{ processorRef, dialogOpener() };
     SoundPanel soundPanel{ settingsBand.inPanel(), tuningRow };
+    juce::TextButton characterButton{ "CHARACTER" };
+    CharacterPanel characterPanel{ settingsBand.inCharacter() };
     ScaleButton scaleButton;
     peln::ui::LastHitView lastHitView;
     HitActions hitActions;

@@ -62,8 +62,12 @@ public:
     Settings::Values getSettings() const noexcept;
     void setSettings (const Settings::Values& values, juce::NotificationType notifyHost);
 
-    // The settings in the voices' terms.
+    // The settings in the voices' terms, and in the output stage's.
     static NoteShape noteShapeOf (const Settings::Values& settings) noexcept;
+    static OutputStage::Character characterOf (const Settings::Values& settings) noexcept;
+
+    // What the output stage draws from: the window's picture of the drive.
+    const OutputStage& getOutputStage() const noexcept { return outputStage; }
 
     // The scale the keys follow, if any. Setting one that does not map fails with
     // why and changes nothing; an unset one brings back equal temperament. The

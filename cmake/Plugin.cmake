@@ -93,6 +93,8 @@ add_library(peln_rumo OBJECT
     Source/dsp/LastHit.cpp
     Source/state/NumberText.cpp
     Source/dsp/DcFilter.cpp
+    Source/dsp/DriveCurves.cpp
+    Source/dsp/Oversampler.cpp
     Source/dsp/OutputStage.cpp
     Source/state/Params.cpp
     Source/PluginEditor.cpp
@@ -132,6 +134,7 @@ add_library(peln_rumo OBJECT
     Source/window/PresetBar.cpp
     Source/window/ScaleButton.cpp
     Source/window/SettingsBand.cpp
+    Source/window/CharacterPanel.cpp
     Source/window/SoundPanel.cpp
     Source/window/TuningRow.cpp
     Source/window/XEventQueueWake.cpp)
