@@ -63,6 +63,8 @@ RumoEditor::RumoEditor (RumoProcessor& p)
         focusOrder.push_back (control);
     focusOrder.push_back (&soundButton);
     focusOrder.push_back (&soundPanel);
+    focusOrder.push_back (&characterButton);
+    focusOrder.push_back (&characterPanel);
     focusOrder.push_back (&keyboard);
     for (size_t i = 0; i < focusOrder.size(); ++i)
         focusOrder[i]->setExplicitFocusOrder (static_cast<int> (i) + 1);
@@ -93,6 +95,17 @@ RumoEditor::RumoEditor (RumoProcessor& p)
         soundButton.grabKeyboardFocus();
     };
     soundPanel.setVisible (false);
+    characterButton.setTitle ("Character panel");
+    characterButton.setTooltip ("Character panel: the drive's type, the oversampling, the clean sub, the equaliser "
+                                "and the ceiling, with the drive's curve.");
+    characterButton.setClickingTogglesState (true);
+    characterButton.onClick = [this] { setCharacterPanelOpen (characterButton.getToggleState()); };
+    characterPanel.onClose = [this]
+    {
+        setCharacterPanelOpen (false);
+        characterButton.grabKeyboardFocus();
+    };
+    characterPanel.setVisible (false);
 
     std::vector<juce::Component*> added;
     for (auto* control : settingsBand.inBand())
@@ -107,6 +120,10 @@ RumoEditor::RumoEditor (RumoProcessor& p)
     }
     addChildComponent (soundPanel);
     soundPanel.sendLookAndFeelChange();
+    addAndMakeVisible (characterButton);
+    characterButton.sendLookAndFeelChange();
+    addChildComponent (characterPanel);
+    characterPanel.sendLookAndFeelChange();
     addAndMakeVisible (focusRing); // over everything, the panel included
 
     // A click anywhere in the window that leaves the focus nowhere gives it to the
@@ -137,7 +154,7 @@ peln::ui::OpenDialog RumoEditor::dialogOpener()
                    const juce::StringArray& buttons,
                    std::optional<juce::String> askForName,
                    peln::ui::DialogPanel::Callback onClose)
-    { showDialog (title, message, buttons, std::move (askForName), std::move (onClose)); };
+    { dialogs.open (title, message, buttons, std::move (askForName), std::move (onClose)); };
 }
 
 RumoEditor::~RumoEditor()
@@ -160,52 +177,13 @@ void RumoEditor::tick()
     presetBar.showSelection();
     settingsBand.show();
     tuningRow.show();
+    if (characterPanel.isVisible())
+        showDriveCurve();
     // Each part repaints itself when what it shows changes (the last hit when a
     // new one lands, the meter when its bar moves by a pixel): a window at rest
     // paints nothing.
     if (lastHitView.refresh())
         hitActions.pictureTaken();
-}
-
-void RumoEditor::showDialog (const juce::String& title,
-                             const juce::String& message,
-                             const juce::StringArray& buttons,
-                             std::optional<juce::String> askForName,
-                             peln::ui::DialogPanel::Callback onClose)
-{
-    // The control that had the focus gets it back when the last of a chain of
-    // dialogs closes (one may open the next from its callback); the window when
-    // none inside it had.
-    if (dialog == nullptr || ! dialog->isVisible())
-    {
-        auto* focused = juce::Component::getCurrentlyFocusedComponent();
-        focusBeforeDialog = focused != nullptr && isParentOf (focused) ? focused : this;
-    }
-
-    // The dialog closing may open the next one from its own callback, so the
-    // closed one is kept until then rather than deleted under its own feet.
-    closedDialog = std::move (dialog);
-    if (closedDialog != nullptr)
-        removeChildComponent (closedDialog.get());
-
-    const auto thisDialog = ++dialogsOpened;
-    auto closed = [this, thisDialog, onClose = std::move (onClose)] (int button, const juce::String& name)
-    {
-        if (onClose != nullptr)
-            onClose (button, name);
-
-        if (dialogsOpened == thisDialog && focusBeforeDialog != nullptr && focusBeforeDialog->isShowing())
-            focusBeforeDialog->grabKeyboardFocus();
-    };
-
-    dialog =
-        std::make_unique<peln::ui::DialogPanel> (title, message, buttons, std::move (askForName), std::move (closed));
-    addAndMakeVisible (*dialog);
-    // The outline is drawn over the dialog too, around its focused field or button.
-    focusRing.toFront (false);
-    resized();
-    dialog->enterModalState (false); // the focus goes to its first control, once it shows
-    dialog->focusFirstControl();
 }
 
 bool RumoEditor::scaleFits (int percent) const
@@ -306,11 +284,31 @@ void RumoEditor::paint (juce::Graphics& g)
 void RumoEditor::setSoundPanelOpen (bool open)
 {
     soundButton.setToggleState (open, juce::dontSendNotification);
+    if (open)
+        characterButton.setToggleState (false, juce::dontSendNotification);
     resized();
 
     // Opened from the keys, the keys go on into it.
     if (open && soundButton.hasKeyboardFocus (false))
         settingsBand.inPanel().front()->focusControl();
+}
+
+void RumoEditor::showDriveCurve()
+{
+    characterPanel.curve.show (static_cast<DriveType> (instance.getState().getSettings().driveType),
+                               parameters.getRawParameterValue (Params::drive)->load());
+}
+
+void RumoEditor::setCharacterPanelOpen (bool open)
+{
+    characterButton.setToggleState (open, juce::dontSendNotification);
+    if (open)
+        soundButton.setToggleState (false, juce::dontSendNotification);
+    resized();
+    showDriveCurve();
+
+    if (open && characterButton.hasKeyboardFocus (false))
+        settingsBand.inCharacter().front()->focusControl();
 }
 
 void RumoEditor::resized()
@@ -339,6 +337,9 @@ void RumoEditor::resized()
         settingsRow.removeFromLeft (settingGap);
     }
     soundButton.setBounds (settingsRow.removeFromLeft (soundButtonWidth).reduced (0, soundButtonInset));
+    settingsRow.removeFromLeft (characterButtonGap);
+    characterButton.setBounds (settingsRow.removeFromLeft (std::min (characterButtonWidth, settingsRow.getWidth()))
+                                   .reduced (0, soundButtonInset));
 
     const auto columns = std::max (1, area.getWidth() / cellWidth);
     for (size_t i = 0; i < controls.size(); ++i)
@@ -355,7 +356,8 @@ void RumoEditor::resized()
     const auto band = juce::Rectangle<int>::leftTopRightBottom (
         area.getX(), area.getY() + rows * cellHeight + lastHitTop, area.getRight(), settingsRow.getY() - lastHitGap);
     lastHitView.setBounds (band);
-    lastHitView.setVisible (band.getHeight() >= minimumLastHitHeight && ! isSoundPanelOpen());
+    lastHitView.setVisible (band.getHeight() >= minimumLastHitHeight && ! isSoundPanelOpen() &&
+                            ! isCharacterPanelOpen());
 
     // The panel takes the last hit's place, or covers the knobs where that is too small.
     const auto panelHeight = soundPanel.preferredHeight();
@@ -363,9 +365,15 @@ void RumoEditor::resized()
                               ? band.withHeight (panelHeight)
                               : band.withTop (settingsRow.getY() - lastHitGap - panelHeight).withHeight (panelHeight));
     soundPanel.setVisible (isSoundPanelOpen());
+    const auto characterHeight = characterPanel.preferredHeight();
+    characterPanel.setBounds (
+        band.getHeight() >= characterHeight
+            ? band.withHeight (characterHeight)
+            : band.withTop (settingsRow.getY() - lastHitGap - characterHeight).withHeight (characterHeight));
+    characterPanel.setVisible (isCharacterPanelOpen());
 
     focusRing.setBounds (layoutBounds());
-    if (dialog != nullptr)
+    if (auto* dialog = dialogs.current())
         dialog->setBounds (layoutBounds());
 
     const auto transform = windowScale == 100

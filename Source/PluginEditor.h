@@ -8,7 +8,9 @@
 #include "ui/PelnLookAndFeel.h"
 #include "ui/ScaledWindow.h"
 #include "ui/Tooltips.h"
+#include "window/CharacterPanel.h"
 #include "window/ComputerKeys.h"
+#include "window/DialogHost.h"
 #include "window/HitActions.h"
 #include "window/ParameterControls.h"
 #include "window/PresetBar.h"
@@ -85,17 +87,18 @@ public:
     bool isSoundPanelOpen() const noexcept { return soundButton.getToggleState(); }
     void setSoundPanelOpen (bool open);
 
+    // The character panel, in the same place; opening either shuts the other.
+    bool isCharacterPanelOpen() const noexcept { return characterButton.getToggleState(); }
+    void setCharacterPanelOpen (bool open);
+
+    const SettingsBand& getSettingsBand() const noexcept { return settingsBand; }
+
     // The last hit as a WAV written where the user chooses, and as its drag and export write it.
     void exportHit() { hitActions.exportHit(); }
     HitExport lastHitAsFile() const { return hitActions.lastHitAsFile(); }
 
 private:
-    // A small modal dialog inside the window; a name field is shown when askForName is set.
-    void showDialog (const juce::String& title,
-                     const juce::String& message,
-                     const juce::StringArray& buttons,
-                     std::optional<juce::String> askForName,
-                     peln::ui::DialogPanel::Callback onClose);
+    // The window's dialogs, for the parts that ask.
     peln::ui::OpenDialog dialogOpener();
 
     // Sizes the window at the scale, or the largest below it that the screen
@@ -106,6 +109,9 @@ private:
     std::unique_ptr<juce::Component> makeControl (const Cell& cell);
 
     void timerCallback() override { tick(); }
+
+    // The character panel's picture follows the drive's type and amount.
+    void showDriveCurve();
 
     std::vector<Cell> cells;
     std::vector<std::unique_ptr<juce::Component>> controls;
@@ -119,6 +125,8 @@ private:
     juce::TextButton soundButton{ "SOUND" };
     TuningRow tuningRow{ instance, dialogOpener() };
     SoundPanel soundPanel{ settingsBand.inPanel(), tuningRow };
+    juce::TextButton characterButton{ "CHARACTER" };
+    CharacterPanel characterPanel{ settingsBand.inCharacter() };
     ScaleButton scaleButton;
     peln::ui::LastHitView lastHitView;
     HitActions hitActions;
@@ -128,9 +136,13 @@ private:
 
     int windowScale;
     bool fittedToScreen = false; // a scale kept from a larger screen is brought down once, when first shown
-    std::unique_ptr<peln::ui::DialogPanel> dialog, closedDialog;
-    juce::Component::SafePointer<juce::Component> focusBeforeDialog; // gets the focus back when the dialogs close
-    int dialogsOpened = 0;
+    // The outline is drawn over a dialog too, around its focused field or button.
+    DialogHost dialogs{ *this,
+                        [this]
+                        {
+                            focusRing.toFront (false);
+                            resized();
+                        } };
 
     juce::Image backgroundCache;
     int backgroundScale = 0;

@@ -132,6 +132,7 @@ void RumoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
     buffer.clear();
     playSettings();
+    outputStage.setRendering (isNonRealtime());
     if (const auto keys = state.collectKeys (collectedKeys))
         synth.setKeyTable (*keys);
     auto& events = wellFormedMidi.of (midi);
@@ -162,7 +163,7 @@ void RumoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
 void RumoProcessor::playSettings() noexcept
 {
-    // Most blocks find the settings as they were: eleven loads and a compare.
+    // Most blocks find the settings as they were: a load each and a compare.
     const auto now = state.settingNumbers();
 
     if (now == playingValues)
@@ -175,7 +176,26 @@ void RumoProcessor::playSettings() noexcept
 
     synth.setMode (settings.voiceMode == Settings::VoiceMode::mono ? RumoSynth::Mode::mono : RumoSynth::Mode::poly);
     outputStage.setDcFilter (settings.dcFilter);
+    outputStage.setCharacter (characterOf (settings));
     synth.setShape (noteShapeOf (settings));
+}
+
+static_assert (static_cast<int> (Settings::DriveType::crush) == static_cast<int> (DriveType::crush),
+               "a setting's drive type is the stage's");
+
+OutputStage::Character RumoProcessor::characterOf (const Settings::Values& settings) noexcept
+{
+    OutputStage::Character character;
+    character.type = static_cast<DriveType> (settings.driveType);
+    character.liveOversampling = settings.oversampling;
+    character.renderOversampling = settings.renderOversampling;
+    character.cleanSubHz = settings.cleanSub;
+    character.eq = { static_cast<double> (settings.eqLow),  static_cast<double> (settings.eqLowFreq),
+                     static_cast<double> (settings.eqMid),  static_cast<double> (settings.eqMidFreq),
+                     static_cast<double> (settings.eqHigh), static_cast<double> (settings.eqHighFreq) };
+    character.ceilingOn = settings.ceiling != Settings::Values::ceilingOff;
+    character.ceilingDb = character.ceilingOn ? settings.ceiling : 0.0;
+    return character;
 }
 
 NoteShape RumoProcessor::noteShapeOf (const Settings::Values& settings) noexcept

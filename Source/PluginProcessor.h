@@ -51,8 +51,12 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    // The settings in the voices' terms.
+    // The settings in the voices' terms, and in the output stage's.
     static NoteShape noteShapeOf (const Settings::Values& settings) noexcept;
+    static OutputStage::Character characterOf (const Settings::Values& settings) noexcept;
+
+    // What the output stage draws from: the window's picture of the drive.
+    const OutputStage& getOutputStage() const noexcept { return outputStage; }
 
     // From the thread that renders a captured hit between blocks: every voice's
     // next note starts from the phase and pitch the hit's voice carried.

@@ -83,6 +83,48 @@ void BM_ProcessBlockSoundDesign (benchmark::State& state)
     processBlock (state, VectorMath::widestAvailable(), 4, testing_helpers::soundDesignAwayFromDefaults());
 }
 
+// The output stage's character beside BM_ProcessBlock: each drive type at the
+// base rate, the default type at each factor, and every control on at 4x (the
+// stage runs once per block on the summed voices, the channels copied).
+Settings::Values withCharacter (Settings::DriveType type, int factor)
+{
+    Settings::Values settings;
+    settings.driveType = type;
+    settings.oversampling = factor;
+    return settings;
+}
+
+Settings::Values everyCharacterControlOn (int factor)
+{
+    auto settings = withCharacter (Settings::DriveType::tube, factor);
+    settings.cleanSub = 120;
+    settings.eqLow = 4;
+    settings.eqMid = -3;
+    settings.eqHigh = 5;
+    settings.ceiling = -1;
+    return settings;
+}
+
+#define PELN_CHARACTER_BENCHMARK(name, settings)                                                                       \
+    void BM_Character##name (benchmark::State& state)                                                                  \
+    {                                                                                                                  \
+        processBlock (state, VectorMath::widestAvailable(), 4, settings);                                              \
+    }
+PELN_CHARACTER_BENCHMARK (Tube, withCharacter (Settings::DriveType::tube, 1))
+PELN_CHARACTER_BENCHMARK (HardClip, withCharacter (Settings::DriveType::hardClip, 1))
+PELN_CHARACTER_BENCHMARK (Fold, withCharacter (Settings::DriveType::fold, 1))
+PELN_CHARACTER_BENCHMARK (Tape, withCharacter (Settings::DriveType::tape, 1))
+PELN_CHARACTER_BENCHMARK (Crush, withCharacter (Settings::DriveType::crush, 1))
+PELN_CHARACTER_BENCHMARK (Tanh2x, withCharacter (Settings::DriveType::tanh, 2))
+PELN_CHARACTER_BENCHMARK (Tanh4x, withCharacter (Settings::DriveType::tanh, 4))
+PELN_CHARACTER_BENCHMARK (Tanh8x, withCharacter (Settings::DriveType::tanh, 8))
+PELN_CHARACTER_BENCHMARK (Tube4x, withCharacter (Settings::DriveType::tube, 4))
+PELN_CHARACTER_BENCHMARK (HardClip4x, withCharacter (Settings::DriveType::hardClip, 4))
+PELN_CHARACTER_BENCHMARK (Fold4x, withCharacter (Settings::DriveType::fold, 4))
+PELN_CHARACTER_BENCHMARK (Tape4x, withCharacter (Settings::DriveType::tape, 4))
+PELN_CHARACTER_BENCHMARK (EveryControl4x, everyCharacterControlOn (4))
+#undef PELN_CHARACTER_BENCHMARK
+
 // The transcendental calls that block makes and cannot avoid, and nothing else:
 // one sine per voice and sample, a cosh and a log per channel and sample.
 void BM_Floor (benchmark::State& state)
@@ -174,6 +216,19 @@ BENCHMARK (BM_ProcessBlockScalar)->Arg (256);
 BENCHMARK (BM_ProcessBlockOneVoice)->Arg (256);
 BENCHMARK (BM_ProcessBlockSilence)->Arg (256);
 BENCHMARK (BM_ProcessBlockSoundDesign)->Arg (256);
+BENCHMARK (BM_CharacterTube)->Arg (256);
+BENCHMARK (BM_CharacterHardClip)->Arg (256);
+BENCHMARK (BM_CharacterFold)->Arg (256);
+BENCHMARK (BM_CharacterTape)->Arg (256);
+BENCHMARK (BM_CharacterCrush)->Arg (256);
+BENCHMARK (BM_CharacterTanh2x)->Arg (256);
+BENCHMARK (BM_CharacterTanh4x)->Arg (256);
+BENCHMARK (BM_CharacterTanh8x)->Arg (256);
+BENCHMARK (BM_CharacterTube4x)->Arg (256);
+BENCHMARK (BM_CharacterHardClip4x)->Arg (256);
+BENCHMARK (BM_CharacterFold4x)->Arg (256);
+BENCHMARK (BM_CharacterTape4x)->Arg (256);
+BENCHMARK (BM_CharacterEveryControl4x)->Arg (32)->Arg (256);
 BENCHMARK (BM_Floor)->PELN_BLOCK_SIZES;
 BENCHMARK (BM_VectorFloor)->PELN_BLOCK_SIZES;
 BENCHMARK (BM_VectorFloorAvx)->Arg (256);

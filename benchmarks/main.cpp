@@ -16,7 +16,7 @@ namespace
 // and as a real-time factor at 48 kHz, each paint benchmark as a share of a core
 // at the editor's 15 repaints a second, and, for every block benchmark that has a
 // "BM_Floor" or "BM_VectorFloor" counterpart of the same block size, how far
-// above that floor it runs.
+// above that floor it runs, and each character benchmark against BM_ProcessBlock.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -72,6 +72,12 @@ public:
             for (const auto* floorName : { "BM_Floor", "BM_VectorFloor" })
                 if (const auto floor = timesPerName.find (floorName + name.substr (slash)); floor != timesPerName.end())
                     std::cout << "ratio " << name << " / " << floor->first << " = " << time / floor->second << "\n";
+
+            // The output stage's character against the default block of the same size.
+            if (name.rfind ("BM_Character", 0) == 0)
+                if (const auto plain = timesPerName.find ("BM_ProcessBlock" + name.substr (slash));
+                    plain != timesPerName.end())
+                    std::cout << "ratio " << name << " / " << plain->first << " = " << time / plain->second << "\n";
         }
     }
 

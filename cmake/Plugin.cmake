@@ -95,6 +95,8 @@ add_library(peln_rumo OBJECT
     Source/dsp/LastHit.cpp
     Source/state/NumberText.cpp
     Source/dsp/DcFilter.cpp
+    Source/dsp/DriveCurves.cpp
+    Source/dsp/Oversampler.cpp
     Source/dsp/OutputStage.cpp
     Source/state/Params.cpp
     Source/PluginEditor.cpp
@@ -130,12 +132,14 @@ add_library(peln_rumo OBJECT
     Source/ui/Tooltips.cpp
     Source/window/Backdrop.cpp
     Source/window/ComputerKeys.cpp
+    Source/window/DialogHost.cpp
     Source/window/HitActions.cpp
     Source/window/HitExport.cpp
     Source/window/ParameterControls.cpp
     Source/window/PresetBar.cpp
     Source/window/ScaleButton.cpp
     Source/window/SettingsBand.cpp
+    Source/window/CharacterPanel.cpp
     Source/window/SoundPanel.cpp
     Source/window/TuningRow.cpp
     Source/window/XEventQueueWake.cpp)

@@ -57,6 +57,37 @@ void stateSeeds()
     write ("state", "settings-hostile", withSettings ("MONO!", std::numeric_limits<double>::quiet_NaN()));
     write ("state", "settings-text-range", withSettings (5, "24"));
 
+    // The character's settings, every one on, and every one hostile: a name not
+    // offered, factors between the offered ones, a split under its range, a
+    // ceiling over full scale, numbers as text, a NaN and a huge gain.
+    const auto withCharacter = [] (std::initializer_list<std::pair<const char*, juce::var>> values)
+    {
+        auto tree = stateWith (0.5);
+        for (const auto& [property, value] : values)
+            tree.setProperty (property, value, nullptr);
+        return bytesOf (tree);
+    };
+    write ("state",
+           "character-on",
+           withCharacter ({ { Settings::driveTypeProperty, "fold" },
+                            { Settings::oversamplingProperty, 4 },
+                            { Settings::renderOversamplingProperty, 8 },
+                            { Settings::cleanSubProperty, 120 },
+                            { Settings::eqLowProperty, -6 },
+                            { Settings::eqMidFreqProperty, 700 },
+                            { Settings::eqHighProperty, 12 },
+                            { Settings::ceilingProperty, -1 } }));
+    write ("state",
+           "character-hostile",
+           withCharacter ({ { Settings::driveTypeProperty, "Fold" },
+                            { Settings::oversamplingProperty, 3 },
+                            { Settings::renderOversamplingProperty, "8" },
+                            { Settings::cleanSubProperty, 39 },
+                            { Settings::eqLowProperty, 1.0e30 },
+                            { Settings::eqMidFreqProperty, std::numeric_limits<double>::quiet_NaN() },
+                            { Settings::eqHighFreqProperty, -16000 },
+                            { Settings::ceilingProperty, 6 } }));
+
     // Compressed integers with the sign bit and a magnitude of 2^31, as a property
     // count and as a value's size: once undefined behaviour in the reader.
     const juce::uint8 int32MinCount[] = { 'P', 0, 0x84, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
@@ -169,6 +200,10 @@ void presetFileSeeds()
         R"(<PelnRumoPreset version="2"><Param id="wobble" value="1"/></PelnRumoPreset>)",
         R"(<!DOCTYPE p [<!ENTITY a "aaaaaaaa">]><PelnRumoPreset version="1">&a;&a;</PelnRumoPreset>)",
         R"(<PelnRumoPreset version="1"><Param id="volume" value="-60.0000001"/><Param id="volume" value="6"/></PelnRumoPreset>)",
+        R"(<PelnRumoPreset version="1"><Settings driveType="boil" oversampling="16" renderOversampling="0" cleanSub="251" )"
+        R"(eqLow="nan" eqMidFreq="1e999" eqHigh="-13" ceiling="off"/></PelnRumoPreset>)",
+        R"(<PelnRumoPreset version="1"><Settings driveType="crush" oversampling="8" cleanSub="40 Hz" ceiling="-24 dB" )"
+        R"(eqMid="12dB" eqMidFreq="5000"/></PelnRumoPreset>)",
     };
     int n = 0;
     for (const auto* text : hostile)

@@ -9,6 +9,8 @@ cmake --build "$build_dir" --parallel "$jobs" --target RumoSnapshot RumoPlots
 
 "$build_dir/tools/rumo-snapshot" "$repo_root/docs/images/editor.png" --note 36
 "$build_dir/tools/rumo-plots" "$repo_root/docs/images/presets.png"
+"$build_dir/tools/rumo-plots" --drive-types "$repo_root/docs/images/drive-types.png"
+"$build_dir/tools/rumo-snapshot" "$repo_root/docs/images/character.png" --character-panel
 
 # The library's picture, and its table put in place in the README between its markers.
 table="$(mktemp)"

@@ -19,6 +19,7 @@ TEST_F (EditorFixture, TabGoesThroughTheControlsInReadingOrder)
                      { &choiceOf (*editor, "Voice mode").combo,
                        &choiceOf (*editor, "Bend range").combo,
                        &soundButtonOf (*editor),
+                       &characterButtonOf (*editor),
                        &keyboardOf (*editor) });
 
     EXPECT_EQ (juce::KeyboardFocusTraverser().getAllComponents (editor.get()), expected);
@@ -26,9 +27,10 @@ TEST_F (EditorFixture, TabGoesThroughTheControlsInReadingOrder)
     // The open sound panel's controls come after its button, row by row.
     editor->setSoundPanelOpen (true);
     expected.pop_back();
+    expected.pop_back();
     for (const auto& spec : Settings::specs())
     {
-        if (spec.place == Settings::Place::band)
+        if (spec.place != Settings::Place::panel)
             continue;
         const juce::String what (spec.what);
         const auto title = what.substring (0, 1).toUpperCase() + what.substring (1);
@@ -36,7 +38,20 @@ TEST_F (EditorFixture, TabGoesThroughTheControlsInReadingOrder)
                                              : &choiceOf (*editor, title).combo);
     }
     // Then the scale's: equal temperament only when a scale is there to leave.
-    expected.insert (expected.end(), { &tuningRowOf (*editor).loadButton, &keyboardOf (*editor) });
+    expected.insert (expected.end(),
+                     { &tuningRowOf (*editor).loadButton, &characterButtonOf (*editor), &keyboardOf (*editor) });
+    EXPECT_EQ (juce::KeyboardFocusTraverser().getAllComponents (editor.get()), expected);
+
+    // The character panel's controls come after its own button, in their table's
+    // order, the sound panel shut.
+    editor->setCharacterPanelOpen (true);
+    expected.resize (expected.size() - 3 - editor->getSettingsBand().inPanel().size());
+    expected.push_back (&characterButtonOf (*editor));
+    for (auto* control : editor->getSettingsBand().inCharacter())
+        expected.push_back (control->getSpec().isNumeric()
+                                ? static_cast<juce::Component*> (&dynamic_cast<SettingNumber&> (*control).slider)
+                                : &dynamic_cast<SettingChoice&> (*control).combo);
+    expected.push_back (&keyboardOf (*editor));
     EXPECT_EQ (juce::KeyboardFocusTraverser().getAllComponents (editor.get()), expected);
 }
 

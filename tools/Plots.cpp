@@ -1,15 +1,18 @@
 // rumo-plots: one note of every factory preset, drawn as its waveform and its
 // spectrum into a PNG, from the same renderer as rumo-render; or, with --library,
 // one note of every sound of the library, drawn as its waveform by category, and
-// their measures as a Markdown table on the standard output.
+// their measures as a Markdown table on the standard output; or, with
+// --drive-types, one note at full drive through each of the drive's curves.
 //
 //   rumo-plots OUTPUT.png
 //   rumo-plots --library OUTPUT.png > TABLE.md
+//   rumo-plots --drive-types OUTPUT.png
 
 #include "Presets.h"
 #include "offline/NoteNames.h"
 #include "offline/RenderJob.h"
 #include "presets/SoundLibrary.h"
+#include "state/Params.h"
 #include "ui/Theme.h"
 
 #include "PngFile.h"
@@ -185,19 +188,18 @@ juce::String tableRow (const SoundLibrary::Sound& sound, const Measures& m)
            offline::pitchName (36, cents) + ") |";
 }
 
-int drawPresets (const juce::File& output)
+// A row per sound: its name, its note's first moments and its spectrum.
+int drawRows (const std::vector<Preset>& sounds, const juce::String& heading, const juce::File& output)
 {
-    const auto& presets = Presets::getFactoryPresets();
     const auto& theme = peln::ui::mutableTheme();
     constexpr int rowHeight = 120, width = 960, labelWidth = 130;
-    juce::Image image (juce::Image::RGB, width, rowHeight * (int) presets.size() + 30, true);
+    juce::Image image (juce::Image::RGB, width, rowHeight * (int) sounds.size() + 30, true);
     juce::Graphics g (image);
     g.fillAll (theme.background);
 
     g.setColour (theme.textDim);
     g.setFont (peln::ui::monoFont (theme.fontS, true));
-    g.drawText (
-        "one note (C1, 0.5 s, velocity 100): its first 300 ms", labelWidth, 4, 400, 20, juce::Justification::left);
+    g.drawText (heading, labelWidth, 4, 400, 20, juce::Justification::left);
     g.drawText ("spectrum of its first 0.68 s, 20 Hz - 20 kHz, 100 dB",
                 labelWidth + 415,
                 4,
@@ -205,16 +207,16 @@ int drawPresets (const juce::File& output)
                 20,
                 juce::Justification::left);
 
-    for (size_t i = 0; i < presets.size(); ++i)
+    for (size_t i = 0; i < sounds.size(); ++i)
     {
-        const auto audio = oneNote (presets[i]);
+        const auto audio = oneNote (sounds[i]);
 
         const auto row =
             juce::Rectangle<float> (0.0f, 30.0f + (float) (rowHeight * (int) i), (float) width, (float) rowHeight)
                 .reduced (8.0f, 6.0f);
         g.setColour (theme.text);
         g.setFont (peln::ui::sansFont (theme.fontL, true));
-        g.drawText (presets[i].name, row.withWidth ((float) labelWidth - 10.0f), juce::Justification::centredLeft);
+        g.drawText (sounds[i].name, row.withWidth ((float) labelWidth - 10.0f), juce::Justification::centredLeft);
 
         auto plots = row.withTrimmedLeft ((float) labelWidth - 8.0f);
         drawWaveform (g, plots.removeFromLeft (400.0f), audio);
@@ -223,6 +225,35 @@ int drawPresets (const juce::File& output)
     }
 
     return savePng (image, output.getFullPathName(), "rumo-plots");
+}
+
+int drawPresets (const juce::File& output)
+{
+    return drawRows (Presets::getFactoryPresets(), "one note (C1, 0.5 s, velocity 100): its first 300 ms", output);
+}
+
+// The first factory preset through each curve at a drive low enough to tell
+// them apart (at full drive every curve but the folder nears a square), at 4x.
+int drawDriveTypes (const juce::File& output)
+{
+    const std::pair<Settings::DriveType, const char*> types[] = {
+        { Settings::DriveType::tanh, "Tanh" },          { Settings::DriveType::tube, "Tube" },
+        { Settings::DriveType::hardClip, "Hard clip" }, { Settings::DriveType::fold, "Fold" },
+        { Settings::DriveType::tape, "Tape" },          { Settings::DriveType::crush, "Crush" },
+    };
+    std::vector<Preset> sounds;
+    for (const auto& [type, name] : types)
+    {
+        auto sound = Presets::getFactoryPresets().front();
+        sound.name = name;
+        sound.values[Params::drive] = 0.2f;
+        auto settings = sound.settings.value_or (Settings::Values{});
+        settings.driveType = type;
+        settings.renderOversampling = 4;
+        sound.settings = settings;
+        sounds.push_back (sound);
+    }
+    return drawRows (sounds, "one note (C1, 0.5 s, velocity 100) at drive 20 %, 4x: its first 300 ms", output);
 }
 
 // A column per category, its sounds' waveforms under it; the table on the standard output.
@@ -297,8 +328,11 @@ int main (int argc, char** argv)
         return drawPresets (here.getChildFile (argv[1]));
     if (argc == 3 && juce::String (argv[1]) == "--library")
         return drawLibrary (here.getChildFile (argv[2]));
+    if (argc == 3 && juce::String (argv[1]) == "--drive-types")
+        return drawDriveTypes (here.getChildFile (argv[2]));
 
     std::cerr << "usage: rumo-plots OUTPUT.png\n"
-                 "       rumo-plots --library OUTPUT.png > TABLE.md\n";
+                 "       rumo-plots --library OUTPUT.png > TABLE.md\n"
+                 "       rumo-plots --drive-types OUTPUT.png\n";
     return 2;
 }

@@ -1,13 +1,13 @@
 // rumo-snapshot: draws the plug-in's editor into a PNG, exactly as a host would
 // show it, without a display.
 //
-//   rumo-snapshot OUTPUT.png [--program N] [--note NOTE] [--scale PERCENT] [--sound-panel]
+//   rumo-snapshot OUTPUT.png [--program N] [--note NOTE] [--scale PERCENT] [--sound-panel] [--character-panel]
 //                            [--tuning SCALE.scl [MAPPING.kbm]]
 //
 // --program selects a factory program first; --note plays a note for a third of
 // a second so the meter shows a level and the last hit is drawn; --scale sets
-// the window's scale; --sound-panel opens the sound panel; --tuning loads a Scala scale, with a keyboard mapping when
-// one follows. The user's own presets and settings are left out, so the
+// the window's scale; --sound-panel opens the sound panel, --character-panel the character panel; --tuning loads a
+// Scala scale, with a keyboard mapping when one follows. The user's own presets and settings are left out, so the
 // picture is the same on every machine.
 
 #include "PluginEditor.h"
@@ -26,7 +26,7 @@ int main (int argc, char** argv)
     if (args.isEmpty() || args[0].startsWith ("-"))
     {
         std::cerr << "usage: rumo-snapshot OUTPUT.png [--program N] [--note NOTE] [--scale PERCENT] [--sound-panel] "
-                     "[--tuning SCALE.scl [MAPPING.kbm]]\n";
+                     "[--character-panel] [--tuning SCALE.scl [MAPPING.kbm]]\n";
         return 2;
     }
 
@@ -83,6 +83,8 @@ int main (int argc, char** argv)
 
     if (args.contains ("--sound-panel"))
         rumoEditor.setSoundPanelOpen (true);
+    if (args.contains ("--character-panel"))
+        rumoEditor.setCharacterPanelOpen (true);
 
     const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 2.0f);
     processor.editorBeingDeleted (editor.get());

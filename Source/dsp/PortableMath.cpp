@@ -11,6 +11,8 @@ double pow (double x, double y) noexcept { return Sleef_cinz_powd1_u10purec (x, 
 double tan (double x) noexcept { return Sleef_cinz_tand1_u10purec (x); }
 double tanh (double x) noexcept { return Sleef_cinz_tanhd1_u10purec (x); }
 double cosh (double x) noexcept { return Sleef_cinz_coshd1_u10purec (x); }
+double sin (double x) noexcept { return Sleef_cinz_sind1_u10purec (x); }
+double cos (double x) noexcept { return Sleef_cinz_cosd1_u10purec (x); }
 
 float decibelsToGain (float decibels) noexcept
 {

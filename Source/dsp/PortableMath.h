@@ -13,6 +13,8 @@ double pow (double x, double y) noexcept;
 double tan (double x) noexcept;
 double tanh (double x) noexcept;
 double cosh (double x) noexcept;
+double sin (double x) noexcept;
+double cos (double x) noexcept;
 
 // A level in decibels as a gain, computed in double and rounded once.
 float decibelsToGain (float decibels) noexcept;

@@ -125,6 +125,7 @@ juce::AudioBuffer<float> render (RumoProcessor& processor,
         endOfEvents + static_cast<juce::int64> (std::ceil (spec.tail.value_or (untilSilentLimit) * rate));
 
     processor.setPlayConfigDetails (0, 2, rate, blockSize);
+    processor.setNonRealtime (true); // the render oversampling, not the live one
     processor.prepareToPlay (rate, blockSize);
 
     // A render that stops at silence mostly stops long before its limit: the

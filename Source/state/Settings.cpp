@@ -20,6 +20,16 @@ Spec numeric (const char* property,
     return { property, what, caption, nullptr, nullptr, help, true, {}, get, set, range, Place::panel };
 }
 
+// The same, shown in the character panel.
+Spec inCharacter (Spec spec)
+{
+    spec.place = Place::character;
+    return spec;
+}
+
+// A choice of oversampling factor, held as its number.
+std::vector<Option> factors() { return { { 1, "1", "1x" }, { 2, "2", "2x" }, { 4, "4", "4x" }, { 8, "8", "8x" } }; }
+
 juce::String withUnit (int value, const char* unit)
 {
     return juce::String (value) + (juce::String (unit) == "%" ? " %" : " " + juce::String (unit));
@@ -166,6 +176,109 @@ const std::vector<Spec>& specs()
           [] (Values& v, int value) { v.dcFilter = value != 0; },
           {},
           Place::panel },
+        inCharacter ({ driveTypeProperty,
+                       "drive type",
+                       "DRIVE TYPE",
+                       "--drive-type",
+                       "NAME",
+                       "the drive's curve: tanh the biased tanh (odd and even harmonics); tube asymmetric, strong "
+                       "even harmonics; hard a hard clip; fold a sine wavefolder; tape soft, with a darker top; "
+                       "crush fewer bits and a lower rate",
+                       false,
+                       { { static_cast<int> (DriveType::tanh), "tanh", "Tanh" },
+                         { static_cast<int> (DriveType::tube), "tube", "Tube" },
+                         { static_cast<int> (DriveType::hardClip), "hard", "Hard clip" },
+                         { static_cast<int> (DriveType::fold), "fold", "Fold" },
+                         { static_cast<int> (DriveType::tape), "tape", "Tape" },
+                         { static_cast<int> (DriveType::crush), "crush", "Crush" } },
+                       [] (const Values& v) { return static_cast<int> (v.driveType); },
+                       [] (Values& v, int value) { v.driveType = static_cast<DriveType> (value); } }),
+        inCharacter ({ oversamplingProperty,
+                       "oversampling",
+                       "OVERSAMPLE",
+                       "--live-oversampling",
+                       "N",
+                       "how many times the rate the drive and the ceiling run at while playing live",
+                       true,
+                       factors(),
+                       [] (const Values& v) { return v.oversampling; },
+                       [] (Values& v, int value) { v.oversampling = value; } }),
+        inCharacter ({ renderOversamplingProperty,
+                       "render oversampling",
+                       "RENDER OS",
+                       "--oversampling",
+                       "N",
+                       "how many times the rate the drive and the ceiling run at when rendering offline (here, "
+                       "and in a host's offline bounce)",
+                       true,
+                       factors(),
+                       [] (const Values& v) { return v.renderOversampling; },
+                       [] (Values& v, int value) { v.renderOversampling = value; } }),
+        inCharacter (numeric (
+            cleanSubProperty,
+            "clean sub",
+            "CLEAN SUB",
+            "the band under this frequency goes around the drive, clean; 0 (off) drives it all",
+            { 40, 250, 0, "Hz", true, 0 },
+            [] (const Values& v) { return v.cleanSub; },
+            [] (Values& v, int value) { v.cleanSub = value; })),
+        inCharacter (numeric (
+            eqLowProperty,
+            "low shelf",
+            "LOW",
+            "the equaliser's low shelf after the drive, in dB",
+            { -12, 12, 0, "dB" },
+            [] (const Values& v) { return v.eqLow; },
+            [] (Values& v, int value) { v.eqLow = value; })),
+        inCharacter (numeric (
+            eqLowFreqProperty,
+            "low shelf frequency",
+            "LOW FREQ",
+            "where the low shelf turns",
+            { 30, 300, 100, "Hz" },
+            [] (const Values& v) { return v.eqLowFreq; },
+            [] (Values& v, int value) { v.eqLowFreq = value; })),
+        inCharacter (numeric (
+            eqMidProperty,
+            "mid peak",
+            "MID",
+            "the equaliser's mid peak, in dB",
+            { -12, 12, 0, "dB" },
+            [] (const Values& v) { return v.eqMid; },
+            [] (Values& v, int value) { v.eqMid = value; })),
+        inCharacter (numeric (
+            eqMidFreqProperty,
+            "mid peak frequency",
+            "MID FREQ",
+            "the mid peak's centre",
+            { 200, 5000, 1000, "Hz" },
+            [] (const Values& v) { return v.eqMidFreq; },
+            [] (Values& v, int value) { v.eqMidFreq = value; })),
+        inCharacter (numeric (
+            eqHighProperty,
+            "high shelf",
+            "HIGH",
+            "the equaliser's high shelf, in dB",
+            { -12, 12, 0, "dB" },
+            [] (const Values& v) { return v.eqHigh; },
+            [] (Values& v, int value) { v.eqHigh = value; })),
+        inCharacter (numeric (
+            eqHighFreqProperty,
+            "high shelf frequency",
+            "HIGH FREQ",
+            "where the high shelf turns",
+            { 2000, 16000, 6000, "Hz" },
+            [] (const Values& v) { return v.eqHighFreq; },
+            [] (Values& v, int value) { v.eqHighFreq = value; })),
+        inCharacter (numeric (
+            ceilingProperty,
+            "ceiling",
+            "CEILING",
+            "no sample goes over this level in dBFS, held by a clipper at the drive's rate; off lets the "
+            "output go where it goes",
+            { -24, 0, Values::ceilingOff, "dB", true, Values::ceilingOff },
+            [] (const Values& v) { return v.ceiling; },
+            [] (Values& v, int value) { v.ceiling = value; })),
     };
     jassert (table.size() == count);
     return table;
@@ -174,26 +287,43 @@ const std::vector<Spec>& specs()
 bool Spec::offers (int value) const
 {
     if (isNumeric())
-        return value >= range.minimum && value <= range.maximum;
+        return (value >= range.minimum && value <= range.maximum) || (range.hasOff && value == range.off);
 
     return std::any_of (options.begin(), options.end(), [value] (const Option& o) { return o.value == value; });
 }
 
 int Spec::numValues() const
 {
-    return isNumeric() ? range.maximum - range.minimum + 1 : static_cast<int> (options.size());
+    return isNumeric() ? range.maximum - range.minimum + 1 + (range.hasOff ? 1 : 0) : static_cast<int> (options.size());
 }
 
 int Spec::valueAt (int index) const
 {
     index = juce::jlimit (0, numValues() - 1, index);
-    return isNumeric() ? range.minimum + index : options[static_cast<size_t> (index)].value;
+    if (! isNumeric())
+        return options[static_cast<size_t> (index)].value;
+
+    // An off below the range comes first, one above it last.
+    if (range.hasOff && range.off < range.minimum)
+        return index == 0 ? range.off : range.minimum + index - 1;
+    if (range.hasOff && index == numValues() - 1)
+        return range.off;
+    return range.minimum + index;
+}
+
+int Spec::indexOf (int value) const
+{
+    for (int i = 0; i < numValues(); ++i)
+        if (valueAt (i) == value)
+            return i;
+    return value == defaultValue() ? 0 : indexOf (defaultValue());
 }
 
 juce::String Spec::savedForms() const
 {
     if (isNumeric())
-        return juce::String (range.minimum) + " to " + withUnit (range.maximum, range.unit);
+        return juce::String (range.minimum) + " to " + withUnit (range.maximum, range.unit) +
+               (! range.hasOff ? juce::String() : range.off == 0 ? ", or 0 (off)" : ", or off");
 
     juce::StringArray forms;
     for (const auto& option : options)
@@ -206,7 +336,11 @@ juce::String Spec::expected() const { return (isNumeric() ? "a whole number from
 juce::String Spec::shown (int value) const
 {
     if (isNumeric())
+    {
+        if (range.hasOff && value == range.off)
+            return "Off";
         return (value > 0 && range.minimum < 0 ? "+" : "") + withUnit (value, range.unit);
+    }
 
     for (const auto& option : options)
         if (option.value == value)
@@ -223,7 +357,7 @@ std::optional<int> Spec::read (const juce::var& saved) const
             return std::nullopt;
 
         const auto number = static_cast<double> (saved);
-        if (! std::isfinite (number) || std::abs (number) > 1000.0 || std::floor (number) < number)
+        if (! std::isfinite (number) || std::abs (number) > 100000.0 || std::floor (number) < number)
             return std::nullopt;
 
         const auto value = static_cast<int> (number);
@@ -247,6 +381,8 @@ std::optional<int> Spec::readText (const juce::String& text) const
 
     if (isNumeric())
     {
+        if (range.hasOff && text == "off")
+            return range.off;
         const auto reading = NumberText::numberAndUnit (text);
         if (! reading || ! (reading->unit.isEmpty() || reading->unit.equalsIgnoreCase (range.unit)))
             return std::nullopt;

@@ -7,8 +7,9 @@
 #include <vector>
 
 // The instance's settings that are not host parameters: the voice mode, the
-// pitch-bend range and the sound designer's controls (tune, velocity, sweep time,
-// envelope, phase, DC filter), declared once in specs(). Saved states, preset
+// pitch-bend range, the sound designer's controls (tune, velocity, sweep time,
+// envelope, phase, DC filter) and the output's character (drive type,
+// oversampling, clean sub, equaliser, ceiling), declared once in specs(). Saved states, preset
 // files, the window's controls, rumo-render's flags and the fuzzers all take them
 // from there. A state saves each as a property of its tree's root, only when it
 // differs from its default, so a state at the defaults is what it always was.
@@ -25,6 +26,17 @@ inline constexpr const char* sweepTimeProperty = "sweepTime";
 inline constexpr const char* envelopeProperty = "envelope";
 inline constexpr const char* phaseProperty = "phase";
 inline constexpr const char* dcFilterProperty = "dcFilter";
+inline constexpr const char* driveTypeProperty = "driveType";
+inline constexpr const char* oversamplingProperty = "oversampling";
+inline constexpr const char* renderOversamplingProperty = "renderOversampling";
+inline constexpr const char* cleanSubProperty = "cleanSub";
+inline constexpr const char* eqLowProperty = "eqLow";
+inline constexpr const char* eqLowFreqProperty = "eqLowFreq";
+inline constexpr const char* eqMidProperty = "eqMid";
+inline constexpr const char* eqMidFreqProperty = "eqMidFreq";
+inline constexpr const char* eqHighProperty = "eqHigh";
+inline constexpr const char* eqHighFreqProperty = "eqHighFreq";
+inline constexpr const char* ceilingProperty = "ceiling";
 
 // Poly plays a voice per key; mono one voice, the most recent held key.
 enum class VoiceMode
@@ -49,6 +61,17 @@ enum class Phase
     restart
 };
 
+// The drive's curve, as OutputStage's DriveType.
+enum class DriveType
+{
+    tanh,
+    tube,
+    hardClip,
+    fold,
+    tape,
+    crush
+};
+
 struct Values
 {
     VoiceMode voiceMode = VoiceMode::poly;
@@ -64,6 +87,16 @@ struct Values
     Phase phase = Phase::carryOn;
     bool dcFilter = false; // a DC blocker after the drive
 
+    DriveType driveType = DriveType::tanh;
+    int oversampling = 1;              // the drive's, playing: 1, 2, 4 or 8
+    int renderOversampling = 1;        // the drive's, rendering offline
+    int cleanSub = 0;                  // Hz: the band under it kept out of the drive; 0 is off
+    int eqLow = 0, eqLowFreq = 100;    // dB, Hz: the low shelf
+    int eqMid = 0, eqMidFreq = 1000;   // dB, Hz: the mid peak
+    int eqHigh = 0, eqHighFreq = 6000; // dB, Hz: the high shelf
+    int ceiling = ceilingOff;          // dBFS, -24..0, or ceilingOff
+    static constexpr int ceilingOff = 1;
+
     auto tied() const noexcept
     {
         return std::tie (voiceMode,
@@ -76,7 +109,18 @@ struct Values
                          sweepTime,
                          envelope,
                          phase,
-                         dcFilter);
+                         dcFilter,
+                         driveType,
+                         oversampling,
+                         renderOversampling,
+                         cleanSub,
+                         eqLow,
+                         eqLowFreq,
+                         eqMid,
+                         eqMidFreq,
+                         eqHigh,
+                         eqHighFreq,
+                         ceiling);
     }
 };
 
@@ -91,19 +135,24 @@ struct Option
     const char* shown; // in the window's chooser: "Mono", "12"
 };
 
-// The whole numbers a numeric setting takes, and its unit.
+// The whole numbers a numeric setting takes, and its unit; some also take one
+// value outside the range that switches them off ("off" as text, "Off" shown).
 struct Range
 {
     int minimum = 0, maximum = 0, defaultValue = 0;
     const char* unit = ""; // as typed and shown after the number: "st", "ct", "%", "ms"
+    bool hasOff = false;
+    int off = 0; // below minimum or above maximum
 };
 
-// Where the window shows a setting: in the band above the keyboard, or in the
-// sound panel the band's SOUND button opens.
+// Where the window shows a setting: in the band above the keyboard, in the
+// sound panel the band's SOUND button opens, or in the character panel its
+// CHARACTER button opens.
 enum class Place
 {
     band,
-    panel
+    panel,
+    character
 };
 
 // One setting. Reading one from outside follows a single rule. A setting with
@@ -132,9 +181,11 @@ struct Spec
     int defaultValue() const { return isNumeric() ? range.defaultValue : options.front().value; }
     bool offers (int value) const;
 
-    // How many values it offers, and the i-th of them (0 is the lowest or first).
+    // How many values it offers, the i-th of them (0 is the lowest or first), and
+    // the index of one.
     int numValues() const;
     int valueAt (int index) const;
+    int indexOf (int value) const;
 
     juce::String savedForms() const;      // "poly mono", "0 1 2 3 5 7 12 24", "-24 to 24 st"
     juce::String expected() const;        // "one of poly mono", "a whole number from -24 to 24 st"
@@ -145,9 +196,9 @@ struct Spec
     juce::var toSaved (int value) const;
 };
 
-// The voice mode and the bend range, then the sound designer's controls.
+// The voice mode and the bend range, then the sound designer's controls, then the character's.
 const std::vector<Spec>& specs();
-inline constexpr size_t count = 11;
+inline constexpr size_t count = 22;
 
 // The settings a state tree's root holds; anything missing or not a value by the
 // rule above gives that setting's default.

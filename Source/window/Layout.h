@@ -29,6 +29,8 @@ constexpr int settingWidth = 150;
 constexpr int settingGap = 14;
 constexpr int soundButtonWidth = 70;
 constexpr int soundButtonInset = 2;
+constexpr int characterButtonGap = 6;
+constexpr int characterButtonWidth = 90;
 
 // The last hit between the knobs and the settings.
 constexpr int lastHitTop = 4;

@@ -70,13 +70,23 @@ SettingNumber::SettingNumber (const Settings::Spec& setting)
     describe (slider, spec);
 
     slider.setSliderStyle (juce::Slider::LinearBar);
-    slider.setRange (spec.range.minimum, spec.range.maximum, 1.0);
-    slider.setDoubleClickReturnValue (true, spec.range.defaultValue);
+    // A setting that switches off runs over its values' indices, the off among them.
+    if (spec.range.hasOff)
+    {
+        slider.setRange (0, spec.numValues() - 1, 1.0);
+        slider.setDoubleClickReturnValue (true, spec.indexOf (spec.range.defaultValue));
+    }
+    else
+    {
+        slider.setRange (spec.range.minimum, spec.range.maximum, 1.0);
+        slider.setDoubleClickReturnValue (true, spec.range.defaultValue);
+    }
     slider.setTextBoxIsEditable (false);
     slider.setWantsKeyboardFocus (true);
     slider.setScrollWheelEnabled (true);
-    slider.setMouseDragSensitivity (std::max (100, (spec.range.maximum - spec.range.minimum) * 3));
-    slider.textFromValueFunction = [this] (double value) { return spec.shown (juce::roundToInt (value)); };
+    // Three pixels a step, within reach of a drag across the screen for the wide frequency ranges.
+    slider.setMouseDragSensitivity (std::clamp ((spec.range.maximum - spec.range.minimum) * 3, 100, 900));
+    slider.textFromValueFunction = [this] (double value) { return spec.shown (valueOf (value)); };
     slider.updateText();
 
     const auto& theme = peln::ui::mutableTheme();
@@ -105,10 +115,17 @@ SettingNumber::SettingNumber (const Settings::Spec& setting)
 
 void SettingNumber::show (const Settings::Values& values)
 {
-    slider.setValue (spec.get (values), juce::dontSendNotification);
+    const auto value = spec.get (values);
+    slider.setValue (spec.range.hasOff ? spec.indexOf (value) : value, juce::dontSendNotification);
 }
 
-void SettingNumber::apply (Settings::Values& values) const { spec.set (values, juce::roundToInt (slider.getValue())); }
+void SettingNumber::apply (Settings::Values& values) const { spec.set (values, valueOf (slider.getValue())); }
+
+int SettingNumber::valueOf (double sliderValue) const
+{
+    const auto position = juce::roundToInt (sliderValue);
+    return spec.range.hasOff ? spec.valueAt (position) : position;
+}
 
 SettingsBand::SettingsBand (Instance& model)
     : instance (model)
@@ -139,7 +156,16 @@ std::vector<SettingControl*> SettingsBand::inPanel() const
 {
     std::vector<SettingControl*> found;
     for (const auto& control : controls)
-        if (control->getSpec().place != Settings::Place::band)
+        if (control->getSpec().place == Settings::Place::panel)
+            found.push_back (control.get());
+    return found;
+}
+
+std::vector<SettingControl*> SettingsBand::inCharacter() const
+{
+    std::vector<SettingControl*> found;
+    for (const auto& control : controls)
+        if (control->getSpec().place == Settings::Place::character)
             found.push_back (control.get());
     return found;
 }

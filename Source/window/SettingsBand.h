@@ -74,6 +74,9 @@ public:
 private:
     juce::Component& control() override { return slider; }
 
+    // The setting's value at a position of the slider.
+    int valueOf (double sliderValue) const;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingNumber)
 };
 
@@ -87,9 +90,11 @@ public:
 
     const std::vector<std::unique_ptr<SettingControl>>& getControls() const noexcept { return controls; }
 
-    // Those shown in the band above the keyboard, and those in the sound panel.
+    // Those shown in the band above the keyboard, those in the sound panel, and
+    // those in the character panel.
     std::vector<SettingControl*> inBand() const;
     std::vector<SettingControl*> inPanel() const;
+    std::vector<SettingControl*> inCharacter() const;
 
     void show();
 

@@ -77,6 +77,10 @@ inline SettingNumber& numberOf (juce::Component& window, const juce::String& tit
 }
 
 inline juce::Button& soundButtonOf (juce::Component& window) { return part<juce::Button> (window, "Sound panel"); }
+inline juce::Button& characterButtonOf (juce::Component& window)
+{
+    return part<juce::Button> (window, "Character panel");
+}
 inline juce::Component& soundPanelOf (juce::Component& window) { return part<juce::Component> (window, "Sound"); }
 inline TuningRow& tuningRowOf (juce::Component& window) { return part<TuningRow> (window, "Scale"); }
 

@@ -29,6 +29,22 @@ void expectProcessBlockCallsNothingForbidden (bool windowOpen)
         states.push_back (testing_helpers::stateOf (*processor));
     }
 
+    // The character's settings, every one on, through every drive type and factor:
+    // set between blocks, the audio thread picks them up in its next.
+    const auto character = [] (int round)
+    {
+        Settings::Values settings;
+        settings.driveType = static_cast<Settings::DriveType> (round % 6);
+        settings.oversampling = 1 << (round % 4);
+        settings.renderOversampling = 1 << ((round + 1) % 4);
+        settings.cleanSub = 40 + 30 * (round % 8);
+        settings.eqLow = round % 2 == 0 ? 6 : -6;
+        settings.eqMid = 3;
+        settings.eqHigh = -4;
+        settings.ceiling = -(round % 4);
+        return settings;
+    };
+
     std::unique_ptr<RumoEditor> editor (windowOpen ? dynamic_cast<RumoEditor*> (processor->createEditor()) : nullptr);
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
@@ -65,6 +81,10 @@ void expectProcessBlockCallsNothingForbidden (bool windowOpen)
         }
         if (block % 40 == 20)
             testing_helpers::restore (*processor, states[static_cast<size_t> (block / 40 % 2)]);
+        if (block % 40 == 30 || block % 40 == 35)
+            processor->state.setSettings (character (block / 5), juce::dontSendNotification);
+        if (block % 60 == 45)
+            processor->setNonRealtime (! processor->isNonRealtime());
 
         audioThread.run (
             [&]

@@ -175,6 +175,34 @@ TEST_P (RealtimeInHost, ProgramsChosenInsideBlocksCallNothingForbidden)
     expectNothingForbidden (true);
 }
 
+TEST_P (RealtimeInHost, EveryCharacterSettingOnCallsNothingForbidden)
+{
+    // Every drive type at 8x with the split, the equaliser and the ceiling, then
+    // the same at 2x with the host's parameters automated.
+    Settings::Values settings;
+    settings.cleanSub = 250;
+    settings.eqLow = 12;
+    settings.eqMid = -12;
+    settings.eqHigh = 12;
+    settings.ceiling = -6;
+    juce::Random random (7);
+    for (int type = 0; type < 6; ++type)
+    {
+        settings.driveType = static_cast<Settings::DriveType> (type);
+        settings.oversampling = type % 2 == 0 ? 8 : 2;
+        restore (*plugin, hostState (settings, 0.5f));
+        play (60,
+              blockSize,
+              [&] (int block, juce::MidiBuffer& midi)
+              {
+                  for (const auto& name : expectedParameterNames)
+                      parameterNamed (*plugin, name)->setValueNotifyingHost (random.nextFloat());
+                  notesAndWheel (block, midi, random);
+              });
+    }
+    expectNothingForbidden (true);
+}
+
 TEST_P (RealtimeInHost, StatesRestoredBetweenBlocksCallNothingForbidden)
 {
     juce::Random random (5);

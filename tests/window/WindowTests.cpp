@@ -501,13 +501,14 @@ TEST_F (WindowFixture, TheAccessibilityTreeNamesEveryControlWithItsValue)
                 return interactive;
             };
             ASSERT_NE (window->getAccessibilityHandler(), nullptr);
-            EXPECT_EQ (interactiveControls(), 16) << "the chooser and its two arrows, the scale, seven knobs, two "
-                                                     "settings, the sound panel's button, the keyboard's two arrows";
+            EXPECT_EQ (interactiveControls(), 17) << "the chooser and its two arrows, the scale, seven knobs, two "
+                                                     "settings, the sound and character panels' buttons, the "
+                                                     "keyboard's two arrows";
 
             // The open sound panel adds its nine and the scale's load button (equal temperament's is off
             // until a scale is loaded), each setting showing its value as the setting does.
             editor->setSoundPanelOpen (true);
-            EXPECT_EQ (interactiveControls(), 26);
+            EXPECT_EQ (interactiveControls(), 27);
             auto& tune = numberOf (*editor, "Tune").slider;
             tune.setValue (-3.0, juce::sendNotificationSync);
             ASSERT_NE (tune.getAccessibilityHandler(), nullptr);

@@ -835,3 +835,61 @@ int main (int argc, char** argv)
     testing::InitGoogleTest (&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+TEST (Render, TheCharactersFlagsAndSetNamesReachTheRender)
+{
+    render::Options options;
+    ASSERT_TRUE (render::parseArguments ({ "--drive-type",
+                                           "hard",
+                                           "--oversampling",
+                                           "4",
+                                           "--live-oversampling",
+                                           "2",
+                                           "--set",
+                                           "cleanSub=120",
+                                           "--set",
+                                           "ceiling=-3 dB",
+                                           "--set",
+                                           "eqLow=+4",
+                                           "--set",
+                                           "eqMidFreq=700Hz",
+                                           "--set",
+                                           "drive=1",
+                                           "-n",
+                                           "36,0,0.3,127",
+                                           "-n",
+                                           "43,0,0.3,127",
+                                           "-o",
+                                           "x.wav" },
+                                         options)
+                     .wasOk());
+    Settings::Values expected;
+    expected.driveType = Settings::DriveType::hardClip;
+    expected.renderOversampling = 4;
+    expected.oversampling = 2;
+    expected.cleanSub = 120;
+    expected.ceiling = -3;
+    expected.eqLow = 4;
+    expected.eqMidFreq = 700;
+    EXPECT_TRUE (options.settings == expected);
+
+    // The render runs the render factor, and the ceiling holds in the samples it writes.
+    offline::Job job;
+    ASSERT_TRUE (render::makeJob (options, job).wasOk());
+    const auto audio = offline::render (job);
+    const auto ceiling = static_cast<float> (std::pow (10.0, -3.0 / 20.0));
+    EXPECT_LE (audio.getMagnitude (0, 0, audio.getNumSamples()), ceiling);
+    EXPECT_GT (audio.getMagnitude (0, 0, audio.getNumSamples()), ceiling * 0.9f);
+
+    const std::pair<const char*, const char*> refusals[] = {
+        { "--drive-type", "boil" }, { "--oversampling", "3" }, { "--set", "cleanSub=39" }, { "--set", "ceiling=2" }
+    };
+    for (const auto& [flag, value] : refusals)
+    {
+        render::Options refused;
+        juce::StringArray args;
+        args.add (flag);
+        args.add (value);
+        EXPECT_TRUE (render::parseArguments (args, refused).failed()) << flag << " " << value;
+    }
+}
