@@ -12,16 +12,16 @@ cmake --build "$build_dir" --parallel "$jobs" --target RumoSnapshot RumoPlots
 "$build_dir/tools/rumo-plots" --drive-types "$repo_root/docs/images/drive-types.png"
 "$build_dir/tools/rumo-snapshot" "$repo_root/docs/images/character.png" --character-panel
 
-# The library's picture, and its table put in place in the README between its markers.
+# The library's picture, and its table put in place in the manual between its markers.
 table="$(mktemp)"
 "$build_dir/tools/rumo-plots" --library "$repo_root/docs/images/library.png" > "$table"
-python3 - "$repo_root/README.md" "$table" << 'EOF'
+python3 - "$repo_root/docs/manual.md" "$table" << 'EOF'
 import sys
-readme, table = sys.argv[1], open(sys.argv[2]).read()
-text = open(readme).read()
+manual, table = sys.argv[1], open(sys.argv[2]).read()
+text = open(manual).read()
 start_mark, end_mark = "<!-- library table: rumo-plots --library -->\n", "<!-- end of library table -->"
 start = text.index(start_mark) + len(start_mark)
 end = text.index(end_mark)
-open(readme, "w").write(text[:start] + table + text[end:])
+open(manual, "w").write(text[:start] + table + text[end:])
 EOF
 rm -f "$table"

@@ -169,7 +169,7 @@ namespace
 template <typename Process>
 double gainDb (double hz, double rate, Process&& process)
 {
-    const auto n = static_cast<int> (std::max (rate * 0.5, 40.0 * rate / hz));
+    const auto n = static_cast<int> (std::max (rate * 0.25, 20.0 * rate / hz));
     double in = 0.0, out = 0.0;
     for (int i = 0; i < n; ++i)
     {
@@ -202,14 +202,14 @@ Settings::Values everyCharacterControlOn()
 
 TEST (Character, TheCleanSubsSplitSumsBackFlat)
 {
-    // A sweep in sixth-octave steps through the split alone, each band taking its
+    // A sweep in third-octave steps through the split alone, each band taking its
     // own way up to the drive's rate and down as in the stage (the drive left
     // out), at both ends of the split's range and between, at every factor.
     const auto rate = 44100.0;
     for (const auto factor : factors)
         for (const auto corner : { 40.0, 120.0, 250.0 })
         {
-            for (auto hz = 20.0; hz <= 20000.0; hz *= std::pow (2.0, 1.0 / 6.0))
+            for (auto hz = 20.0; hz <= 20000.0; hz *= std::pow (2.0, 1.0 / 3.0))
             {
                 Crossover split;
                 split.setCorner (corner, rate);

@@ -128,7 +128,7 @@ juce::AudioBuffer<float> oneNote (const Preset& sound, std::optional<double> tai
     return offline::render (job);
 }
 
-// What the README's table says of a sound: its peak, how long until it stays 60 dB
+// What the manual's table says of a sound: its peak, how long until it stays 60 dB
 // under that peak, and the pitch it plays while the key is down: rising zero
 // crossings of its first channel from 0.3 s to the key's release at 0.5 s, where
 // all but the slowest sweeps have settled. The drive's offset follows the level,

@@ -1,5 +1,7 @@
 #include "dsp/LastHit.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -34,23 +36,19 @@ void LastHit::capture (const float* samples, int numSamples, int hitStart, const
     if (! capturing)
         return;
 
-    for (; i < numSamples; ++i)
+    // A bin's samples at a time: its low and high over the stretch of the block it covers.
+    while (i < numSamples)
     {
         const auto bin = static_cast<size_t> (working.filledBins);
-        const auto sample = samples[i];
+        const auto span = std::min (samplesPerBin - samplesInBin, numSamples - i);
+        const auto range = juce::FloatVectorOperations::findMinAndMax (samples + i, span);
 
-        if (samplesInBin == 0)
-        {
-            working.low[bin] = sample;
-            working.high[bin] = sample;
-        }
-        else
-        {
-            working.low[bin] = std::min (working.low[bin], sample);
-            working.high[bin] = std::max (working.high[bin], sample);
-        }
+        working.low[bin] = samplesInBin == 0 ? range.getStart() : std::min (working.low[bin], range.getStart());
+        working.high[bin] = samplesInBin == 0 ? range.getEnd() : std::max (working.high[bin], range.getEnd());
+        samplesInBin += span;
+        i += span;
 
-        if (++samplesInBin == samplesPerBin)
+        if (samplesInBin == samplesPerBin)
         {
             samplesInBin = 0;
 

@@ -618,9 +618,9 @@ TEST_F (RenderFixture, AScaleAndItsMappingTuneTheJobAndNameItsFileAsItSounds)
     EXPECT_FALSE (identical (rendered, offline::render (equalTempered)));
 }
 
-// The README's table of the library is what the code measures now: a sound
+// The manual's table of the library is what the code measures now: a sound
 // changed without ./scripts/pictures.sh run fails here.
-TEST_F (RenderFixture, TheReadmesLibraryTableIsWhatTheSoundsMeasure)
+TEST_F (RenderFixture, TheManualsLibraryTableIsWhatTheSoundsMeasure)
 {
     juce::ChildProcess plots;
     ASSERT_TRUE (plots.start ({ PELN_PLOTS_BINARY, "--library", folder.getChildFile ("library.png").getFullPathName() },
@@ -632,10 +632,10 @@ TEST_F (RenderFixture, TheReadmesLibraryTableIsWhatTheSoundsMeasure)
     EXPECT_EQ (juce::StringArray::fromLines (table.trim()).size(),
                2 + static_cast<int> (SoundLibrary::sounds().size()));
 
-    const auto readme = juce::File (PELN_README).loadFileAsString();
-    const auto inReadme = readme.fromFirstOccurrenceOf ("<!-- library table: rumo-plots --library -->\n", false, false)
+    const auto manual = juce::File (PELN_MANUAL).loadFileAsString();
+    const auto inManual = manual.fromFirstOccurrenceOf ("<!-- library table: rumo-plots --library -->\n", false, false)
                               .upToFirstOccurrenceOf ("<!-- end of library table -->", false, false);
-    EXPECT_EQ (inReadme, table) << "run ./scripts/pictures.sh";
+    EXPECT_EQ (inManual, table) << "run ./scripts/pictures.sh";
 }
 
 TEST (Render, ModeAndBendRangeReachTheInstrumentAndTheWheelBendsFromTheFile)
