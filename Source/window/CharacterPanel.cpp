@@ -1,6 +1,7 @@
 #include "window/CharacterPanel.h"
 
 #include "dsp/OutputStage.h"
+#include "ui/PanelBackground.h"
 #include "ui/Theme.h"
 
 #include <cmath>
@@ -69,15 +70,7 @@ int CharacterPanel::preferredHeight() const noexcept
     return 2 * padding + rows * rowHeight + (rows - 1) * gap;
 }
 
-void CharacterPanel::paint (juce::Graphics& g)
-{
-    const auto& theme = peln::ui::mutableTheme();
-    const auto area = getLocalBounds().toFloat();
-    g.setColour (theme.panel);
-    g.fillRoundedRectangle (area, 6.0f);
-    g.setColour (theme.outline);
-    g.drawRoundedRectangle (area.reduced (0.5f), 6.0f, 1.0f);
-}
+void CharacterPanel::paint (juce::Graphics& g) { peln::ui::paintPanelBackground (g, getLocalBounds().toFloat()); }
 
 void CharacterPanel::resized()
 {

@@ -1,6 +1,6 @@
 #include "window/SoundPanel.h"
 
-#include "ui/Theme.h"
+#include "ui/PanelBackground.h"
 
 SoundPanel::SoundPanel (const std::vector<SettingControl*>& panelControls, juce::Component& row)
     : controls (panelControls)
@@ -21,15 +21,7 @@ int SoundPanel::preferredHeight() const noexcept
     return 2 * padding + rows * rowHeight + (rows - 1) * gap;
 }
 
-void SoundPanel::paint (juce::Graphics& g)
-{
-    const auto& theme = peln::ui::mutableTheme();
-    const auto area = getLocalBounds().toFloat();
-    g.setColour (theme.panel);
-    g.fillRoundedRectangle (area, 6.0f);
-    g.setColour (theme.outline);
-    g.drawRoundedRectangle (area.reduced (0.5f), 6.0f, 1.0f);
-}
+void SoundPanel::paint (juce::Graphics& g) { peln::ui::paintPanelBackground (g, getLocalBounds().toFloat()); }
 
 void SoundPanel::resized()
 {
