@@ -110,6 +110,7 @@ add_library(peln_rumo OBJECT
     Source/dsp/RumoVoice.cpp
     Source/dsp/ToneFilter.cpp
     Source/state/Settings.cpp
+    Source/state/SettingSpec.cpp
     Source/state/StateDecoder.cpp
     Source/state/StateSanitiser.cpp
     Source/presets/UserPresets.cpp
