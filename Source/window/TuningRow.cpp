@@ -158,7 +158,8 @@ void TuningRow::resized()
     area.removeFromRight (6);
     loadButton.setBounds (area.removeFromRight (120));
     area.removeFromRight (6);
-    // The mapping's name right after the scale's, which gives way to it when both do not fit.
+    // The mapping's name right after the scale's. When both do not fit, the scale's
+    // name gives way, down to a third of the row: its tooltip holds the whole name.
     if (mappingName.isVisible())
     {
         const auto widthOf = [] (const juce::Label& label)
@@ -166,7 +167,8 @@ void TuningRow::resized()
             return juce::roundToInt (peln::ui::textWidth (label.getFont(), label.getText())) +
                    label.getBorderSize().getLeftAndRight() + 2;
         };
-        const auto mappingWidth = std::min (widthOf (mappingName), area.getWidth() / 2);
+        const auto scaleAtLeast = std::min (widthOf (scaleName), area.getWidth() / 3);
+        const auto mappingWidth = std::min (widthOf (mappingName), area.getWidth() - scaleAtLeast);
         scaleName.setBounds (area.removeFromLeft (std::min (widthOf (scaleName), area.getWidth() - mappingWidth)));
         mappingName.setBounds (area.removeFromLeft (mappingWidth));
         return;
