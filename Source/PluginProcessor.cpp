@@ -180,6 +180,9 @@ void RumoProcessor::playSettings() noexcept
     synth.setShape (noteShapeOf (settings));
 }
 
+static_assert (static_cast<int> (Settings::GlideMode::always) == static_cast<int> (NoteShape::GlideFrom::always),
+               "a setting's glide mode is the voices'");
+
 static_assert (static_cast<int> (Settings::DriveType::crush) == static_cast<int> (DriveType::crush),
                "a setting's drive type is the stage's");
 
@@ -213,6 +216,11 @@ NoteShape RumoProcessor::noteShapeOf (const Settings::Values& settings) noexcept
     shape.sweepSeconds = settings.sweepTime / 1000.0;
     shape.hold = settings.envelope == Settings::Envelope::hold;
     shape.restartPhase = settings.phase == Settings::Phase::restart;
+    shape.velocityToTone = static_cast<float> (settings.velocityToTone) / 100.0f;
+    shape.velocityToDecay = static_cast<float> (settings.velocityToDecay) / 100.0f;
+    shape.glideFrom = static_cast<NoteShape::GlideFrom> (settings.glideMode);
+    shape.glidePerOctave = settings.glideLaw == Settings::GlideLaw::rate;
+    shape.glissando = settings.glissando;
     return shape;
 }
 

@@ -88,6 +88,23 @@ void stateSeeds()
                             { Settings::eqHighFreqProperty, -16000 },
                             { Settings::ceilingProperty, 6 } }));
 
+    // The glide's and velocity's settings on, and hostile: a law and a mode not
+    // offered, a glissando as a number, shares out of range and not numbers.
+    write ("state",
+           "glide-on",
+           withCharacter ({ { Settings::glideLawProperty, "rate" },
+                            { Settings::glideModeProperty, "always" },
+                            { Settings::glissandoProperty, "on" },
+                            { Settings::velocityToToneProperty, 100 },
+                            { Settings::velocityToDecayProperty, 40 } }));
+    write ("state",
+           "glide-hostile",
+           withCharacter ({ { Settings::glideLawProperty, "Rate" },
+                            { Settings::glideModeProperty, "portamento" },
+                            { Settings::glissandoProperty, 1 },
+                            { Settings::velocityToToneProperty, 101 },
+                            { Settings::velocityToDecayProperty, std::numeric_limits<double>::quiet_NaN() } }));
+
     // Compressed integers with the sign bit and a magnitude of 2^31, as a property
     // count and as a value's size: once undefined behaviour in the reader.
     const juce::uint8 int32MinCount[] = { 'P', 0, 0x84, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
@@ -204,6 +221,10 @@ void presetFileSeeds()
         R"(eqLow="nan" eqMidFreq="1e999" eqHigh="-13" ceiling="off"/></PelnRumoPreset>)",
         R"(<PelnRumoPreset version="1"><Settings driveType="crush" oversampling="8" cleanSub="40 Hz" ceiling="-24 dB" )"
         R"(eqMid="12dB" eqMidFreq="5000"/></PelnRumoPreset>)",
+        R"(<PelnRumoPreset version="1"><Settings glideLaw="rate" glideMode="always" glissando="on" )"
+        R"(velocityToTone="100 %" velocityToDecay="0"/></PelnRumoPreset>)",
+        R"(<PelnRumoPreset version="1"><Settings glideLaw="octave" glideMode="Legato" glissando="1" )"
+        R"(velocityToTone="-1" velocityToDecay="nan"/></PelnRumoPreset>)",
     };
     int n = 0;
     for (const auto* text : hostile)

@@ -11,6 +11,7 @@ cmake --build "$build_dir" --parallel "$jobs" --target RumoSnapshot RumoPlots
 "$build_dir/tools/rumo-plots" "$repo_root/docs/images/presets.png"
 "$build_dir/tools/rumo-plots" --drive-types "$repo_root/docs/images/drive-types.png"
 "$build_dir/tools/rumo-snapshot" "$repo_root/docs/images/character.png" --character-panel
+"$build_dir/tools/rumo-plots" --glides "$repo_root/docs/images/glides.png"
 
 # The library's picture, and its table put in place in the manual between its markers.
 table="$(mktemp)"

@@ -280,15 +280,41 @@ TEST (Processor, TheSameNotesGiveTheSameSamplesAtAnyBlockSize)
                        static_cast<int> (4 * rate) + 10 * i);
 
     const auto total = static_cast<int> (6 * rate);
-    const auto inBlocksOf = [&] (int blockSize)
-    {
-        auto processor = makePreparedProcessor (rate, blockSize);
-        return render (*processor, midi, total, blockSize);
-    };
 
-    const auto expected = inBlocksOf (512);
-    for (const auto blockSize : { 1024, 37, 1 })
-        EXPECT_TRUE (identical (inBlocksOf (blockSize), expected)) << "blocks of " << blockSize;
+    // And with the glide timed per octave, taken from the last note, stepping, and
+    // velocity moving the tone and the decay, in both voice modes.
+    for (const auto glideSettings : { false, true })
+    {
+        for (const auto mode : { Settings::VoiceMode::poly, Settings::VoiceMode::mono })
+        {
+            if (! glideSettings && mode == Settings::VoiceMode::mono)
+                continue;
+
+            const auto inBlocksOf = [&] (int blockSize)
+            {
+                auto processor = makePreparedProcessor (rate, blockSize);
+                if (glideSettings)
+                {
+                    Settings::Values settings;
+                    settings.voiceMode = mode;
+                    settings.glideLaw = Settings::GlideLaw::rate;
+                    settings.glideMode = Settings::GlideMode::always;
+                    settings.glissando = true;
+                    settings.velocityToTone = 60;
+                    settings.velocityToDecay = 60;
+                    processor->state.setSettings (settings, juce::dontSendNotification);
+                    setPlainValue (*processor, Params::glide, 0.7f);
+                }
+                return render (*processor, midi, total, blockSize);
+            };
+
+            const auto expected = inBlocksOf (512);
+            for (const auto blockSize : { 1024, 37, 1 })
+                EXPECT_TRUE (identical (inBlocksOf (blockSize), expected))
+                    << "blocks of " << blockSize << (glideSettings ? ", the glide's settings on, mode " : "")
+                    << (glideSettings ? static_cast<int> (mode) : 0);
+        }
+    }
 }
 
 TEST (Processor, AtTheDefaultSettingsEverySampleIsWhatItHasAlwaysBeen)

@@ -2,11 +2,13 @@
 // spectrum into a PNG, from the same renderer as rumo-render; or, with --library,
 // one note of every sound of the library, drawn as its waveform by category, and
 // their measures as a Markdown table on the standard output; or, with
-// --drive-types, one note at full drive through each of the drive's curves.
+// --drive-types, one note at full drive through each of the drive's curves; or,
+// with --glides, the pitch against time under each glide law and mode.
 //
 //   rumo-plots OUTPUT.png
 //   rumo-plots --library OUTPUT.png > TABLE.md
 //   rumo-plots --drive-types OUTPUT.png
+//   rumo-plots --glides OUTPUT.png
 
 #include "Presets.h"
 #include "offline/NoteNames.h"
@@ -15,6 +17,7 @@
 #include "state/Params.h"
 #include "ui/Theme.h"
 
+#include "GlidePlot.h"
 #include "PngFile.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -330,9 +333,12 @@ int main (int argc, char** argv)
         return drawLibrary (here.getChildFile (argv[2]));
     if (argc == 3 && juce::String (argv[1]) == "--drive-types")
         return drawDriveTypes (here.getChildFile (argv[2]));
+    if (argc == 3 && juce::String (argv[1]) == "--glides")
+        return drawGlides (here.getChildFile (argv[2]));
 
     std::cerr << "usage: rumo-plots OUTPUT.png\n"
                  "       rumo-plots --library OUTPUT.png > TABLE.md\n"
-                 "       rumo-plots --drive-types OUTPUT.png\n";
+                 "       rumo-plots --drive-types OUTPUT.png\n"
+                 "       rumo-plots --glides OUTPUT.png\n";
     return 2;
 }

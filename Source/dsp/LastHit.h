@@ -25,7 +25,7 @@ public:
     // What the caller stamps a hit with at its note: the values its sound was
     // made with, in the caller's own order, so the hit can be made again later
     // as it sounded whatever has changed since.
-    static constexpr int maxSoundValues = 32;
+    static constexpr int maxSoundValues = 40;
     using Sound = std::array<float, maxSoundValues>;
 
     // What a hit was played with: with it, a hit is made again as it sounded.

@@ -176,6 +176,10 @@ void RumoSynth::startNote (int midiChannel, int midiNoteNumber, float velocity)
 {
     if (mode == Mode::poly)
     {
+        auto held = false;
+        for (const auto* other : voices)
+            held = held || (other->isVoiceActive() && other->isKeyDown());
+        bank.setLegato (held);
         juce::Synthesiser::noteOn (midiChannel, midiNoteNumber, velocity);
         return;
     }
@@ -188,6 +192,7 @@ void RumoSynth::startNote (int midiChannel, int midiNoteNumber, float velocity)
 
     // A key pressed while another is held slides; with none held it is a new note.
     const auto slide = ! heldKeys.isEmpty() && voice->isVoiceActive();
+    bank.setLegato (! heldKeys.isEmpty());
     heldKeys.press (midiNoteNumber);
     monoNote = midiNoteNumber;
 

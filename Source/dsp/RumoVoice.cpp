@@ -2,6 +2,7 @@
 
 #include "dsp/PortableMath.h"
 
+#include <algorithm>
 #include <cmath>
 
 bool RumoVoice::canPlaySound (juce::SynthesiserSound* sound) { return dynamic_cast<RumoSound*> (sound) != nullptr; }
@@ -19,9 +20,12 @@ void RumoVoice::startNote (int midiNoteNumber, float velocity, juce::Synthesiser
     const auto gain = velocity * shape.velocitySensitivity + shape.velocityFloor;
     const auto freq = bank.pitchOf (midiNoteNumber);
 
-    // A stolen or reused voice glides from the pitch it had.
-    if (s.freq[l] <= 0.0 || params.glide->load() < VoiceConstants::glideOffBelow)
-        s.freq[l] = freq;
+    // A stolen or reused voice glides from the pitch it had, or from the last
+    // note's as the glide mode says.
+    const auto from = bank.glideStartFor (lane);
+    s.freq[l] = from <= 0.0 || params.glide->load() < VoiceConstants::glideOffBelow ? freq : from;
+    s.octaves[l] = VoiceBank::octavesBetween (s.freq[l], freq);
+    s.step[l] = -1;
 
     if (shape.restartPhase)
         s.phase[l] = 0.0;
@@ -36,11 +40,16 @@ void RumoVoice::startNote (int midiNoteNumber, float velocity, juce::Synthesiser
     s.fadeIn[l] = bank.takeFadeIn (lane) ? 1.0f : 0.0f;
     s.punch[l] = params.punch->load() * gain * NoteShape::velocityScale (shape.velocityToPunch, velocity);
     s.depthScale[l] = NoteShape::velocityScale (shape.velocityToSweep, velocity);
+    s.toneScale[l] = NoteShape::velocityScale (shape.velocityToTone, velocity);
     s.pitchCoef[l] = static_cast<float> (PortableMath::exp (-1.0 / (rate * shape.sweepSeconds)));
     s.release[l] = 1.0f;
 
     // A held note keeps its level until the release, then decays as a one-shot note would from its start.
-    const auto decay = static_cast<float> (PortableMath::exp (-1.0 / (params.decay->load() * rate)));
+    auto decaySeconds = params.decay->load();
+    if (shape.velocityToDecay > 0.0f)
+        decaySeconds = std::max (VoiceConstants::shortestDecaySeconds,
+                                 decaySeconds * NoteShape::velocityScale (shape.velocityToDecay, velocity));
+    const auto decay = static_cast<float> (PortableMath::exp (-1.0 / (decaySeconds * rate)));
     s.ampCoef[l] = shape.hold ? 1.0f : decay;
     s.decayOnRelease[l] = shape.hold ? decay : 0.0f;
     bank.noteStarted (lane);
@@ -75,10 +84,18 @@ void RumoVoice::slideTo (int midiNoteNumber) noexcept
 {
     auto& s = bank.getLanes();
     const auto l = static_cast<size_t> (lane);
-    s.target[l] = bank.pitchOf (midiNoteNumber);
+    const auto target = bank.pitchOf (midiNoteNumber);
+
+    // From wherever the glide has got to: a glissando's glide goes on behind its steps.
+    const auto stepping = s.step[l] >= 0 && bank.getShape().glissando;
+    s.octaves[l] = VoiceBank::octavesBetween (stepping ? s.slide[l] : s.freq[l], target);
+    s.target[l] = target;
 
     if (bank.getParams().glide->load() < VoiceConstants::glideOffBelow)
+    {
         s.freq[l] = s.target[l];
+        s.step[l] = -1;
+    }
 }
 
 int RumoVoice::getNoteId() const noexcept { return bank.getLanes().noteId[static_cast<size_t> (lane)]; }

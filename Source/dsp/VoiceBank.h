@@ -10,7 +10,9 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
 #include <atomic>
+#include <functional>
 
 // Raw parameter values the voices read, owned by the processor and shared by all voices.
 struct VoiceParams
@@ -61,8 +63,13 @@ public:
     // Adds the tails of handed-over notes, once per stretch the voices render.
     void renderTails (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
 
-    // Per-sample factor by which a gliding note closes the gap to its pitch.
+    // Per-sample factor by which a gliding note closes the gap to its pitch: the
+    // Glide knob's time constant, or that times the slide's octaves when timed per octave.
     static double glideFactor (float glide, double sampleRate) noexcept;
+    static double glideFactor (float glide, double sampleRate, double octaves) noexcept;
+
+    // How many octaves apart two pitches are (0 when either is not one).
+    static double octavesBetween (double fromHertz, double toHertz) noexcept;
 
     // The frequency factor of a wheel position (0..16383, centre 8192) at a bend
     // range: range × (position - 8192) / 8192 semitones.
@@ -74,12 +81,27 @@ public:
     double pitchOf (int midiNoteNumber) const noexcept;
 
     // The keys' frequencies for every note from here on; the rendering thread's, between blocks.
-    void setKeyTable (const KeyTable& table) noexcept { keys = table; }
+    void setKeyTable (const KeyTable& table) noexcept
+    {
+        keys = table;
+        steps.valid = false;
+    }
     const KeyTable& getKeyTable() const noexcept { return keys; }
 
     // The settings' part in every note from here on; the rendering thread's, between blocks.
-    void setShape (const NoteShape& newShape) noexcept { shape = newShape; }
+    void setShape (const NoteShape& newShape) noexcept
+    {
+        steps.valid = steps.valid && std::equal_to<double>() (newShape.tuneRatio, shape.tuneRatio);
+        shape = newShape;
+    }
     const NoteShape& getShape() const noexcept { return shape; }
+
+    // Whether the note starting now is played while another key is held; the synthesiser's, around a note-on.
+    void setLegato (bool held) noexcept { legato = held; }
+
+    // Where the note starting on the lane glides from, by the glide mode: the
+    // lane's own last pitch, the last note's, or nowhere (0: its own pitch).
+    double glideStartFor (int lane) noexcept;
 
     // The id the host gave the note starting now, or -1; the synthesiser's, around a note-on.
     void setStartingNoteId (int id) noexcept { startingNoteId = id; }
@@ -88,14 +110,20 @@ public:
     VoiceLanes& getLanes() noexcept { return lanes; }
 
     // Where the latest note started, as its voice left its lane at its start.
-    void noteStarted (int lane) noexcept { lastStart = { lanes.phase[lane], lanes.freq[lane] }; }
+    void noteStarted (int lane) noexcept
+    {
+        lastStart = { lanes.phase[lane], lanes.freq[lane] };
+        lastLane = lane;
+    }
     const NoteStart& getLastStart() const noexcept { return lastStart; }
 
-    // Every voice's next note starts from there, as a captured hit's did; between blocks.
+    // Every voice's next note starts from there, as a captured hit's did, whatever
+    // the glide mode would take it from; between blocks.
     void startNextNotesFrom (const NoteStart& start) noexcept
     {
         std::fill (std::begin (lanes.phase), std::end (lanes.phase), start.phase);
         std::fill (std::begin (lanes.freq), std::end (lanes.freq), start.hertz);
+        startFromLane = true;
     }
 
 private:
@@ -106,13 +134,36 @@ private:
     // What every lane shares in the stretch, and each sounding lane's part of it.
     VoiceBlock blockFor (VoiceLanes& sounding, unsigned active) noexcept;
 
-    // Steps the active lanes through the stretch, each to the sample it falls silent at.
+    // The pitches a glissando steps through, lowest first: every key's that
+    // sounds, tuned, and the geometric midpoints between neighbours, where the
+    // glide's pitch passes from one step to the next.
+    struct Steps
+    {
+        std::array<double, 128> hertz{};
+        std::array<double, 127> between{};
+        int count = 0;
+        bool valid = false;
+
+        int nearest (double frequency) const noexcept;
+        int moved (int step, double frequency) const noexcept;
+    };
+    void makeSteps() noexcept;
+    const Steps* glissandoSteps() noexcept; // nullptr without a glissando
+
+    // Steps the active lanes through the stretch, each to the sample it falls
+    // silent at; under a glissando the glide's pitch moves here, a sample at a
+    // time, and each lane plays its nearest step.
     static void renderLanes (VoiceLanes& sounding,
                              unsigned active,
                              const VoiceBlock& block,
+                             const Steps* glissando,
                              juce::AudioBuffer<float>& buffer,
                              int startSample,
                              int numSamples) noexcept;
+
+    // Moves every active lane's glide on from sample `from` until one of them
+    // steps or `to` is reached; returns the sample the step sounds from.
+    static int glideUntilAStep (VoiceLanes& sounding, unsigned active, const Steps& steps, int from, int to) noexcept;
 
     const VoiceParams& params;
     VoiceLanes lanes;
@@ -123,7 +174,12 @@ private:
     KeyTable keys;
     int startingNoteId = -1;
     NoteStart lastStart;
+    int lastLane = -1;          // the lane the latest note started on
+    bool legato = false;        // the note starting now is played while another key is held
+    bool startFromLane = false; // the next note starts from its lane's pitch, as a captured hit did
+    Steps steps;
     ToneFilter filter;
+    ToneFilter laneFilters[capacity]; // for notes whose velocity moves the cutoff
     Memo<float, double> glideCoefficient;
     int count = 0;
     double sampleRate = 44100.0;

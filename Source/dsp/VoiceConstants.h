@@ -17,9 +17,10 @@ inline constexpr int wheelCentre = 8192;        // wheel position that bends not
 inline constexpr double oscillatorTwoPi = 6.28318530718; // radians per cycle
 
 // Level.
-inline constexpr float velocityFloor = 0.4f;        // gain of the softest note; full velocity is 1
-inline constexpr float punchDecay = 0.4f;           // per sample: the punch click's decay factor
-inline constexpr double releaseSeconds = 0.08;      // s: time constant a note-off adds to the decay
-inline constexpr float silenceThreshold = 0.00001f; // envelope level below which a voice is silent and frees itself
-inline constexpr double stealFadeSeconds = 0.003;   // s: time constant a stolen note fades out by, and its successor in
+inline constexpr float velocityFloor = 0.4f;          // gain of the softest note; full velocity is 1
+inline constexpr float punchDecay = 0.4f;             // per sample: the punch click's decay factor
+inline constexpr double releaseSeconds = 0.08;        // s: time constant a note-off adds to the decay
+inline constexpr float shortestDecaySeconds = 0.001f; // s: velocity shortens a decay to no less
+inline constexpr float silenceThreshold = 0.00001f;   // envelope level below which a voice is silent and frees itself
+inline constexpr double stealFadeSeconds = 0.003; // s: time constant a stolen note fades out by, and its successor in
 } // namespace VoiceConstants

@@ -15,6 +15,15 @@ struct VoiceLanes
     double depth[size]{}, depthScale[size]{ 1.0, 1.0, 1.0, 1.0 };
     float pitch[size]{}, pitchCoef[size]{};
 
+    // The share of the gap each sample closes, the block's own per lane; and how
+    // many octaves the lane's slide spans, for a glide timed per octave.
+    double glide[size]{}, octaves[size]{ 1.0, 1.0, 1.0, 1.0 };
+
+    // A glissando: the glide's own pitch, and the step of the keys' pitches the
+    // lane plays meanwhile (-1: none yet, it starts from the lane's frequency).
+    double slide[size]{};
+    int step[size]{ -1, -1, -1, -1 };
+
     // The level: an exponential decay, times a release factor once the key is up
     // (exactly 1 before), and the punch click with its own decay.
     float amp[size]{}, ampCoef[size]{}, release[size]{ 1.0f, 1.0f, 1.0f, 1.0f };
@@ -34,8 +43,10 @@ struct VoiceLanes
     double tuning[size]{ 1.0, 1.0, 1.0, 1.0 };
     float noteGain[size]{};
 
-    // The tone filter's two integrator states.
+    // The tone filter's two integrator states; its coefficients for the block,
+    // from its cutoff times the note's own share of it (1 unless velocity reaches it).
     float ic1[size]{}, ic2[size]{};
+    float a1[size]{}, a2[size]{}, a3[size]{}, toneScale[size]{ 1.0f, 1.0f, 1.0f, 1.0f };
 
     // The wheel position each voice last heard, 0..16383.
     int wheel[size]{ 8192, 8192, 8192, 8192 };
@@ -52,6 +63,10 @@ struct VoiceLanes
         copy (&VoiceLanes::depthScale);
         copy (&VoiceLanes::pitch);
         copy (&VoiceLanes::pitchCoef);
+        copy (&VoiceLanes::glide);
+        copy (&VoiceLanes::octaves);
+        copy (&VoiceLanes::slide);
+        copy (&VoiceLanes::step);
         copy (&VoiceLanes::amp);
         copy (&VoiceLanes::ampCoef);
         copy (&VoiceLanes::release);
@@ -64,6 +79,10 @@ struct VoiceLanes
         copy (&VoiceLanes::noteGain);
         copy (&VoiceLanes::ic1);
         copy (&VoiceLanes::ic2);
+        copy (&VoiceLanes::a1);
+        copy (&VoiceLanes::a2);
+        copy (&VoiceLanes::a3);
+        copy (&VoiceLanes::toneScale);
         copy (&VoiceLanes::wheel);
     }
 };
@@ -74,11 +93,12 @@ struct VoiceBlock
     double depth = 0.0;            // sweep depth: the pitch starts at (1 + depth) times the note's
                                    // (times each lane's own share of it)
     double glide = 1.0;            // per-sample share of the gap to the target the frequency closes
+                                   // (each lane's own in its lane of VoiceLanes::glide)
     double secondsPerSample = 0.0; // 1 / the sample rate
     bool gliding = true;           // false when every lane's glide has settled and changes nothing
     bool fadingIn = false;         // true while any lane's fadeIn is not 0
     float fadeInDecay = 0.0f;      // per sample: the factor fadeIn falls by
     float punchDecay = 0.0f;
     double twoPi = 0.0;
-    float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f; // the tone filter's coefficients
+    float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f; // the tone filter's coefficients (each lane's own in VoiceLanes)
 };

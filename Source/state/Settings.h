@@ -8,7 +8,7 @@
 
 // The instance's settings that are not host parameters: the voice mode, the
 // pitch-bend range, the sound designer's controls (tune, velocity, sweep time,
-// envelope, phase, DC filter) and the output's character (drive type,
+// envelope, phase, DC filter, glide) and the output's character (drive type,
 // oversampling, clean sub, equaliser, ceiling), declared once in specs(). Saved states, preset
 // files, the window's controls, rumo-render's flags and the fuzzers all take them
 // from there. A state saves each as a property of its tree's root, only when it
@@ -22,10 +22,15 @@ inline constexpr const char* fineTuneProperty = "fineTune";
 inline constexpr const char* velocityProperty = "velocity";
 inline constexpr const char* velocityToPunchProperty = "velocityToPunch";
 inline constexpr const char* velocityToSweepProperty = "velocityToSweep";
+inline constexpr const char* velocityToToneProperty = "velocityToTone";
+inline constexpr const char* velocityToDecayProperty = "velocityToDecay";
 inline constexpr const char* sweepTimeProperty = "sweepTime";
 inline constexpr const char* envelopeProperty = "envelope";
 inline constexpr const char* phaseProperty = "phase";
 inline constexpr const char* dcFilterProperty = "dcFilter";
+inline constexpr const char* glideLawProperty = "glideLaw";
+inline constexpr const char* glideModeProperty = "glideMode";
+inline constexpr const char* glissandoProperty = "glissando";
 inline constexpr const char* driveTypeProperty = "driveType";
 inline constexpr const char* oversamplingProperty = "oversampling";
 inline constexpr const char* renderOversamplingProperty = "renderOversampling";
@@ -61,6 +66,25 @@ enum class Phase
     restart
 };
 
+// Time: a slide's time constant is the Glide knob's, however far it goes. Rate:
+// the knob's time is per octave, so two octaves take twice as long as one.
+enum class GlideLaw
+{
+    time,
+    rate
+};
+
+// Where a note's pitch glides from. Voice: from the pitch its voice last had (in
+// mono, one voice, the last note's). Legato: only a note played while another key
+// is held glides, from the last note's pitch. Always: every note, from the last
+// note's pitch, whichever voice plays it.
+enum class GlideMode
+{
+    voice,
+    legato,
+    always
+};
+
 // The drive's curve, as OutputStage's DriveType.
 enum class DriveType
 {
@@ -82,10 +106,15 @@ struct Values
     int velocity = 60;       // %: how far the softest note's gain is below the loudest's
     int velocityToPunch = 0; // %: how much velocity scales the punch beyond the gain
     int velocityToSweep = 0; // %: how much velocity scales the sweep depth
+    int velocityToTone = 0;  // %: how much velocity scales the tone's cutoff
+    int velocityToDecay = 0; // %: how much velocity scales the decay time
     int sweepTime = 30;      // ms: the pitch sweep's time constant
     Envelope envelope = Envelope::oneShot;
     Phase phase = Phase::carryOn;
     bool dcFilter = false; // a DC blocker after the drive
+    GlideLaw glideLaw = GlideLaw::time;
+    GlideMode glideMode = GlideMode::voice;
+    bool glissando = false; // slides step through the keys' pitches
 
     DriveType driveType = DriveType::tanh;
     int oversampling = 1;              // the drive's, playing: 1, 2, 4 or 8
@@ -106,10 +135,15 @@ struct Values
                          velocity,
                          velocityToPunch,
                          velocityToSweep,
+                         velocityToTone,
+                         velocityToDecay,
                          sweepTime,
                          envelope,
                          phase,
                          dcFilter,
+                         glideLaw,
+                         glideMode,
+                         glissando,
                          driveType,
                          oversampling,
                          renderOversampling,
@@ -198,7 +232,7 @@ struct Spec
 
 // The voice mode and the bend range, then the sound designer's controls, then the character's.
 const std::vector<Spec>& specs();
-inline constexpr size_t count = 22;
+inline constexpr size_t count = 27;
 
 // The settings a state tree's root holds; anything missing or not a value by the
 // rule above gives that setting's default.

@@ -203,6 +203,29 @@ TEST_P (RealtimeInHost, EveryCharacterSettingOnCallsNothingForbidden)
     expectNothingForbidden (true);
 }
 
+TEST_P (RealtimeInHost, GlideModesAndTheGlissandoCallNothingForbidden)
+{
+    // Stepping slides timed per octave, every note from the last, velocity on the
+    // tone and the decay, in both voice modes, each glide mode once.
+    juce::Random random (8);
+    for (const auto mode : { Settings::VoiceMode::poly, Settings::VoiceMode::mono })
+    {
+        for (const auto glideMode : { Settings::GlideMode::legato, Settings::GlideMode::always })
+        {
+            Settings::Values settings{ mode, 12 };
+            settings.glideLaw = Settings::GlideLaw::rate;
+            settings.glideMode = glideMode;
+            settings.glissando = true;
+            settings.velocityToTone = 70;
+            settings.velocityToDecay = 70;
+            restore (*plugin, hostState (settings, 0.5f));
+            parameterNamed (*plugin, "Glide")->setValueNotifyingHost (0.6f);
+            play (100, blockSize, [&] (int block, juce::MidiBuffer& midi) { notesAndWheel (block, midi, random); });
+        }
+    }
+    expectNothingForbidden (true);
+}
+
 TEST_P (RealtimeInHost, StatesRestoredBetweenBlocksCallNothingForbidden)
 {
     juce::Random random (5);
