@@ -97,6 +97,7 @@ add_library(peln_rumo OBJECT
     Source/dsp/DcFilter.cpp
     Source/dsp/DriveCurves.cpp
     Source/dsp/Oversampler.cpp
+    Source/dsp/CharacterStage.cpp
     Source/dsp/OutputStage.cpp
     Source/state/Params.cpp
     Source/PluginEditor.cpp
