@@ -89,15 +89,15 @@ bool channelsEqual (const juce::AudioBuffer<float>& buffer, int numChannels, int
 
 // The ceiling's clipper: straight up to 0.85 of the ceiling, then bending over
 // into it as s / (1 + s) does, the slope continuous at the knee.
+// Without a branch, so the loop runs in vectors.
 inline double softCeiling (double x, double ceiling) noexcept
 {
     const auto knee = 0.85 * ceiling;
     const auto magnitude = std::abs (x);
-    if (magnitude <= knee)
-        return x;
     const auto room = ceiling - knee;
-    const auto over = (magnitude - knee) / room;
-    return std::copysign (knee + room * over / (1.0 + over), x);
+    const auto over = std::max (magnitude - knee, 0.0) / room;
+    const auto bent = std::copysign (knee + room * over / (1.0 + over), x);
+    return magnitude <= knee ? x : bent;
 }
 } // namespace
 
