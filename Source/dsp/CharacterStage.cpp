@@ -119,24 +119,42 @@ bool CharacterStage::process (juce::AudioBuffer<float>& buffer,
     {
         const auto n = std::min (stretch, numSamples - done);
 
-        // The drive and its compensation per sample frame, for every channel.
-        for (int i = 0; i < n; ++i)
+        // The drive and its compensation per sample frame, for every channel;
+        // held values, as most blocks have them, filled in at once.
+        const auto compensationOf = [this] (double k)
         {
-            const auto k = static_cast<double> (drive.isSmoothing() ? drive.getNextValue() : drive.getTargetValue());
             if (! std::equal_to<double>() (k, lastCompensationK) || controls.type != lastCompensationType)
             {
                 lastCompensationK = k;
                 lastCompensationType = controls.type;
                 lastCompensation = DriveCurves::compensation (controls.type, k);
             }
-            passGain[static_cast<size_t> (i)] =
-                static_cast<double> (volume.isSmoothing() ? volume.getNextValue() : volume.getTargetValue());
-            for (int j = 0; j < factor; ++j)
+            return lastCompensation;
+        };
+        if (drive.isSmoothing())
+        {
+            for (int i = 0; i < n; ++i)
             {
-                fastDrive[static_cast<size_t> (i * factor + j)] = k;
-                fastCompensation[static_cast<size_t> (i * factor + j)] = lastCompensation;
+                const auto k =
+                    static_cast<double> (drive.isSmoothing() ? drive.getNextValue() : drive.getTargetValue());
+                const auto c = compensationOf (k);
+                std::fill_n (fastDrive.begin() + i * factor, factor, k);
+                std::fill_n (fastCompensation.begin() + i * factor, factor, c);
             }
         }
+        else
+        {
+            const auto k = static_cast<double> (drive.getTargetValue());
+            const auto c = compensationOf (k);
+            std::fill_n (fastDrive.begin(), n * factor, k);
+            std::fill_n (fastCompensation.begin(), n * factor, c);
+        }
+        if (volume.isSmoothing())
+            for (int i = 0; i < n; ++i)
+                passGain[static_cast<size_t> (i)] =
+                    static_cast<double> (volume.isSmoothing() ? volume.getNextValue() : volume.getTargetValue());
+        else
+            std::fill_n (passGain.begin(), n, static_cast<double> (volume.getTargetValue()));
 
         driveChunk (driveSlots[0], buffer.getWritePointer (0) + done, n);
         for (int channel = 1; channel < numChannels; ++channel)
