@@ -264,9 +264,16 @@ void shape (DriveType type,
             return;
         case DriveType::tape:
             antiderived<Tape> (state, x, k, comp, n, context);
-            for (int i = 0; i < n; ++i)
-                x[i] = state.tapeLow += context.tapeCoefficient * (x[i] - state.tapeLow);
-            return;
+            {
+                // As y + c (x - y), summed so each output is a multiply and an
+                // addition from the last.
+                const auto c = context.tapeCoefficient, keep = 1.0 - c;
+                auto low = state.tapeLow;
+                for (int i = 0; i < n; ++i)
+                    x[i] = low = c * x[i] + keep * low;
+                state.tapeLow = low;
+                return;
+            }
         case DriveType::crush:
             crush (state, x, k, n, context.factor);
             for (int i = 0; i < n; ++i)
