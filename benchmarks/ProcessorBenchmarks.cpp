@@ -122,6 +122,7 @@ PELN_CHARACTER_BENCHMARK (Tube4x, withCharacter (Settings::DriveType::tube, 4))
 PELN_CHARACTER_BENCHMARK (HardClip4x, withCharacter (Settings::DriveType::hardClip, 4))
 PELN_CHARACTER_BENCHMARK (Fold4x, withCharacter (Settings::DriveType::fold, 4))
 PELN_CHARACTER_BENCHMARK (Tape4x, withCharacter (Settings::DriveType::tape, 4))
+PELN_CHARACTER_BENCHMARK (Crush4x, withCharacter (Settings::DriveType::crush, 4))
 PELN_CHARACTER_BENCHMARK (EveryControl4x, everyCharacterControlOn (4))
 #undef PELN_CHARACTER_BENCHMARK
 
@@ -228,6 +229,7 @@ BENCHMARK (BM_CharacterTube4x)->Arg (256);
 BENCHMARK (BM_CharacterHardClip4x)->Arg (256);
 BENCHMARK (BM_CharacterFold4x)->Arg (256);
 BENCHMARK (BM_CharacterTape4x)->Arg (256);
+BENCHMARK (BM_CharacterCrush4x)->Arg (256);
 BENCHMARK (BM_CharacterEveryControl4x)->Arg (32)->Arg (256);
 BENCHMARK (BM_Floor)->PELN_BLOCK_SIZES;
 BENCHMARK (BM_VectorFloor)->PELN_BLOCK_SIZES;

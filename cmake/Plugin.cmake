@@ -97,6 +97,7 @@ add_library(peln_rumo OBJECT
     Source/dsp/DcFilter.cpp
     Source/dsp/DriveCurves.cpp
     Source/dsp/Oversampler.cpp
+    Source/dsp/CharacterStage.cpp
     Source/dsp/OutputStage.cpp
     Source/state/Params.cpp
     Source/PluginEditor.cpp
@@ -145,6 +146,10 @@ add_library(peln_rumo OBJECT
     Source/window/TuningRow.cpp
     Source/window/XEventQueueWake.cpp)
 set_target_properties(peln_rumo PROPERTIES POSITION_INDEPENDENT_CODE ON)
+# The character's loops take square roots over arrays: without errno to set, they
+# run in vectors (the roots are IEEE's either way, so the samples are the same).
+set_source_files_properties(Source/dsp/CharacterStage.cpp Source/dsp/DriveCurves.cpp
+                            PROPERTIES COMPILE_OPTIONS "-fno-math-errno")
 target_include_directories(peln_rumo PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/Source")
 # The plug-in's identity and module settings, exactly as the shared-code library has them.
 target_include_directories(peln_rumo SYSTEM PRIVATE "${JUCE_MODULES_DIR}")

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-// A second-order section in double, transposed direct form II: the form whose
-// state stays small at low corners relative to the rate, which is where the
-// crossover and the shelves sit once the signal is oversampled.
+// A second-order section in double, direct form I, summed so that each output
+// is one multiply and one subtraction from the last: the sample-to-sample chain
+// that bounds how fast a block runs.
 struct Biquad
 {
     struct Coefficients
@@ -14,35 +14,37 @@ struct Biquad
         double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
     };
 
-    double process (double x) noexcept
+    struct State
     {
-        const auto y = c.b0 * x + s1;
-        s1 = c.b1 * x - c.a1 * y + s2;
-        s2 = c.b2 * x - c.a2 * y;
+        double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+    };
+
+    static double step (const Coefficients& k, State& z, double x) noexcept
+    {
+        const auto y = (((k.b0 * x + k.b1 * z.x1) + k.b2 * z.x2) - k.a2 * z.y2) - k.a1 * z.y1;
+        z.x2 = z.x1;
+        z.x1 = x;
+        z.y2 = z.y1;
+        z.y1 = y;
         return y;
     }
+
+    double process (double x) noexcept { return step (c, s, x); }
 
     // A block in place, the state held in registers meanwhile.
     void process (double* x, int n) noexcept
     {
         const auto k = c;
-        auto z1 = s1, z2 = s2;
+        auto z = s;
         for (int i = 0; i < n; ++i)
-        {
-            const auto in = x[i];
-            const auto y = k.b0 * in + z1;
-            z1 = k.b1 * in - k.a1 * y + z2;
-            z2 = k.b2 * in - k.a2 * y;
-            x[i] = y;
-        }
-        s1 = z1;
-        s2 = z2;
+            x[i] = step (k, z, x[i]);
+        s = z;
     }
 
-    void clear() noexcept { s1 = s2 = 0.0; }
+    void clear() noexcept { s = {}; }
 
     Coefficients c;
-    double s1 = 0.0, s2 = 0.0;
+    State s;
 
     static constexpr double pi = 3.141592653589793;
 

@@ -2,7 +2,6 @@
 
 #include "dsp/Biquad.h"
 
-#include <algorithm>
 #include <initializer_list>
 
 // A fourth-order Linkwitz-Riley split: each band two Butterworth sections in a
@@ -32,13 +31,19 @@ public:
     }
 
     // A block: the band under the corner into low, what lies over it left in x.
+    // All four sections in one loop, the state in registers: each section's
+    // chain overlaps the others'.
     void split (double* x, double* low, int n) noexcept
     {
-        std::copy (x, x + n, low);
-        low1.process (low, n);
-        low2.process (low, n);
-        high1.process (x, n);
-        high2.process (x, n);
+        const auto lowC = low1.c, highC = high1.c;
+        auto l1 = low1.s, l2 = low2.s, h1 = high1.s, h2 = high2.s;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto in = x[i];
+            low[i] = Biquad::step (lowC, l2, Biquad::step (lowC, l1, in));
+            x[i] = Biquad::step (highC, h2, Biquad::step (highC, h1, in));
+        }
+        low1.s = l1, low2.s = l2, high1.s = h1, high2.s = h2;
     }
 
 private:

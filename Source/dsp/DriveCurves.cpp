@@ -34,11 +34,16 @@ struct Tube
     {
         return u >= 0.0 ? u / std::sqrt (1.0 + u * u) : u / std::sqrt (1.0 + 4.0 * u * u);
     }
+    // Without a branch, so the loop runs in vectors: the same operations on
+    // each side of zero, their factors chosen.
     static void integral (const double* u, double* f, int n) noexcept
     {
         for (int i = 0; i < n; ++i)
-            f[i] =
-                u[i] >= 0.0 ? std::sqrt (1.0 + u[i] * u[i]) - 1.0 : (std::sqrt (1.0 + 4.0 * u[i] * u[i]) - 1.0) * 0.25;
+        {
+            const auto above = u[i] >= 0.0;
+            const auto inside = above ? 1.0 : 4.0, outside = above ? 1.0 : 0.25;
+            f[i] = (std::sqrt (1.0 + inside * u[i] * u[i]) - 1.0) * outside;
+        }
     }
 };
 
@@ -126,12 +131,13 @@ void antiderived (DriveCurves::State& state,
 
     Curve::integral (u + 1, f + 1, n);
 
+    // Every difference quotient at once; the few steps too short for it (a
+    // held input) take the curve at their midpoint after.
     for (int i = 0; i < n; ++i)
-    {
-        const auto step = u[i + 1] - u[i];
-        const auto y = std::abs (step) < 0.000001 ? Curve::curve ((u[i + 1] + u[i]) * 0.5) : (f[i + 1] - f[i]) / step;
-        x[i] = comp[i] * (y - Curve::rest());
-    }
+        x[i] = comp[i] * ((f[i + 1] - f[i]) / (u[i + 1] - u[i]) - Curve::rest());
+    for (int i = 0; i < n; ++i)
+        if (std::abs (u[i + 1] - u[i]) < 0.000001)
+            x[i] = comp[i] * (Curve::curve ((u[i + 1] + u[i]) * 0.5) - Curve::rest());
 
     state.u1 = u[n];
     state.f1 = f[n];
@@ -258,9 +264,16 @@ void shape (DriveType type,
             return;
         case DriveType::tape:
             antiderived<Tape> (state, x, k, comp, n, context);
-            for (int i = 0; i < n; ++i)
-                x[i] = state.tapeLow += context.tapeCoefficient * (x[i] - state.tapeLow);
-            return;
+            {
+                // As y + c (x - y), summed so each output is a multiply and an
+                // addition from the last.
+                const auto c = context.tapeCoefficient, keep = 1.0 - c;
+                auto low = state.tapeLow;
+                for (int i = 0; i < n; ++i)
+                    x[i] = low = c * x[i] + keep * low;
+                state.tapeLow = low;
+                return;
+            }
         case DriveType::crush:
             crush (state, x, k, n, context.factor);
             for (int i = 0; i < n; ++i)

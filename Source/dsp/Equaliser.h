@@ -38,8 +38,18 @@ public:
         high.clear();
     }
 
+    // The bands that are on in one loop, so their chains overlap.
     void process (double* x, int n) noexcept
     {
+        if (lowOn && midOn && highOn)
+        {
+            const auto lowC = low.c, midC = mid.c, highC = high.c;
+            auto l = low.s, m = mid.s, h = high.s;
+            for (int i = 0; i < n; ++i)
+                x[i] = Biquad::step (highC, h, Biquad::step (midC, m, Biquad::step (lowC, l, x[i])));
+            low.s = l, mid.s = m, high.s = h;
+            return;
+        }
         if (lowOn)
             low.process (x, n);
         if (midOn)

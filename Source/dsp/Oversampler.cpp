@@ -147,37 +147,66 @@ struct Lanes
 };
 #endif
 
+// A chain of sections' last outputs, as named values rather than an array so
+// the compiler keeps each in a register. A section's last input is the last
+// output of the one before it, so only the first keeps its own (in runPairs).
+template <int count>
+struct Sections
+{
+    Lanes y1;
+    Sections<count - 1> rest;
+
+    void load (const double* y) noexcept
+    {
+        y1 = Lanes::load (y);
+        rest.load (y + 2);
+    }
+    void store (double* x, double* y) const noexcept
+    {
+        y1.store (y);
+        if (count > 1)
+            y1.store (x + 2);
+        rest.store (x + 2, y + 2);
+    }
+
+    // a (v - y1) + x1, the sample-to-sample chain one multiply from the
+    // section's own last output.
+    Lanes run (const double* a, Lanes v, Lanes x1) noexcept
+    {
+        const auto pa = Lanes::load (a);
+        const auto y = (pa * v + x1) - pa * y1;
+        const auto last = y1;
+        y1 = y;
+        return rest.run (a + 2, y, last);
+    }
+};
+
+template <>
+struct Sections<0>
+{
+    void load (const double*) noexcept {}
+    void store (double*, double*) const noexcept {}
+    Lanes run (const double*, Lanes v, Lanes) noexcept { return v; }
+};
+
 // The sections of both phases over a block, the state in registers meanwhile so
 // each sample's sections overlap the last's. next gives a sample's two inputs
 // and done takes its two outputs.
 template <int pairs, typename Next, typename Done>
 void runPairs (const double* a, double* x1, double* y1, int n, Next&& next, Done&& done) noexcept
 {
-    constexpr auto count = static_cast<size_t> (pairs);
-    Lanes pa[count], px[count], py[count];
-    for (size_t s = 0; s < count; ++s)
-    {
-        pa[s] = Lanes::load (a + 2 * s);
-        px[s] = Lanes::load (x1 + 2 * s);
-        py[s] = Lanes::load (y1 + 2 * s);
-    }
+    Sections<pairs> sections;
+    sections.load (y1);
+    auto px = Lanes::load (x1);
     for (int i = 0; i < n; ++i)
     {
-        auto v = next (i);
-        for (size_t s = 0; s < count; ++s)
-        {
-            const auto y = pa[s] * (v - py[s]) + px[s];
-            px[s] = v;
-            py[s] = y;
-            v = y;
-        }
-        done (i, v);
+        const auto v = next (i);
+        const auto last = px;
+        px = v;
+        done (i, sections.run (a, v, last));
     }
-    for (size_t s = 0; s < count; ++s)
-    {
-        px[s].store (x1 + 2 * s);
-        py[s].store (y1 + 2 * s);
-    }
+    px.store (x1);
+    sections.store (x1, y1);
 }
 
 template <typename Next, typename Done>
