@@ -163,9 +163,13 @@ void RumoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
 void RumoProcessor::playSettings() noexcept
 {
-    // Most blocks find the settings as they were: a load each and a compare.
-    const auto now = state.settingNumbers();
+    // Most blocks find the settings as they were set last: a load and a compare.
+    const auto setCount = state.settingsSetCount();
+    if (setCount == playingSetCount)
+        return;
+    playingSetCount = setCount;
 
+    const auto now = state.settingNumbers();
     if (now == playingValues)
         return;
 

@@ -77,8 +77,9 @@ public:
 private:
     // The audio thread's: the settings, as the numbers they hold, that the voices and output play.
     std::array<int, Settings::count> playingValues{};
-    std::uint32_t collectedKeys = 0; // the audio thread's: the key table the voices play
-    VoiceParams voiceParams;         // declared before the synth: its voices point into it
+    juce::uint32 playingSetCount = ~juce::uint32{}; // the settings' set count they were read at; none yet
+    std::uint32_t collectedKeys = 0;                // the audio thread's: the key table the voices play
+    VoiceParams voiceParams;                        // declared before the synth: its voices point into it
     RumoSynth synth{ voiceParams };
     OutputStage outputStage;
     WellFormedMidi wellFormedMidi;

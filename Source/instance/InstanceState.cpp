@@ -42,6 +42,7 @@ void InstanceState::setSettings (const Settings::Values& values, juce::Notificat
         const auto value = spec.get (values);
         settingValues[i].store (spec.offers (value) ? value : spec.defaultValue(), std::memory_order_relaxed);
     }
+    settingsSet.fetch_add (1, std::memory_order_release);
 
     if (notifyHost != juce::dontSendNotification && getSettings() != before)
         processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withNonParameterStateChanged (true));

@@ -37,6 +37,10 @@ public:
     // The settings in the order of their table, as the numbers they hold: the audio thread's read.
     std::array<int, Settings::count> settingNumbers() const noexcept;
 
+    // Counts the times the settings were set. The audio thread reads the numbers
+    // only when this moved, and a count read here comes after the numbers it counts.
+    juce::uint32 settingsSetCount() const noexcept { return settingsSet.load (std::memory_order_acquire); }
+
     // The scale the keys follow, if any. Setting one that does not map fails with
     // why and changes nothing; an unset one brings back equal temperament. The
     // audio thread picks it up at its next block, for the notes that start from
@@ -132,6 +136,7 @@ private:
     juce::AudioProcessorValueTreeState& parameters;
 
     std::array<std::atomic<int>, Settings::count> settingValues;
+    std::atomic<juce::uint32> settingsSet{ 0 };
 
     // The scale, as set and as its keys' frequencies, guarded for the threads that
     // set and read it (never the audio thread, which collects the keys lock-free).
