@@ -27,6 +27,7 @@ Spec inCharacter (Spec spec)
 
 // A choice of oversampling factor, held as its number.
 std::vector<Option> factors() { return { { 1, "1", "1x" }, { 2, "2", "2x" }, { 4, "4", "4x" }, { 8, "8", "8x" } }; }
+} // namespace
 
 const std::vector<Spec>& specs()
 {
