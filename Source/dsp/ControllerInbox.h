@@ -52,6 +52,13 @@ public:
         return Moves{ latestOf (held), lowestOf (held), highestOf (held) };
     }
 
+    // Whether a controller's moves wait for the message thread's look.
+    bool holds (int controller) const noexcept
+    {
+        return controller >= 0 && controller < numControllers &&
+               slots[static_cast<size_t> (controller)].load (std::memory_order_acquire) != 0;
+    }
+
     // Message thread: the controller heard last since the last call, or -1.
     int takeLastHeard() noexcept { return lastHeard.exchange (-1, std::memory_order_relaxed); }
 
