@@ -144,7 +144,7 @@ std::unique_ptr<juce::Component> RumoEditor::makeControl (const Cell& cell)
     if (cell.isCombo)
         return std::make_unique<LabeledCombo> (parameters, cell.paramId, cell.caption);
 
-    return makeParameterKnob (parameters, cell.paramId, cell.caption, this);
+    return makeParameterKnob (parameters, cell.paramId, cell.caption, this, &instance.getMidiLearn());
 }
 
 peln::ui::OpenDialog RumoEditor::dialogOpener()

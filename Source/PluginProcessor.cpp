@@ -37,6 +37,14 @@ NoteOn lastNoteOn (const juce::MidiBuffer& midi, const NoteEvents& notes, int nu
     return last;
 }
 
+// Every controller a binding could take, as the audio thread hears it (any channel).
+void hearControllers (const juce::MidiBuffer& midi, ControllerInbox& inbox) noexcept
+{
+    for (const auto event : midi)
+        if (event.numBytes == 3 && (event.data[0] & 0xf0) == 0xb0 && WellFormedMidi::isPlayed (event))
+            inbox.hear (event.data[1], event.data[2]);
+}
+
 // The host's note events on the on-screen keyboard, as its MIDI notes are.
 void showOnKeyboard (juce::MidiKeyboardState& keyboard, const NoteEvents& notes)
 {
@@ -135,7 +143,9 @@ void RumoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     outputStage.setRendering (isNonRealtime());
     if (const auto keys = state.collectKeys (collectedKeys))
         synth.setKeyTable (*keys);
-    auto& events = wellFormedMidi.of (midi);
+    auto& inbox = instance.getMidiLearn().getInbox();
+    hearControllers (midi, inbox);
+    auto& events = wellFormedMidi.of (midi, { inbox.getTakenLow(), inbox.getTakenHigh() });
     const auto& notes = clapNoteEvents();
     keyboardState.processNextMidiBuffer (events, 0, numSamples, true);
     if (! notes.isEmpty())
@@ -276,6 +286,7 @@ void RumoProcessor::getStateInformation (juce::MemoryBlock& destData)
         return;
 
     state.writeTo (tree);
+    ControllerBindings::writeToState (instance.getMidiLearn().getBindings(), tree);
 
     juce::MemoryOutputStream stream (destData, false);
     tree.writeToStream (stream);
@@ -293,9 +304,12 @@ void RumoProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     StateSanitiser::makeSafe (tree, parameters);
     const auto saved = InstanceState::takeFrom (tree);
+    const auto bindings = ControllerBindings::fromState (tree);
+    ControllerBindings::writeToState ({}, tree);
 
     hostRefresh.restoreState ([&] { parameters.replaceState (tree); });
     state.restoreSaved (saved);
+    instance.getMidiLearn().restore (bindings);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new RumoProcessor(); }

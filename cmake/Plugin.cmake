@@ -92,6 +92,8 @@ add_library(peln_rumo OBJECT
     Source/host/PerNoteEvents.cpp
     Source/instance/Instance.cpp
     Source/instance/InstanceState.cpp
+    Source/instance/MidiLearn.cpp
+    Source/state/ControllerBindings.cpp
     Source/dsp/LastHit.cpp
     Source/state/NumberText.cpp
     Source/dsp/DcFilter.cpp

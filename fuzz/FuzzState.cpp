@@ -1,6 +1,7 @@
 // Any bytes as a saved state: restoring them never crashes, leaves every
-// parameter inside its range, the settings at listed values and the instrument
-// playing sane audio.
+// parameter inside its range, the settings at listed values, every controller
+// binding a controller 0 to 119 bound to one parameter, and the instrument
+// playing sane audio, its bound controllers moving their parameters.
 
 #include "FuzzCommon.h"
 
@@ -24,6 +25,16 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto settings = processor->state.getSettings();
     fuzz::require (Settings::isValid (settings), "every setting at one of its values");
 
+    const auto bindings = processor->instance.getMidiLearn().getBindings();
+    for (size_t i = 0; i < Params::numParams; ++i)
+    {
+        const auto controller = bindings.controllerOf[i];
+        fuzz::require (controller == ControllerBindings::none ||
+                           (ControllerBindings::isController (controller) &&
+                            bindings.parameterOf (controller) == static_cast<int> (i)),
+                       "a binding is one controller 0 to 119 for one parameter");
+    }
+
     juce::AudioBuffer<float> buffer (2, 256);
     for (int block = 0; block < 8; ++block)
     {
@@ -34,7 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             midi.addEvent (juce::MidiMessage::noteOn (1, 43, (juce::uint8) 127), 100); // a slide in mono
             midi.addEvent (juce::MidiMessage::pitchWheel (1, 16383), 200);             // bent as far as it goes
         }
+        for (const auto controller : bindings.controllerOf)
+            if (controller != ControllerBindings::none)
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, controller, block * 16), 300);
         processor->processBlock (buffer, midi);
+        processor->instance.getMidiLearn().look();
         fuzz::requireSaneAudio (buffer);
     }
 

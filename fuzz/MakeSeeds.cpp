@@ -4,6 +4,7 @@
 
 #include "FuzzCommon.h"
 #include "presets/UserPresets.h"
+#include "state/ControllerBindings.h"
 #include "state/Params.h"
 #include "state/Settings.h"
 
@@ -104,6 +105,25 @@ void stateSeeds()
                             { Settings::glissandoProperty, 1 },
                             { Settings::velocityToToneProperty, 101 },
                             { Settings::velocityToDecayProperty, std::numeric_limits<double>::quiet_NaN() } }));
+
+    // Controllers bound to parameters, and every way a binding can be wrong: a
+    // number past 119 or below 0, a parameter or a controller named twice, a
+    // parameter that does not exist, a list far longer than any, and not text.
+    const auto withBindings = [] (const juce::var& bindings)
+    {
+        auto tree = stateWith (0.5);
+        tree.setProperty (ControllerBindings::property, bindings, nullptr);
+        return bytesOf (tree);
+    };
+    write ("state", "midi-learn", withBindings ("sweep:74 drive:1 volume:7"));
+    write ("state",
+           "midi-learn-hostile",
+           withBindings ("sweep:120 punch:-1 decay:74 tone:74 decay:75 bypass:3 glide:1e3 drive:0x10 volume:"));
+    juce::String hugeList;
+    for (int i = 0; i < 5000; ++i)
+        hugeList << "sweep:" << i % 120 << " ";
+    write ("state", "midi-learn-huge", withBindings (hugeList));
+    write ("state", "midi-learn-not-text", withBindings (74));
 
     // Compressed integers with the sign bit and a magnitude of 2^31, as a property
     // count and as a value's size: once undefined behaviour in the reader.

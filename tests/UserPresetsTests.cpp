@@ -324,7 +324,7 @@ TEST (UserSettingsFile, KeepsTheWindowScaleAndGivesTheDefaultForAnythingElse)
 
     for (const auto percent : UserSettings::windowScales)
     {
-        ASSERT_TRUE (UserSettings::write ({ percent, {}, {} }, file).wasOk());
+        ASSERT_TRUE (UserSettings::write ({ percent, {}, {}, {} }, file).wasOk());
         EXPECT_EQ (UserSettings::read (file).windowScale, percent);
     }
     EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1)
@@ -358,7 +358,7 @@ TEST (UserSettingsFile, KeepsTheWindowScaleAndGivesTheDefaultForAnythingElse)
     file.deleteFile();
     file.getChildFile ("inside").create();
     EXPECT_EQ (UserSettings::read (file).windowScale, 100);
-    EXPECT_TRUE (UserSettings::write ({ 150, {}, {} }, file).failed());
+    EXPECT_TRUE (UserSettings::write ({ 150, {}, {}, {} }, file).failed());
 }
 
 // The export chooser opens where the last export went while that folder exists,
@@ -378,7 +378,7 @@ TEST (UserSettingsFile, TheExportChooserOpensWhereTheLastExportWentElseMusicElse
 
     const auto exports = scratch.folder.getChildFile ("my kicks");
     exports.createDirectory();
-    ASSERT_TRUE (UserSettings::write ({ 125, exports, {} }, file).wasOk());
+    ASSERT_TRUE (UserSettings::write ({ 125, exports, {}, {} }, file).wasOk());
     const auto read = UserSettings::read (file);
     EXPECT_EQ (read.windowScale, 125) << "the scale kept beside it";
     EXPECT_EQ (UserSettings::exportStartFolder (read), exports);

@@ -13,7 +13,7 @@ bool isSystemExclusiveOrMeta (juce::uint8 status) noexcept
 }
 } // namespace
 
-WellFormedMidi::WellFormedMidi() { kept.ensureSize (keptBytes + roomForKeyboard); }
+WellFormedMidi::WellFormedMidi() { copy.ensureSize (keptBytes + roomForKeyboard); }
 
 bool WellFormedMidi::isWellFormed (const juce::MidiMessageMetadata& event) noexcept
 {
@@ -35,25 +35,38 @@ bool WellFormedMidi::isPlayed (const juce::MidiMessageMetadata& event) noexcept
     return isWellFormed (event) && ! isSystemExclusiveOrMeta (event.data[0]);
 }
 
-juce::MidiBuffer& WellFormedMidi::of (juce::MidiBuffer& incoming) noexcept
+bool WellFormedMidi::TakenControllers::takes (const juce::MidiMessageMetadata& event) const noexcept
 {
-    if (std::all_of (incoming.begin(), incoming.end(), isPlayed))
+    if (event.numBytes != 3 || (event.data[0] & 0xf0) != 0xb0)
+        return false;
+    const auto number = event.data[1] & 0x7f;
+    return ((number < 64 ? low >> number : high >> (number - 64)) & 1u) != 0;
+}
+
+juce::MidiBuffer& WellFormedMidi::of (juce::MidiBuffer& incoming) noexcept { return of (incoming, {}); }
+
+juce::MidiBuffer& WellFormedMidi::of (juce::MidiBuffer& incoming, TakenControllers taken) noexcept
+{
+    const auto kept = [taken] (const juce::MidiMessageMetadata& event)
+    { return isPlayed (event) && ! (taken.any() && taken.takes (event)); };
+
+    if (std::all_of (incoming.begin(), incoming.end(), kept))
         return incoming;
 
-    kept.clear();
+    copy.clear();
     int bytesUsed = 0;
 
     for (const auto event : incoming)
     {
-        if (! isPlayed (event))
+        if (! kept (event))
             continue;
 
         bytesUsed += event.numBytes + eventHeaderBytes;
         if (bytesUsed > keptBytes)
             break;
 
-        kept.addEvent (event.data, event.numBytes, event.samplePosition);
+        copy.addEvent (event.data, event.numBytes, event.samplePosition);
     }
 
-    return kept;
+    return copy;
 }

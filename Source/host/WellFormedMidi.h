@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <cstdint>
+
 // The host's MIDI for a block, as the framework's MIDI classes accept it: each
 // event a channel or system message of its status byte's length with seven-bit
 // data bytes, or a system-exclusive or meta event. An event cut short or carrying
@@ -12,9 +14,21 @@
 // well-behaved host) passes through untouched; a block with one is copied without it into
 // room reserved up front, so the audio thread never allocates. What does not fit
 // that room is dropped too.
+//
+// A controller taken by a MIDI-learn binding is dropped the same way: it moves its
+// parameter and means nothing else to the instrument.
 class WellFormedMidi
 {
 public:
+    // Controller numbers 0 to 127, one bit each.
+    struct TakenControllers
+    {
+        std::uint64_t low = 0, high = 0;
+
+        bool any() const noexcept { return (low | high) != 0; }
+        bool takes (const juce::MidiMessageMetadata& event) const noexcept;
+    };
+
     // Room for some two thousand notes, plus what the on-screen keyboard adds to
     // the same buffer afterwards.
     static constexpr int keptBytes = 16 * 1024;
@@ -23,6 +37,7 @@ public:
     WellFormedMidi();
 
     // The block's events to play: `incoming` itself, or the kept copy.
+    juce::MidiBuffer& of (juce::MidiBuffer& incoming, TakenControllers taken) noexcept;
     juce::MidiBuffer& of (juce::MidiBuffer& incoming) noexcept;
 
     static bool isWellFormed (const juce::MidiMessageMetadata& event) noexcept;
@@ -31,5 +46,5 @@ public:
     static bool isPlayed (const juce::MidiMessageMetadata& event) noexcept;
 
 private:
-    juce::MidiBuffer kept;
+    juce::MidiBuffer copy;
 };

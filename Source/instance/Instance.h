@@ -2,6 +2,7 @@
 
 #include "dsp/LastHit.h"
 #include "instance/InstanceState.h"
+#include "instance/MidiLearn.h"
 #include "state/EditHistory.h"
 #include "userfiles/InstanceTempFolder.h"
 
@@ -20,6 +21,7 @@ public:
     const InstanceState& getState() const noexcept { return state; }
     EditHistory& getHistory() noexcept { return history; }
     LastHit& getLastHit() noexcept { return lastHit; }
+    MidiLearn& getMidiLearn() noexcept { return midiLearn; }
     juce::File newTemporaryFolder() { return tempFolder.newSubfolder(); }
 
     // The rate the instance plays at; 0 before a host has given one.
@@ -30,6 +32,7 @@ private:
     InstanceState& state;
     LastHit lastHit;
     EditHistory history;
+    MidiLearn midiLearn; // after the history: its last gestures end into it
     InstanceTempFolder tempFolder;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Instance)

@@ -3,6 +3,7 @@
 #include "ui/Theme.h"
 
 #include <optional>
+#include <utility>
 
 namespace peln::ui
 {
@@ -55,6 +56,32 @@ bool KnobSlider::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
+void KnobSlider::mouseDown (const juce::MouseEvent& event)
+{
+    menuPress = event.mods.isPopupMenu() && fillMenu != nullptr;
+    if (! menuPress)
+    {
+        juce::Slider::mouseDown (event);
+        return;
+    }
+
+    juce::PopupMenu menu;
+    fillMenu (menu);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this));
+}
+
+void KnobSlider::mouseDrag (const juce::MouseEvent& event)
+{
+    if (! menuPress)
+        juce::Slider::mouseDrag (event);
+}
+
+void KnobSlider::mouseUp (const juce::MouseEvent& event)
+{
+    if (! std::exchange (menuPress, false))
+        juce::Slider::mouseUp (event);
+}
+
 void KnobSlider::childrenChanged()
 {
     juce::Slider::childrenChanged();
@@ -98,7 +125,8 @@ juce::String KnobSlider::getTooltip()
     return getDescription() + " Now " + getTextFromValue (getValue()) +
            ". Drag, or with the knob focused: the arrow keys (Shift: finer), Page Up and Down, Home and End, "
            "Delete for the default." +
-           (typingHint.isNotEmpty() ? " " + typingHint : juce::String());
+           (typingHint.isNotEmpty() ? " " + typingHint : juce::String()) +
+           (moreTip != nullptr && moreTip().isNotEmpty() ? " " + moreTip() : juce::String());
 }
 
 double KnobSlider::getValueFromText (const juce::String& text)

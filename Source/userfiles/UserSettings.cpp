@@ -12,6 +12,7 @@ namespace
 constexpr const char* windowScaleKey = "windowScale";
 constexpr const char* exportFolderKey = "exportFolder";
 constexpr const char* scaleFolderKey = "scaleFolder";
+constexpr const char* standaloneMidiLearnKey = "standaloneMidiLearn";
 
 bool isWindowScale (int percent)
 {
@@ -92,6 +93,8 @@ Values read (const juce::File& settingsFile)
             values.exportFolder = juce::File (value);
         if (key == scaleFolderKey && juce::File::isAbsolutePath (value))
             values.scaleFolder = juce::File (value);
+        if (key == standaloneMidiLearnKey)
+            values.standaloneMidiLearn = value;
     }
 
     return values;
@@ -109,6 +112,8 @@ juce::Result write (const Values& values, const juce::File& settingsFile)
         text << exportFolderKey << "=" << values.exportFolder.getFullPathName() << "\n";
     if (values.scaleFolder != juce::File())
         text << scaleFolderKey << "=" << values.scaleFolder.getFullPathName() << "\n";
+    if (values.standaloneMidiLearn.isNotEmpty())
+        text << standaloneMidiLearnKey << "=" << values.standaloneMidiLearn.removeCharacters ("\r\n") << "\n";
 
     juce::TemporaryFile temporary (settingsFile);
     if (! temporary.getFile().replaceWithText (text) || ! temporary.overwriteTargetFileWithTemporary())

@@ -11,7 +11,7 @@
 // What a user chooses once for every instance, kept in a small text file of the
 // user's configuration rather than in any instance's state: the window's scale,
 // the folder the last hit was last exported to and the one scales were last
-// chosen in. A missing or damaged file gives the defaults.
+// chosen in, and the Standalone app's controller bindings. A missing or damaged file gives the defaults.
 namespace UserSettings
 {
 // Overrides the file, for tests and for users who keep their settings elsewhere.
@@ -27,6 +27,9 @@ struct Values
     int windowScale = defaultWindowScale;
     juce::File exportFolder; // none until a hit was exported
     juce::File scaleFolder;  // none until a scale was chosen
+    // The Standalone app's MIDI-learn bindings as their text ("sweep:74"), kept
+    // here rather than in its state: its controllers stay bound whatever it loads.
+    juce::String standaloneMidiLearn;
 };
 
 // Where the export chooser opens: the folder last exported to while it exists,

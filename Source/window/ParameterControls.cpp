@@ -26,10 +26,43 @@ void LabeledCombo::resized()
     combo.setBounds (2, c + 18, std::max (0, getWidth() - 4), std::max (0, getHeight() - c - 26));
 }
 
+namespace
+{
+void offerMidiLearn (peln::ui::KnobSlider& slider, MidiLearn& midiLearn, int parameter)
+{
+    const auto controller = [&midiLearn, parameter]
+    { return midiLearn.getBindings().controllerOf[static_cast<size_t> (parameter)]; };
+
+    slider.fillMenu = [&midiLearn, parameter, controller] (juce::PopupMenu& menu)
+    {
+        const auto waiting = midiLearn.learning() == parameter;
+        menu.addItem (waiting ? "Learn MIDI controller: move one" : "Learn MIDI controller",
+                      true,
+                      waiting,
+                      [&midiLearn, parameter] { midiLearn.learn (parameter); });
+        const auto bound = controller();
+        menu.addItem (bound != ControllerBindings::none ? "Forget CC " + juce::String (bound) : juce::String ("Forget"),
+                      bound != ControllerBindings::none || waiting,
+                      false,
+                      [&midiLearn, parameter] { midiLearn.forget (parameter); });
+    };
+
+    slider.moreTip = [&midiLearn, parameter, controller]() -> juce::String
+    {
+        if (midiLearn.learning() == parameter)
+            return "MIDI: waiting for a controller to move.";
+        if (const auto bound = controller(); bound != ControllerBindings::none)
+            return "MIDI: CC " + juce::String (bound) + ", which moves it once it passes the knob's value.";
+        return "Right click to learn a MIDI controller.";
+    };
+}
+} // namespace
+
 std::unique_ptr<juce::Component> makeParameterKnob (juce::AudioProcessorValueTreeState& state,
                                                     const juce::String& paramId,
                                                     const juce::String& caption,
-                                                    juce::Component* refusalPlace)
+                                                    juce::Component* refusalPlace,
+                                                    MidiLearn* midiLearn)
 {
     auto knob = std::make_unique<peln::ui::LabeledKnob> (state, paramId, caption);
 
@@ -52,5 +85,7 @@ std::unique_ptr<juce::Component> makeParameterKnob (juce::AudioProcessorValueTre
                             ? "Return types a value: a bare number is in % (60 is 60 %; rumo-render's --set "
                               "reads 0.6 as 60 %)."
                             : "Return types a value: a bare number is in the unit shown, or give one.";
+    if (midiLearn != nullptr)
+        offerMidiLearn (slider, *midiLearn, static_cast<int> (&spec - Params::specs().data()));
     return knob;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "instance/MidiLearn.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -25,8 +27,10 @@ private:
 
 // The knob of a parameter, set up as the parameter is declared: its help, and a
 // value typed into its box read by the same rule as every number from outside; a
-// refusal is said over refusalPlace.
+// refusal is said over refusalPlace. With a MIDI learn, its right click learns
+// and forgets a controller for it, and its tooltip names the one bound.
 std::unique_ptr<juce::Component> makeParameterKnob (juce::AudioProcessorValueTreeState& state,
                                                     const juce::String& paramId,
                                                     const juce::String& caption,
-                                                    juce::Component* refusalPlace);
+                                                    juce::Component* refusalPlace,
+                                                    MidiLearn* midiLearn = nullptr);

@@ -1,7 +1,8 @@
 // The processor run in-process (no format's client around it), watched by the
 // same preloaded realtime watch as the bundles: blocks on a thread of their own
 // with notes (more at once than there are voices), malformed MIDI, automation,
-// program changes and restored states between them, with the window open or
+// controller streams, learnt and forgotten, program changes and restored states
+// (with their bindings and without) between them, with the window open or
 // closed. Here the plug-in is this program, the framework's code in it included:
 // anything of it a block calls counts, but the framework's own locks inside the
 // synthesiser and the keyboard state.
@@ -9,6 +10,8 @@
 #include "PluginEditor.h"
 #include "RealtimeWatching.h"
 #include "helpers/TestHelpers.h"
+
+#include <array>
 
 using namespace realtime_watching;
 
@@ -21,13 +24,27 @@ void expectProcessBlockCallsNothingForbidden (bool windowOpen)
     WatchedCalls calls (watch);
 
     auto processor = testing_helpers::makePreparedProcessor (48000.0, 512);
+    auto& midiLearn = processor->instance.getMidiLearn();
+    // Learnt as the window learns them, this thread standing for the message thread.
+    const auto learn = [&midiLearn] (int parameter, int controller)
+    {
+        midiLearn.learn (parameter);
+        midiLearn.getInbox().hear (controller, 0);
+        midiLearn.look();
+    };
     std::vector<juce::MemoryBlock> states;
     for (const auto mode : { Settings::VoiceMode::mono, Settings::VoiceMode::poly })
     {
         processor->state.setSettings ({ mode, 12 }, juce::dontSendNotification);
         processor->setCurrentProgram (static_cast<int> (states.size()) + 1);
+        if (mode == Settings::VoiceMode::mono)
+            learn (2, 64); // Decay from the sustain pedal, in one of the two states
+        else
+            midiLearn.forget (2);
         states.push_back (testing_helpers::stateOf (*processor));
     }
+    learn (5, 1);
+    learn (6, 7);
 
     // The character's settings, every one on, through every drive type and factor:
     // set between blocks, the audio thread picks them up in its next.
@@ -79,6 +96,17 @@ void expectProcessBlockCallsNothingForbidden (bool windowOpen)
             const juce::uint8 cutShort[] = { 0x90, 50 };
             midi.addEvent (cutShort, 2, 5);
         }
+        // Controllers bound and not, a stream of them in every block, and learnt
+        // and forgotten now and then: the bound ones are taken out of the block.
+        for (int i = 0; i < 24; ++i)
+            midi.addEvent (
+                juce::MidiMessage::controllerEvent (
+                    1 + i % 3, std::array{ 1, 7, 64, 11, 74, 121 }[static_cast<size_t> (i % 6)], random.nextInt (128)),
+                random.nextInt (512));
+        if (block % 100 == 10)
+            learn (block / 100 % 7, 74);
+        if (block % 100 == 60)
+            midiLearn.forget (block / 100 % 7);
         if (block % 40 == 20)
             testing_helpers::restore (*processor, states[static_cast<size_t> (block / 40 % 2)]);
         if (block % 40 == 30 || block % 40 == 35)
@@ -94,6 +122,8 @@ void expectProcessBlockCallsNothingForbidden (bool windowOpen)
                 watch.watch (0);
                 calls.collect();
             });
+
+        midiLearn.look(); // what the controllers did, onto the parameters
 
         // The window takes the last hit from the audio thread between blocks.
         if (editor != nullptr)

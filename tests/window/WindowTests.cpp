@@ -448,6 +448,104 @@ TEST_F (WindowFixture, AtTwiceTheSizeAKnobDragIsOneStepThatCtrlZUndoes)
     runOnMessageThread ([this] { editor->setWindowScale (100); });
 }
 
+// A controller learnt from the knob's menu moves the knob only once it has passed
+// the knob's value: Drive's 45 % sits at 57.15 of the controller's 0 to 127.
+TEST_F (WindowFixture, ALearntControllerMovesItsKnobOnlyOnceItPassedTheKnobsValue)
+{
+    constexpr int drive = 5, controller = 20;
+    auto& knob = knobOf (*editor, Params::drive);
+    auto& midiLearn = processor->instance.getMidiLearn();
+    const auto centre = inWindow (knob, { 43, 50 });
+
+    // The knob's menu, from a right click and its keys: the item'th from the top.
+    const auto choose = [&] (int item, const std::function<bool()>& done)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            // From beside the knob: a move to where the pointer already is never ends.
+            movePointerTo (centre.translated (0, -30));
+            movePointerTo (centre);
+            xdotool ("click 3");
+            // Keys pressed with no menu open would go to the knob.
+            if (! waitFor ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; },
+                           2000))
+            {
+                std::cerr << "The knob's menu, try " << attempt + 1 << ": not open; " << pointerState() << std::endl;
+                continue;
+            }
+            juce::Thread::sleep (300);
+            juce::String keys ("key");
+            for (int i = 0; i < item; ++i)
+                keys << " Down";
+            xdotool (keys + " Return");
+            if (waitFor (done, 2000))
+                return true;
+            std::cerr << "The knob's menu, try " << attempt + 1 << ": item " << item << " not chosen; "
+                      << pointerState() << std::endl;
+            runOnMessageThread ([] { juce::PopupMenu::dismissAllActiveMenus(); });
+        }
+        return false;
+    };
+
+    // The test's thread plays the blocks, as a host's audio thread would; a step is
+    // seen once the window has taken what the block brought.
+    const auto play = [&] (int value)
+    {
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, controller, value), 0);
+        juce::AudioBuffer<float> block (2, 256);
+        processor->processBlock (block, midi);
+        return waitFor ([&] { return ! midiLearn.getInbox().holds (controller); });
+    };
+    const auto knobValue = [&]
+    {
+        double value = 0.0;
+        runOnMessageThread ([&] { value = knob.slider.getValue(); });
+        return value;
+    };
+
+    ASSERT_TRUE (choose (1, [&] { return midiLearn.learning() == drive; })) << "Learn MIDI controller";
+    ASSERT_TRUE (play (10));
+    ASSERT_TRUE (waitFor ([&] { return midiLearn.getBindings().controllerOf[drive] == controller; }));
+
+    const struct
+    {
+        int value;
+        double knob;
+        const char* what;
+    } steps[]{
+        { 30, 0.45, "far below the knob: it stays" },
+        { 50, 0.45, "nearer, still below" },
+        { 70, 70.0 / 127.0, "passed it: picked up" },
+        { 40, 40.0 / 127.0, "then it follows" },
+    };
+    for (const auto& step : steps)
+    {
+        ASSERT_TRUE (play (step.value));
+        EXPECT_NEAR (knobValue(), step.knob, 1.0e-4) << step.what;
+        EXPECT_NEAR (testing_helpers::plainValue (*processor, Params::drive), step.knob, 1.0e-4) << step.what;
+    }
+
+    juce::String tip;
+    runOnMessageThread ([&] { tip = tooltipOf (knob.slider); });
+    EXPECT_TRUE (tip.contains ("CC 20")) << tip;
+
+    // At rest, the run of moves is one step, which Ctrl+Z undoes.
+    ASSERT_TRUE (waitFor ([&] { return processor->instance.getHistory().getNumSteps() == 1; }));
+    activate();
+    xdotool ("key ctrl+z");
+    EXPECT_TRUE (waitFor ([&] { return std::abs (knobValue() - 0.45) < 1.0e-4; }));
+
+    ASSERT_TRUE (choose (2, [&] { return ! midiLearn.getBindings().any(); })) << "Forget";
+    const auto forgotten = knobValue(); // a menu that missed its keys leaves them to the knob
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, controller, 100), 0);
+    juce::AudioBuffer<float> block (2, 256);
+    processor->processBlock (block, midi);
+    runOnMessageThread ([&] { midiLearn.look(); });
+    EXPECT_EQ (knobValue(), forgotten) << "forgotten, the controller moves nothing";
+}
+
 int main (int argc, char** argv)
 {
     ::setenv ("JACK_DEFAULT_SERVER", jackServerName().c_str(), 1);

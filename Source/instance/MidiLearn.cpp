@@ -1,0 +1,171 @@
+#include "instance/MidiLearn.h"
+
+#include "userfiles/UserSettings.h"
+
+#include <cmath>
+
+MidiLearn::MidiLearn (juce::AudioProcessor& owner, bool keepsOwn)
+    : processor (owner)
+    , keepsItsOwn (keepsOwn)
+{
+    if (keepsItsOwn)
+        set (ControllerBindings::fromText (UserSettings::read (UserSettings::file()).standaloneMidiLearn), false);
+}
+
+MidiLearn::~MidiLearn()
+{
+    stopTimer();
+    for (int i = 0; i < static_cast<int> (Params::numParams); ++i)
+        endGesture (i);
+}
+
+void MidiLearn::learn (int parameter)
+{
+    if (parameter < 0 || parameter >= static_cast<int> (Params::numParams))
+        return;
+
+    learningParameter = parameter;
+    inbox.takeLastHeard(); // heard before the asking
+    keepLooking();
+}
+
+void MidiLearn::forget (int parameter)
+{
+    if (learningParameter == parameter)
+        learningParameter = -1;
+    if (parameter < 0 || parameter >= static_cast<int> (Params::numParams))
+        return;
+
+    auto next = getBindings();
+    next.controllerOf[static_cast<size_t> (parameter)] = ControllerBindings::none;
+    set (next, true);
+    look();
+}
+
+ControllerBindings MidiLearn::getBindings() const
+{
+    const juce::SpinLock::ScopedLockType lock (bindingsLock);
+    return bindings;
+}
+
+void MidiLearn::restore (const ControllerBindings& restored)
+{
+    if (! keepsItsOwn)
+        set (restored, false);
+}
+
+void MidiLearn::set (const ControllerBindings& next, bool learnt)
+{
+    std::uint64_t low = 0, high = 0;
+    for (const auto controller : next.controllerOf)
+        if (ControllerBindings::isController (controller))
+            (controller < 64 ? low : high) |= std::uint64_t{ 1 } << (controller % 64);
+
+    {
+        const juce::SpinLock::ScopedLockType lock (bindingsLock);
+        if (bindings == next)
+            return;
+        bindings = next;
+        inbox.setTaken (low, high);
+        changes.fetch_add (1);
+    }
+
+    if (keepsItsOwn && learnt)
+    {
+        auto saved = UserSettings::read (UserSettings::file());
+        saved.standaloneMidiLearn = next.toText();
+        UserSettings::write (saved, UserSettings::file());
+    }
+
+    if (next.any())
+        keepLooking();
+}
+
+void MidiLearn::keepLooking()
+{
+    // Not before a message loop exists: an instance made without one (a render)
+    // is never played from controllers.
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr && ! isTimerRunning())
+        startTimer (lookEveryMs);
+}
+
+void MidiLearn::look()
+{
+    if (learningParameter >= 0)
+        if (const auto heard = inbox.takeLastHeard(); heard >= 0)
+        {
+            auto next = getBindings();
+            next.bind (std::exchange (learningParameter, -1), heard);
+            set (next, true);
+        }
+
+    if (const auto now = changes.load(); now != changesSeen)
+    {
+        // Whatever the bindings were following is over; each starts afresh.
+        for (int i = 0; i < static_cast<int> (Params::numParams); ++i)
+            endGesture (i);
+        follows = {};
+        following = getBindings();
+        changesSeen = now;
+    }
+
+    const auto& params = processor.getParameters();
+    bool anyGesture = false;
+    for (size_t i = 0; i < Params::numParams && i < static_cast<size_t> (params.size()); ++i)
+    {
+        const auto controller = following.controllerOf[i];
+        if (controller == ControllerBindings::none)
+            continue;
+
+        if (const auto moves = inbox.take (controller))
+            follow (static_cast<int> (i), *params[static_cast<int> (i)], *moves);
+        else if (follows[i].inGesture && ++follows[i].restingLooks >= gestureEndLooks)
+            endGesture (static_cast<int> (i));
+
+        anyGesture = anyGesture || follows[i].inGesture;
+    }
+
+    if (! following.any() && learningParameter < 0 && ! anyGesture)
+        stopTimer();
+}
+
+void MidiLearn::follow (int parameter, juce::AudioProcessorParameter& param, const ControllerInbox::Moves& moves)
+{
+    auto& f = follows[static_cast<size_t> (parameter)];
+    const auto value = param.getValue();
+
+    // Moved by anything else since: the controller has to find it again.
+    if (f.pickedUp && std::abs (value - f.setTo) > 1.0e-6f)
+        f.pickedUp = false;
+
+    if (! f.pickedUp)
+    {
+        const auto lowest = f.last >= 0 ? std::min (f.last, moves.lowest) : moves.lowest;
+        const auto highest = f.last >= 0 ? std::max (f.last, moves.highest) : moves.highest;
+        const auto position = value * 127.0f;
+        f.pickedUp = position >= static_cast<float> (lowest) - 0.5f && position <= static_cast<float> (highest) + 0.5f;
+    }
+
+    f.last = moves.latest;
+    f.restingLooks = 0;
+    if (! f.pickedUp)
+        return;
+
+    if (! f.inGesture)
+    {
+        f.inGesture = true;
+        param.beginChangeGesture();
+    }
+    param.setValueNotifyingHost (static_cast<float> (moves.latest) / 127.0f);
+    f.setTo = param.getValue();
+}
+
+void MidiLearn::endGesture (int parameter)
+{
+    auto& f = follows[static_cast<size_t> (parameter)];
+    if (! std::exchange (f.inGesture, false))
+        return;
+
+    if (auto* param = processor.getParameters()[parameter])
+        param->endChangeGesture();
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "dsp/ControllerInbox.h"
+#include "state/ControllerBindings.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// MIDI learn: controllers bound to the seven parameters, moving them as the host
+// sees them. The audio thread only hears the controllers (into the inbox); the
+// message thread looks at what they did and moves the parameters, each run of a
+// controller's moves one gesture (so one step of the window's history), ending
+// once the controller has rested for gestureEndLooks looks.
+//
+// Pick-up: a bound controller moves its parameter only once it has reached or
+// passed the parameter's value (within half a controller step), so a controller
+// far from the value makes nothing jump. A parameter moved by anything else
+// (the knob, the host, a preset) waits for its controller to pass it again.
+//
+// Threads: learn, forget and look are the message thread's; getBindings and
+// restore any thread's but the audio thread's, which reaches only the inbox.
+class MidiLearn : private juce::Timer
+{
+public:
+    // An instance that keeps its own bindings (the Standalone app's) reads them
+    // from the user's settings file and writes them there on every change; a
+    // restored state leaves them as they are. Any other instance keeps them in
+    // its state alone.
+    MidiLearn (juce::AudioProcessor& processor, bool keepsItsOwn);
+    ~MidiLearn() override;
+
+    static constexpr int lookEveryMs = 20;
+    static constexpr int gestureEndLooks = 25;
+
+    ControllerInbox& getInbox() noexcept { return inbox; }
+
+    // The next controller heard is bound to the parameter (by its index).
+    void learn (int parameter);
+    void forget (int parameter);
+    // The parameter waiting for a controller, or -1.
+    int learning() const noexcept { return learningParameter; }
+
+    ControllerBindings getBindings() const;
+    void restore (const ControllerBindings& bindings);
+
+    // What the controllers did since the last look, onto the parameters. The timer
+    // looks every lookEveryMs while there is anything to look for.
+    void look();
+
+private:
+    struct Follow
+    {
+        int last = -1; // the controller's last value seen, or -1
+        bool pickedUp = false;
+        float setTo = -1.0f; // the value it last gave the parameter
+        bool inGesture = false;
+        int restingLooks = 0;
+    };
+
+    void timerCallback() override { look(); }
+    // Learnt or forgotten in the window, rather than restored: kept, in an instance that keeps its own.
+    void set (const ControllerBindings& bindings, bool learnt);
+    void follow (int parameter, juce::AudioProcessorParameter& param, const ControllerInbox::Moves& moves);
+    void endGesture (int parameter);
+    void keepLooking();
+
+    juce::AudioProcessor& processor;
+    const bool keepsItsOwn;
+    ControllerInbox inbox;
+
+    mutable juce::SpinLock bindingsLock; // the message thread and the host's state calls
+    ControllerBindings bindings;
+    std::atomic<juce::uint32> changes{ 0 };
+
+    // The message thread's.
+    juce::uint32 changesSeen = 0;
+    ControllerBindings following;
+    std::array<Follow, Params::numParams> follows{};
+    int learningParameter = -1;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiLearn)
+};
