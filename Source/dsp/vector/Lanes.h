@@ -5,6 +5,8 @@
 // written as formulas. Every operator is one IEEE operation of the path and
 // nothing is fused, so a formula written once gives every path the same bits.
 
+#include <initializer_list>
+
 namespace VectorMath::kernels
 {
 template <typename Ops>
@@ -52,5 +54,34 @@ template <typename Ops>
 Doubles<Ops> wrapAtOne (Doubles<Ops> x) noexcept
 {
     return { Ops::wrapAtOne (x.v) };
+}
+
+// sin(twoPi x) for a phase x in turns, from additions, subtractions and
+// multiplications alone, so that every path and every C library gives the same
+// bits: x less its nearest whole number (exact: the shift by 1.5 * 2^52 rounds
+// it away), folded into the quarter turn either side of zero (half a turn less
+// the angle has the angle's sine), then an odd polynomial of degree 13 in the
+// angle, near-minimax on that quarter turn. Within 10^-13 of the sine, far
+// below the float it becomes.
+template <typename Ops>
+Doubles<Ops> sineOfTurns (Doubles<Ops> x, Doubles<Ops> twoPi) noexcept
+{
+    using D = Doubles<Ops>;
+    const auto shift = D::broadcast (0x1.8p52);
+    const auto turn = x - ((x + shift) - shift);
+    const auto quarter = D::broadcast (0.25), half = D{ Ops::copySign (Ops::set1 (0.5), turn.v) };
+    const auto folded = D{ Ops::select (Ops::greater (Ops::abs (turn.v), quarter.v), (half - turn).v, turn.v) };
+
+    const auto a = folded * twoPi;
+    const auto s = a * a;
+    auto p = D::broadcast (0x1.52e574525e409p-33);
+    for (const auto c : { -0x1.ae04489f3aed8p-26,
+                          0x1.71dcf81f7d8ddp-19,
+                          -0x1.a019fd48ee1e2p-13,
+                          0x1.11111109eefffp-7,
+                          -0x1.5555555543bdep-3,
+                          0x1.ffffffffffe3ap-1 })
+        p = p * s + D::broadcast (c);
+    return a * p;
 }
 } // namespace VectorMath::kernels

@@ -30,6 +30,11 @@ struct Ops
     {
         return _mm_or_pd (_mm_and_pd (mask, a), _mm_andnot_pd (mask, b));
     }
+    static Vector copySign (Vector magnitude, Vector sign) noexcept
+    {
+        const auto signBit = _mm_set1_pd (-0.0);
+        return _mm_or_pd (_mm_andnot_pd (signBit, magnitude), _mm_and_pd (signBit, sign));
+    }
 };
 
 // The voices' four double lanes in two registers, element by element the same operations.
@@ -58,6 +63,13 @@ struct VoiceOps : kernels::SseFloats
     static D4 add (D4 a, D4 b) noexcept { return each (a, b, Ops::add); }
     static D4 sub (D4 a, D4 b) noexcept { return each (a, b, Ops::sub); }
     static D4 mul (D4 a, D4 b) noexcept { return each (a, b, Ops::mul); }
+    static D4 abs (D4 a) noexcept { return { Ops::abs (a.lo), Ops::abs (a.hi) }; }
+    static D4 greater (D4 a, D4 b) noexcept { return each (a, b, Ops::greater); }
+    static D4 copySign (D4 a, D4 b) noexcept { return each (a, b, Ops::copySign); }
+    static D4 select (D4 mask, D4 a, D4 b) noexcept
+    {
+        return { Ops::select (mask.lo, a.lo, b.lo), Ops::select (mask.hi, a.hi, b.hi) };
+    }
 
     static D4 toDouble (F4 x) noexcept { return { _mm_cvtps_pd (x), _mm_cvtps_pd (_mm_movehl_ps (x, x)) }; }
     static F4 toFloat (D4 x) noexcept { return _mm_movelh_ps (_mm_cvtpd_ps (x.lo), _mm_cvtpd_ps (x.hi)); }
@@ -77,7 +89,7 @@ struct VoiceOps : kernels::SseFloats
 void renderVoices (
     VoiceLanes& lanes, unsigned active, const VoiceBlock& block, float* left, float* right, int n) noexcept
 {
-    kernels::renderVoices<VoiceOps, Ops> (lanes, 0, active, block, left, right, n);
+    kernels::renderVoices<VoiceOps> (lanes, 0, active, block, left, right, n);
 }
 
 void sin (const double* x, double* y, int n) noexcept { kernels::sin<Ops> (x, y, n); }

@@ -28,6 +28,7 @@ struct Ops
     static Vector div (Vector a, Vector b) noexcept { return a / b; }
     static bool greater (Vector a, Vector b) noexcept { return a > b; }
     static Vector select (bool mask, Vector a, Vector b) noexcept { return mask ? a : b; }
+    static Vector copySign (Vector magnitude, Vector sign) noexcept { return std::copysign (magnitude, sign); }
 };
 
 // One voice's lane.
@@ -59,7 +60,7 @@ void renderVoices (
     // paths add the lanes.
     for (int lane = 0; lane < VoiceLanes::size; ++lane)
         if ((active >> lane) & 1u)
-            kernels::renderVoices<VoiceOps, Ops> (lanes, lane, active, block, left, right, n);
+            kernels::renderVoices<VoiceOps> (lanes, lane, active, block, left, right, n);
 }
 
 void sin (const double* x, double* y, int n) noexcept { kernels::sin<Ops> (x, y, n); }
