@@ -23,7 +23,13 @@ struct Ops
     static Vector sub (Vector a, Vector b) noexcept { return _mm_sub_pd (a, b); }
     static Vector mul (Vector a, Vector b) noexcept { return _mm_mul_pd (a, b); }
     static Vector sin (Vector v) noexcept { return Sleef_cinz_sind2_u35sse2 (v); }
-    static Vector exp (Vector v) noexcept { return Sleef_cinz_expd2_u10sse2 (v); }
+    static Vector max (Vector a, Vector b) noexcept { return _mm_max_pd (a, b); }
+    // 2^n for whole n in the normal exponents' range, from its bits.
+    static Vector twoToThe (Vector n) noexcept
+    {
+        const auto high = _mm_slli_epi32 (_mm_add_epi32 (_mm_cvtpd_epi32 (n), _mm_set1_epi32 (1023)), 20);
+        return _mm_castsi128_pd (_mm_unpacklo_epi32 (_mm_setzero_si128(), high));
+    }
     static Vector div (Vector a, Vector b) noexcept { return _mm_div_pd (a, b); }
     static Vector greater (Vector a, Vector b) noexcept { return _mm_cmpgt_pd (a, b); }
     static Vector select (Vector mask, Vector a, Vector b) noexcept
