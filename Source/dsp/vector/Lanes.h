@@ -5,8 +5,6 @@
 // written as formulas. Every operator is one IEEE operation of the path and
 // nothing is fused, so a formula written once gives every path the same bits.
 
-#include <initializer_list>
-
 namespace VectorMath::kernels
 {
 template <typename Ops>
@@ -74,14 +72,15 @@ Doubles<Ops> sineOfTurns (Doubles<Ops> x, Doubles<Ops> twoPi) noexcept
 
     const auto a = folded * twoPi;
     const auto s = a * a;
-    auto p = D::broadcast (0x1.52e574525e409p-33);
-    for (const auto c : { -0x1.ae04489f3aed8p-26,
-                          0x1.71dcf81f7d8ddp-19,
-                          -0x1.a019fd48ee1e2p-13,
-                          0x1.11111109eefffp-7,
-                          -0x1.5555555543bdep-3,
-                          0x1.ffffffffffe3ap-1 })
-        p = p * s + D::broadcast (c);
+    const auto s2 = s * s;
+    const auto c = [] (double value) { return D::broadcast (value); };
+
+    // Estrin's scheme rather than Horner's: the same terms in a shorter chain, so
+    // each sample's sine is done sooner and the filter that waits on it runs on.
+    const auto low = c (0x1.ffffffffffe3ap-1) + s * c (-0x1.5555555543bdep-3);
+    const auto middle = c (0x1.11111109eefffp-7) + s * c (-0x1.a019fd48ee1e2p-13);
+    const auto high = (c (0x1.71dcf81f7d8ddp-19) + s * c (-0x1.ae04489f3aed8p-26)) + s2 * c (0x1.52e574525e409p-33);
+    const auto p = low + s2 * (middle + s2 * high);
     return a * p;
 }
 } // namespace VectorMath::kernels
