@@ -15,7 +15,7 @@ namespace
 // Prints the console report as usual, then each block benchmark per sample frame
 // and as a real-time factor at 48 kHz, each paint benchmark as a share of a core
 // at the editor's 15 repaints a second, and, for every block benchmark that has a
-// "BM_Floor" or "BM_VectorFloor" counterpart of the same block size, how far
+// "BM_Floor", "BM_VectorFloor" or "BM_LibmvecFloor" counterpart of the same block size, how far
 // above that floor it runs, and each character benchmark against BM_ProcessBlock.
 class RatioReporter : public benchmark::ConsoleReporter
 {
@@ -69,7 +69,7 @@ public:
                 name.find ("Paint") != std::string::npos)
                 continue;
 
-            for (const auto* floorName : { "BM_Floor", "BM_VectorFloor" })
+            for (const auto* floorName : { "BM_Floor", "BM_VectorFloor", "BM_LibmvecFloor" })
                 if (const auto floor = timesPerName.find (floorName + name.substr (slash)); floor != timesPerName.end())
                     std::cout << "ratio " << name << " / " << floor->first << " = " << time / floor->second << "\n";
 

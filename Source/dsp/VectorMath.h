@@ -7,8 +7,9 @@
 // in builds with the vector math switched off.
 //
 // Every path computes each element with the same operations: SLEEF's
-// deterministic kernels without fused multiply-adds. Which path runs, and how an
-// array is split into vectors, never changes a result.
+// deterministic kernels for the arrays, the voices' own sine polynomial, and no
+// fused multiply-adds. Which path runs, and how an array is split into vectors,
+// never changes a result.
 
 #include "dsp/VoiceLanes.h"
 

@@ -3,11 +3,9 @@
 // The array loops every path runs: the sines and the shaper's ln(cosh).
 // Each path's file includes this with its own instruction set switched on and
 // instantiates the templates with its vector types (plain doubles and floats on
-// the width-one path) and SLEEF's deterministic, FMA-free kernels for sin and
-// exp. Around them only IEEE additions, subtractions and multiplications are
-// used, in the same order everywhere, and no multiply-add is fused, so every
-// path gives every element the same bits. The last, partial vector of an array
-// goes through the same code, padded.
+// the width-one path) and SLEEF's deterministic, FMA-free kernel for sin. Around them only IEEE additions, subtractions
+// and multiplications are used, in the same order everywhere, and no multiply-add is fused, so every path gives every
+// element the same bits. The last, partial vector of an array goes through the same code, padded.
 
 #include "dsp/VectorMath.h"
 
@@ -78,20 +76,52 @@ typename Ops::Vector log1pOfFraction (typename Ops::Vector e) noexcept
     return Ops::sub (kLn2High, Ops::sub (Ops::sub (hfsq, Ops::add (Ops::mul (s, Ops::add (hfsq, r)), kLn2Low)), f));
 }
 
-// ln(cosh(x)) = |x| + log1p(exp(-2|x|)) - ln 2, which never overflows. In two
-// passes: the library's exp first, a call per vector; then the rest, which calls
-// nothing, so the processor works on several vectors' polynomials at once.
+// e^x for x <= 0, within about an ulp: x = n ln 2 + r with n whole and
+// |r| <= ln(2) / 2 (ln 2 in two parts, the first short enough that n times it is
+// exact), e^r from a near-minimax polynomial of degree 11, scaled by 2^n from
+// its exponent's bits. Below -708, where e^x leaves the normal doubles, it is
+// e^-708: beside the 1 it is added to, that is nothing either way.
+template <typename Ops>
+typename Ops::Vector expOfNonPositive (typename Ops::Vector x) noexcept
+{
+    const auto c = [] (double value) { return Ops::set1 (value); };
+
+    const auto clamped = Ops::max (x, c (-708.0));
+    const auto shift = c (0x1.8p52);
+    const auto n = Ops::sub (Ops::add (Ops::mul (clamped, c (0x1.71547652b82fep+0)), shift), shift); // x / ln 2
+    const auto r =
+        Ops::sub (Ops::sub (clamped, Ops::mul (n, c (0x1.62e42fee00000p-1))), Ops::mul (n, c (0x1.a39ef35793c76p-33)));
+
+    auto p = c (0x1.af631d21c7c3ap-26);
+    for (const auto coefficient : { 0x1.28b4059a6fc39p-22,
+                                    0x1.71ddf5748b00cp-19,
+                                    0x1.a01991ac69d18p-16,
+                                    0x1.a01a01b1437fbp-13,
+                                    0x1.6c16c187fbeb1p-10,
+                                    0x1.111111110f225p-7,
+                                    0x1.555555554f0cep-5,
+                                    0x1.555555555555ap-3,
+                                    0x1.0000000000011p-1,
+                                    1.0,
+                                    1.0 })
+        p = Ops::add (Ops::mul (p, r), c (coefficient));
+    return Ops::mul (p, Ops::twoToThe (n));
+}
+
+// ln(cosh(x)) = |x| + log1p(exp(-2|x|)) - ln 2, which never overflows; one pass
+// that calls nothing, so the processor works on several vectors at once.
 template <typename Ops>
 void lnCosh (const double* x, double* y, int n) noexcept
 {
-    forEachVector<Ops> (x, x, y, n, [] (auto v, auto) { return Ops::exp (Ops::mul (Ops::abs (v), Ops::set1 (-2.0))); });
     forEachVector<Ops> (x,
-                        y,
+                        x,
                         y,
                         n,
-                        [] (auto v, auto e)
+                        [] (auto v, auto)
                         {
-                            return Ops::sub (Ops::add (Ops::abs (v), log1pOfFraction<Ops> (e)),
+                            const auto magnitude = Ops::abs (v);
+                            const auto e = expOfNonPositive<Ops> (Ops::mul (magnitude, Ops::set1 (-2.0)));
+                            return Ops::sub (Ops::add (magnitude, log1pOfFraction<Ops> (e)),
                                              Ops::set1 (0.69314718055994530942)); // ln 2
                         });
 }

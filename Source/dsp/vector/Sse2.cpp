@@ -23,12 +23,23 @@ struct Ops
     static Vector sub (Vector a, Vector b) noexcept { return _mm_sub_pd (a, b); }
     static Vector mul (Vector a, Vector b) noexcept { return _mm_mul_pd (a, b); }
     static Vector sin (Vector v) noexcept { return Sleef_cinz_sind2_u35sse2 (v); }
-    static Vector exp (Vector v) noexcept { return Sleef_cinz_expd2_u10sse2 (v); }
+    static Vector max (Vector a, Vector b) noexcept { return _mm_max_pd (a, b); }
+    // 2^n for whole n in the normal exponents' range, from its bits.
+    static Vector twoToThe (Vector n) noexcept
+    {
+        const auto high = _mm_slli_epi32 (_mm_add_epi32 (_mm_cvtpd_epi32 (n), _mm_set1_epi32 (1023)), 20);
+        return _mm_castsi128_pd (_mm_unpacklo_epi32 (_mm_setzero_si128(), high));
+    }
     static Vector div (Vector a, Vector b) noexcept { return _mm_div_pd (a, b); }
     static Vector greater (Vector a, Vector b) noexcept { return _mm_cmpgt_pd (a, b); }
     static Vector select (Vector mask, Vector a, Vector b) noexcept
     {
         return _mm_or_pd (_mm_and_pd (mask, a), _mm_andnot_pd (mask, b));
+    }
+    static Vector copySign (Vector magnitude, Vector sign) noexcept
+    {
+        const auto signBit = _mm_set1_pd (-0.0);
+        return _mm_or_pd (_mm_andnot_pd (signBit, magnitude), _mm_and_pd (signBit, sign));
     }
 };
 
@@ -58,6 +69,13 @@ struct VoiceOps : kernels::SseFloats
     static D4 add (D4 a, D4 b) noexcept { return each (a, b, Ops::add); }
     static D4 sub (D4 a, D4 b) noexcept { return each (a, b, Ops::sub); }
     static D4 mul (D4 a, D4 b) noexcept { return each (a, b, Ops::mul); }
+    static D4 abs (D4 a) noexcept { return { Ops::abs (a.lo), Ops::abs (a.hi) }; }
+    static D4 greater (D4 a, D4 b) noexcept { return each (a, b, Ops::greater); }
+    static D4 copySign (D4 a, D4 b) noexcept { return each (a, b, Ops::copySign); }
+    static D4 select (D4 mask, D4 a, D4 b) noexcept
+    {
+        return { Ops::select (mask.lo, a.lo, b.lo), Ops::select (mask.hi, a.hi, b.hi) };
+    }
 
     static D4 toDouble (F4 x) noexcept { return { _mm_cvtps_pd (x), _mm_cvtps_pd (_mm_movehl_ps (x, x)) }; }
     static F4 toFloat (D4 x) noexcept { return _mm_movelh_ps (_mm_cvtpd_ps (x.lo), _mm_cvtpd_ps (x.hi)); }
@@ -77,7 +95,7 @@ struct VoiceOps : kernels::SseFloats
 void renderVoices (
     VoiceLanes& lanes, unsigned active, const VoiceBlock& block, float* left, float* right, int n) noexcept
 {
-    kernels::renderVoices<VoiceOps, Ops> (lanes, 0, active, block, left, right, n);
+    kernels::renderVoices<VoiceOps> (lanes, 0, active, block, left, right, n);
 }
 
 void sin (const double* x, double* y, int n) noexcept { kernels::sin<Ops> (x, y, n); }

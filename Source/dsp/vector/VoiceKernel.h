@@ -3,22 +3,23 @@
 // The voice, whole: its per-sample step in three stages (glide, sweep and phase;
 // envelopes and punch; the tone filter), written once on lanes and run at every
 // width, and the loop that steps the sounding lanes through a block. Each path's
-// file includes this with its instruction set switched on; see Kernels.h for why
+// file includes this with its instruction set switched on; see Lanes.h for why
 // every path gives every lane the same bits.
 
 #include "dsp/ToneFilter.h"
 #include "dsp/VoiceLanes.h"
-#include "dsp/vector/Kernels.h"
 #include "dsp/vector/Lanes.h"
 
+#include <algorithm>
 #include <functional>
 #include <type_traits>
 
 namespace VectorMath::kernels
 {
-// A stretch of samples at a time: first the pitch stage of every sample, then all
-// their sines in one call, then the level and the filter. The loops around the
-// sines call nothing, so the lanes' state stays in registers.
+// A stretch of samples at a time, each through every stage, the sine included:
+// the loop calls nothing, so the lanes' state stays in registers and the
+// processor works on one sample's sine while the filter of the last finishes.
+// Then the stretch's outputs are added to the channels.
 inline constexpr int voiceStretch = 64;
 
 template <typename LaneOps>
@@ -106,8 +107,8 @@ struct Voice
     };
 
     // Glide, sweep and phase: the frequency closes on its target, the sweep raises
-    // it, the wheel bends it, and the phase runs on. Returns the sine's angle.
-    static D pitchStage (Moving& m, const Held& h) noexcept
+    // it, the wheel bends it, and the phase runs on. Returns the sine.
+    static F pitchStage (Moving& m, const Held& h) noexcept
     {
         if (h.gliding)
             m.freq = m.freq + (h.target - m.freq) * h.glide;
@@ -115,7 +116,7 @@ struct Voice
         const auto increment = (toDouble (m.pitch) * h.depth + h.one) * m.freq * h.bend * h.secondsPerSample;
         m.pitch = m.pitch * h.pitchCoef;
         m.phase = wrapAtOne (m.phase + increment);
-        return m.phase * h.twoPi;
+        return toFloat (sineOfTurns (m.phase, h.twoPi));
     }
 
     // Envelopes and punch: the click and the decaying sine, before the filter. A
@@ -176,8 +177,8 @@ void addLanes (const float* out, int width, const int* lanes, float* left, float
 
 // Steps the sounding lanes among LaneOps::lanes of them, starting at lane
 // `first` (all four on the vector paths, one on the width-one path), through n
-// samples, adding each one's output. ArrayOps takes the sines.
-template <typename LaneOps, typename ArrayOps>
+// samples, adding each one's output.
+template <typename LaneOps>
 void renderVoices (
     VoiceLanes& s, int first, unsigned active, const VoiceBlock& block, float* left, float* right, int n) noexcept
 {
@@ -198,7 +199,6 @@ void renderVoices (
     m.load (s, first);
     const typename V::Held held (s, first, block);
 
-    alignas (64) double angles[voiceStretch * width];
     alignas (16) float out[voiceStretch * width];
 
     for (int done = 0; done < n; done += voiceStretch)
@@ -206,15 +206,7 @@ void renderVoices (
         const auto length = std::min (voiceStretch, n - done);
 
         for (int i = 0; i < length; ++i)
-            V::pitchStage (m, held).store (angles + i * width);
-
-        kernels::sin<ArrayOps> (angles, angles, length * width);
-
-        for (int i = 0; i < length; ++i)
-        {
-            const auto sine = toFloat (V::D::load (angles + i * width));
-            V::toneStage (m, held, V::levelStage (m, held, sine)).store (out + i * width);
-        }
+            V::toneStage (m, held, V::levelStage (m, held, V::pitchStage (m, held))).store (out + i * width);
 
         auto* l = left + done;
         auto* r = right == nullptr ? nullptr : right + done;

@@ -4,6 +4,8 @@
 #include "dsp/vector/VoiceKernel.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <sleef.h>
 
 namespace VectorMath::widthOne
@@ -24,10 +26,20 @@ struct Ops
     static Vector sub (Vector a, Vector b) noexcept { return a - b; }
     static Vector mul (Vector a, Vector b) noexcept { return a * b; }
     static Vector sin (Vector v) noexcept { return Sleef_cinz_sind1_u35purec (v); }
-    static Vector exp (Vector v) noexcept { return Sleef_cinz_expd1_u10purec (v); }
+    // As the vector units' max: the first where it is greater, else the second.
+    static Vector max (Vector a, Vector b) noexcept { return a > b ? a : b; }
+    // 2^n for whole n in the normal exponents' range, from its bits.
+    static Vector twoToThe (Vector n) noexcept
+    {
+        const auto bits = static_cast<std::uint64_t> (static_cast<std::int64_t> (n) + 1023) << 52;
+        double value;
+        std::memcpy (&value, &bits, sizeof (value));
+        return value;
+    }
     static Vector div (Vector a, Vector b) noexcept { return a / b; }
     static bool greater (Vector a, Vector b) noexcept { return a > b; }
     static Vector select (bool mask, Vector a, Vector b) noexcept { return mask ? a : b; }
+    static Vector copySign (Vector magnitude, Vector sign) noexcept { return std::copysign (magnitude, sign); }
 };
 
 // One voice's lane.
@@ -59,7 +71,7 @@ void renderVoices (
     // paths add the lanes.
     for (int lane = 0; lane < VoiceLanes::size; ++lane)
         if ((active >> lane) & 1u)
-            kernels::renderVoices<VoiceOps, Ops> (lanes, lane, active, block, left, right, n);
+            kernels::renderVoices<VoiceOps> (lanes, lane, active, block, left, right, n);
 }
 
 void sin (const double* x, double* y, int n) noexcept { kernels::sin<Ops> (x, y, n); }
