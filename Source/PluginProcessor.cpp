@@ -189,6 +189,7 @@ void RumoProcessor::playSettings() noexcept
         Settings::specs()[i].set (settings, now[i]);
 
     synth.setMode (settings.voiceMode == Settings::VoiceMode::mono ? RumoSynth::Mode::mono : RumoSynth::Mode::poly);
+    synth.setMpe (settings.mpe);
     outputStage.setDcFilter (settings.dcFilter);
     outputStage.setCharacter (characterOf (settings));
     synth.setShape (noteShapeOf (settings));

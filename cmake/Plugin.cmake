@@ -109,7 +109,9 @@ add_library(peln_rumo OBJECT
     Source/presets/StrictXml.cpp
     Source/state/PresetSelection.cpp
     Source/Presets.cpp
+    Source/dsp/MpeZone.cpp
     Source/dsp/RumoSynth.cpp
+    Source/dsp/RumoSynthMpe.cpp
     Source/dsp/RumoVoice.cpp
     Source/dsp/ToneFilter.cpp
     Source/state/Settings.cpp

@@ -2,8 +2,9 @@
 // rate, malformed events among them: the instrument keeps producing sane audio
 // and never hands the framework an event it asserts on.
 //
-// Input layout: byte 0 picks the sample rate (low 3 bits), the voice mode (bit 3)
-// and the bend range (high 4 bits), byte 1 the block size; then
+// Input layout: byte 0 picks the sample rate (low 3 bits), the voice mode (bit 3),
+// the bend range (bits 4-6) and MPE (bit 7), byte 1 the block size and, with what
+// is left of both, the other settings; then
 // events of one position byte and up to three message bytes, a block ending
 // wherever a position byte is 0xff.
 

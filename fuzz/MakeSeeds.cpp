@@ -211,6 +211,12 @@ void midiSeeds()
         // Mono with a 24-semitone bend: a legato slide, the wheel both ways, the pedal.
         { 0x7b, 40,   0,  0x90, 36, 100,  10, 0x90, 43, 90,   20, 0xe0, 0,    0,  30,   0xe0, 0x7f, 0x7f,
           40,   0xb0, 64, 127,  50, 0x80, 43, 0,    60, 0x80, 36, 0,    0xff, 70, 0xb0, 64,   0,    0xff },
+        // MPE on with a 12-semitone bend: a zone of three members, notes on two with
+        // their own bend, pressure and CC 74, then a zone of none mid-note and a note
+        // on the manager channel.
+        { 0xe3, 49,   0,   0xb0, 101,  0,    0,  0xb0, 100,  6,    0,  0xb0, 6,  3,    1,    0x91, 48,   100, 1,
+          0x92, 57,   90,  2,    0xe2, 0,    96, 3,    0xd1, 127,  4,  0xb2, 74, 0,    0xff, 10,   0xb0, 101, 0,
+          10,   0xb0, 100, 6,    10,   0xb0, 6,  0,    20,   0x90, 60, 100,  30, 0xe0, 0x7f, 0x7f, 0xff },
     };
 
     int n = 0;

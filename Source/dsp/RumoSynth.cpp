@@ -55,6 +55,11 @@ void RumoSynth::setMode (Mode newMode)
         return;
 
     mode = newMode;
+    releaseEverything();
+}
+
+void RumoSynth::releaseEverything()
+{
     heldKeys.clear();
     monoNote = -1;
 
@@ -168,7 +173,9 @@ void RumoSynth::noteOn (int midiChannel, int midiNoteNumber, float velocity)
         return;
 
     bank.setStartingNoteId (startingNoteId);
+    bank.setStartingExpression (expressionFor (midiChannel));
     startNote (midiChannel, midiNoteNumber, velocity);
+    bank.setStartingExpression ({});
     bank.setStartingNoteId (-1);
 }
 
@@ -195,9 +202,13 @@ void RumoSynth::startNote (int midiChannel, int midiNoteNumber, float velocity)
     bank.setLegato (! heldKeys.isEmpty());
     heldKeys.press (midiNoteNumber);
     monoNote = midiNoteNumber;
+    keyChannels[static_cast<size_t> (midiNoteNumber & 0x7f)] = static_cast<juce::uint8> (midiChannel);
 
     if (slide)
+    {
         voice->slideTo (midiNoteNumber);
+        follow (voice, midiChannel);
+    }
     else
         startVoice (voice, sound, midiChannel, midiNoteNumber, velocity);
 }
@@ -223,6 +234,7 @@ void RumoSynth::noteOff (int midiChannel, int midiNoteNumber, float velocity, bo
     {
         monoNote = heldKeys.mostRecent();
         voice->slideTo (monoNote);
+        follow (voice, keyChannels[static_cast<size_t> (monoNote)]);
         return;
     }
 
@@ -230,13 +242,6 @@ void RumoSynth::noteOff (int midiChannel, int midiNoteNumber, float velocity, bo
     voice->setKeyDown (false);
     if (! voice->isSustainPedalDown())
         stopVoice (voice, velocity, allowTailOff);
-}
-
-void RumoSynth::allNotesOff (int midiChannel, bool allowTailOff)
-{
-    heldKeys.clear();
-    monoNote = -1;
-    juce::Synthesiser::allNotesOff (midiChannel, allowTailOff);
 }
 
 juce::SynthesiserVoice* RumoSynth::findVoiceToSteal (juce::SynthesiserSound* soundToPlay, int, int midiNoteNumber) const

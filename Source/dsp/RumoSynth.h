@@ -5,6 +5,7 @@
 // hands the window (the meter's level, the last hit). It reads parameter values
 // through raw pointers and knows nothing of saved state, presets or the window.
 
+#include "dsp/MpeZone.h"
 #include "dsp/NoteEvents.h"
 #include "dsp/RumoVoice.h"
 #include "dsp/VoiceBank.h"
@@ -62,6 +63,14 @@ public:
     void setMode (Mode newMode);
     Mode getMode() const noexcept { return mode; }
 
+    // MIDI Polyphonic Expression's lower zone (MpeZone): each member channel's
+    // bend, pressure and CC 74 reach only its own note, and the manager channel's
+    // bend, pedals and all-notes-off every note of the zone. Turning it on or off,
+    // or a configuration message that changes the zone, releases whatever sounds
+    // with its tail-off. Between blocks.
+    void setMpe (bool on);
+    bool isMpe() const noexcept { return mpe; }
+
     // The settings' part in the notes that start from here on. Between blocks.
     void setShape (const NoteShape& shape) noexcept { bank.setShape (shape); }
     void setKeyTable (const KeyTable& keys) noexcept { bank.setKeyTable (keys); }
@@ -88,6 +97,9 @@ public:
     void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
     void noteOff (int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff) override;
     void allNotesOff (int midiChannel, bool allowTailOff) override;
+    void handlePitchWheel (int midiChannel, int wheelValue) override;
+    void handleController (int midiChannel, int controllerNumber, int controllerValue) override;
+    void handleChannelPressure (int midiChannel, int channelPressureValue) override;
 
     // The sustain pedal is the framework's in both modes: in mono the voice's key
     // counts as down while any key is held, so lifting the pedal releases the
@@ -108,6 +120,15 @@ protected:
 
 private:
     SlidingVoice* monoVoice() const;
+    void releaseEverything();
+
+    // What a note on the channel starts with, and the mono voice taking it on as it slides to the channel's key.
+    NoteExpression expressionFor (int midiChannel) const noexcept;
+    void follow (SlidingVoice* voice, int midiChannel) noexcept;
+
+    // Each sounding note whose expression follows the channel (0: every one in the zone).
+    template <typename Action>
+    void forNotesOn (int midiChannel, Action&& action);
     void startNote (int midiChannel, int midiNoteNumber, float velocity);
     void play (const NoteEvent& event);
 
@@ -118,6 +139,10 @@ private:
 
     Mode mode = Mode::poly;
     HeldKeys heldKeys;
-    int monoNote = -1; // the key the mono voice is playing, or -1
+    int monoNote = -1;                          // the key the mono voice is playing, or -1
+    std::array<juce::uint8, 128> keyChannels{}; // the channel each key was last pressed on
+
+    bool mpe = false;
+    MpeZone zone;
     VoiceBank bank;
 };

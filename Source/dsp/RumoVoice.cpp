@@ -15,7 +15,10 @@ void RumoVoice::startNote (int midiNoteNumber, float velocity, juce::Synthesiser
     const auto l = static_cast<size_t> (lane);
     const auto rate = getSampleRate();
 
-    s.wheel[l] = currentPitchWheelPosition; // a note started with the wheel bent starts bent
+    // A note started with the wheel bent starts bent.
+    const auto& expression = bank.getStartingExpression();
+    s.wheel[l] = expression.wheel >= 0 ? expression.wheel : currentPitchWheelPosition;
+    channel = expression.channel;
 
     const auto gain = velocity * shape.velocitySensitivity + shape.velocityFloor;
     const auto freq = bank.pitchOf (midiNoteNumber);
@@ -31,8 +34,12 @@ void RumoVoice::startNote (int midiNoteNumber, float velocity, juce::Synthesiser
         s.phase[l] = 0.0;
 
     s.target[l] = freq;
-    s.gain[l] = gain;
+    s.gain[l] = gain * expression.level;
     s.noteGain[l] = gain;
+    s.noteBend[l] = expression.bend;
+    s.volume[l] = 1.0f;
+    s.pressure[l] = expression.level;
+    s.timbre[l] = expression.tone;
     s.noteId[l] = bank.getStartingNoteId();
     s.tuning[l] = 1.0;
     s.pitch[l] = 1.0f;
@@ -110,8 +117,33 @@ void RumoVoice::setVolume (double amplitude) noexcept
 {
     auto& s = bank.getLanes();
     const auto l = static_cast<size_t> (lane);
-    s.gain[l] =
-        s.noteGain[l] * static_cast<float> (juce::jlimit (0.0, 4.0, std::isfinite (amplitude) ? amplitude : 1.0));
+    s.volume[l] = static_cast<float> (juce::jlimit (0.0, 4.0, std::isfinite (amplitude) ? amplitude : 1.0));
+    s.gain[l] = s.noteGain[l] * s.volume[l] * s.pressure[l];
+}
+
+void RumoVoice::setNoteBend (double factor) noexcept { bank.getLanes().noteBend[static_cast<size_t> (lane)] = factor; }
+
+void RumoVoice::setPressure (float level) noexcept
+{
+    auto& s = bank.getLanes();
+    const auto l = static_cast<size_t> (lane);
+    s.pressure[l] = level;
+    s.gain[l] = s.noteGain[l] * s.volume[l] * level;
+}
+
+void RumoVoice::setTimbre (float toneFactor) noexcept
+{
+    bank.getLanes().timbre[static_cast<size_t> (lane)] = toneFactor;
+}
+
+void RumoVoice::follow (const NoteExpression& expression) noexcept
+{
+    channel = expression.channel;
+    if (expression.wheel >= 0)
+        pitchWheelMoved (expression.wheel);
+    setNoteBend (expression.bend);
+    setPressure (expression.level);
+    setTimbre (expression.tone);
 }
 
 void RumoVoice::pitchWheelMoved (int newPosition) { bank.getLanes().wheel[static_cast<size_t> (lane)] = newPosition; }

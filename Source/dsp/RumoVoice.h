@@ -50,10 +50,21 @@ public:
     void setTuning (double semitones) noexcept;
     void setVolume (double amplitude) noexcept;
 
+    // Under MIDI Polyphonic Expression, the note's own: its bend as a frequency
+    // factor, its level's factor from the pressure and its tone's from CC 74, from now on.
+    void setNoteBend (double factor) noexcept;
+    void setPressure (float level) noexcept;
+    void setTimbre (float toneFactor) noexcept;
+
+    // The channel whose expression the note follows, and following another's (a mono slide to its key).
+    int getExpressionChannel() const noexcept { return channel; }
+    void follow (const NoteExpression& expression) noexcept;
+
     // Its lane has fallen silent: the note is over.
     void fellSilent() noexcept { clearCurrentNote(); }
 
 private:
     VoiceBank& bank;
     const int lane;
+    int channel = 0;
 };

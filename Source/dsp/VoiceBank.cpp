@@ -50,14 +50,16 @@ VoiceBlock VoiceBank::blockFor (VoiceLanes& sounding, unsigned active) noexcept
         if (((active >> l) & 1u) == 0)
             continue;
 
-        sounding.bend[l] = (bendRange == 0 ? 1.0 : bendFactor (bendRange, sounding.wheel[l])) * sounding.tuning[l];
+        sounding.bend[l] = (bendRange == 0 ? 1.0 : bendFactor (bendRange, sounding.wheel[l])) * sounding.tuning[l] *
+                           sounding.noteBend[l];
         sounding.depth[l] = block.depth * sounding.depthScale[l];
         sounding.glide[l] = shape.glidePerOctave ? glideFactor (glide, sampleRate, sounding.octaves[l]) : block.glide;
 
         auto laneCoefficients = coefficients;
-        if (! std::equal_to<float>() (sounding.toneScale[l], 1.0f))
+        if (const auto toneScale = sounding.toneScale[l] * sounding.timbre[l];
+            ! std::equal_to<float>() (toneScale, 1.0f))
         {
-            laneFilters[l].setCutoff (tone * sounding.toneScale[l]);
+            laneFilters[l].setCutoff (tone * toneScale);
             laneCoefficients = laneFilters[l].getCoefficients();
         }
         sounding.a1[l] = laneCoefficients.a1;

@@ -24,6 +24,19 @@ struct VoiceParams
     std::atomic<float>* glide = nullptr;
 };
 
+// What a starting note takes from its channel: the wheel it is bent by at the
+// bend range (-1: the framework's for its channel), and under MIDI Polyphonic
+// Expression its own bend as a frequency factor, its level's factor and its
+// tone's; the channel whose expression it follows from then on.
+struct NoteExpression
+{
+    int channel = 0;
+    int wheel = -1;
+    double bend = 1.0;
+    float level = 1.0f;
+    float tone = 1.0f;
+};
+
 // The voices' state and their rendering, side by side. Each voice the bank makes
 // keeps its state in a lane here; a block steps every sounding lane at once on
 // the current vector-math path and adds each lane's output in lane order, so the
@@ -107,6 +120,10 @@ public:
     void setStartingNoteId (int id) noexcept { startingNoteId = id; }
     int getStartingNoteId() const noexcept { return startingNoteId; }
 
+    // What the note starting now takes from its channel; the synthesiser's, around a note-on.
+    void setStartingExpression (const NoteExpression& expression) noexcept { startingExpression = expression; }
+    const NoteExpression& getStartingExpression() const noexcept { return startingExpression; }
+
     VoiceLanes& getLanes() noexcept { return lanes; }
 
     // Where the latest note started, as its voice left its lane at its start.
@@ -173,6 +190,7 @@ private:
     NoteShape shape;
     KeyTable keys;
     int startingNoteId = -1;
+    NoteExpression startingExpression;
     NoteStart lastStart;
     int lastLane = -1;          // the lane the latest note started on
     bool legato = false;        // the note starting now is played while another key is held

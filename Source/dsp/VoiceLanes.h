@@ -43,6 +43,14 @@ struct VoiceLanes
     double tuning[size]{ 1.0, 1.0, 1.0, 1.0 };
     float noteGain[size]{};
 
+    // Per note from MIDI Polyphonic Expression: its own channel's bend as a
+    // frequency factor (on top of the manager channel's, which is the wheel), and
+    // the factors its channel pressure gives its level and CC 74 its tone's cutoff;
+    // all exactly 1 without it. gain is noteGain times the host's volume and the pressure's factor.
+    double noteBend[size]{ 1.0, 1.0, 1.0, 1.0 };
+    float volume[size]{ 1.0f, 1.0f, 1.0f, 1.0f }, pressure[size]{ 1.0f, 1.0f, 1.0f, 1.0f };
+    float timbre[size]{ 1.0f, 1.0f, 1.0f, 1.0f };
+
     // The tone filter's two integrator states; its coefficients for the block,
     // from its cutoff times the note's own share of it (1 unless velocity reaches it).
     float ic1[size]{}, ic2[size]{};
@@ -77,6 +85,10 @@ struct VoiceLanes
         copy (&VoiceLanes::noteId);
         copy (&VoiceLanes::tuning);
         copy (&VoiceLanes::noteGain);
+        copy (&VoiceLanes::noteBend);
+        copy (&VoiceLanes::volume);
+        copy (&VoiceLanes::pressure);
+        copy (&VoiceLanes::timbre);
         copy (&VoiceLanes::ic1);
         copy (&VoiceLanes::ic2);
         copy (&VoiceLanes::a1);

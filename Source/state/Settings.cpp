@@ -81,6 +81,20 @@ const std::vector<Spec>& specs()
               "24 st" } },
           [] (const Values& v) { return v.bendRange; },
           [] (Values& v, int value) { v.bendRange = value; } },
+        { mpeProperty,
+          "MPE",
+          "MPE",
+          "--mpe",
+          "ON",
+          "on: MIDI Polyphonic Expression, a lower zone (manager channel 1, members 2-16 unless its configuration "
+          "says otherwise): each note bends on its own channel (48 semitones unless set), its channel pressure "
+          "raises its level and CC 74 moves its tone",
+          false,
+          { { 0, "off", "Off" }, { 1, "on", "On" } },
+          [] (const Values& v) { return v.mpe ? 1 : 0; },
+          [] (Values& v, int value) { v.mpe = value != 0; },
+          {},
+          Place::panel },
         numeric (
             tuneProperty,
             "tune",

@@ -7,7 +7,7 @@
 #include <vector>
 
 // The instance's settings that are not host parameters: the voice mode, the
-// pitch-bend range, the sound designer's controls (tune, velocity, sweep time,
+// pitch-bend range, MPE, the sound designer's controls (tune, velocity, sweep time,
 // envelope, phase, DC filter, glide) and the output's character (drive type,
 // oversampling, clean sub, equaliser, ceiling), declared once in specs(). Saved states, preset
 // files, the window's controls, rumo-render's flags and the fuzzers all take them
@@ -17,6 +17,7 @@ namespace Settings
 {
 inline constexpr const char* voiceModeProperty = "voiceMode";
 inline constexpr const char* bendRangeProperty = "bendRange";
+inline constexpr const char* mpeProperty = "mpe";
 inline constexpr const char* tuneProperty = "tune";
 inline constexpr const char* fineTuneProperty = "fineTune";
 inline constexpr const char* velocityProperty = "velocity";
@@ -100,6 +101,7 @@ struct Values
 {
     VoiceMode voiceMode = VoiceMode::poly;
     int bendRange = 0; // semitones at full wheel; 0 ignores the wheel
+    bool mpe = false;  // MIDI Polyphonic Expression: a lower zone, each note bent and pressed on its own channel
 
     int tune = 0;            // semitones, -24..24
     int fineTune = 0;        // cents, -100..100
@@ -130,6 +132,7 @@ struct Values
     {
         return std::tie (voiceMode,
                          bendRange,
+                         mpe,
                          tune,
                          fineTune,
                          velocity,
@@ -230,9 +233,10 @@ struct Spec
     juce::var toSaved (int value) const;
 };
 
-// The voice mode and the bend range, then the sound designer's controls, then the character's.
+// The voice mode, the bend range and MPE (how the MIDI plays), then the sound designer's controls, then the
+// character's.
 const std::vector<Spec>& specs();
-inline constexpr size_t count = 27;
+inline constexpr size_t count = 28;
 
 // The settings a state tree's root holds; anything missing or not a value by the
 // rule above gives that setting's default.

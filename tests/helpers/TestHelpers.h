@@ -100,6 +100,53 @@ inline juce::AudioBuffer<float> render (juce::AudioProcessor& processor,
                          { processor.processBlock (block, midi); });
 }
 
+// An MPE controller's stream: notes on the member channels, more at once than
+// there are voices, each channel's bend, pressure and CC 74 on the way, the
+// manager's bend and pedal, and now and then the zone configured again (RPN 6)
+// and its members' bend range set (RPN 0). At positions from the song's start.
+inline juce::MidiBuffer mpeSong (int numSamples)
+{
+    juce::MidiBuffer song;
+    juce::Random random (9);
+    const auto rpn = [&] (int at, int channel, int parameter, int value)
+    {
+        song.addEvent (juce::MidiMessage::controllerEvent (channel, 101, 0), at);
+        song.addEvent (juce::MidiMessage::controllerEvent (channel, 100, parameter), at);
+        song.addEvent (juce::MidiMessage::controllerEvent (channel, 6, value), at);
+    };
+    for (int at = 0, step = 0; at < numSamples; at += 1 + random.nextInt (700), ++step)
+    {
+        const auto channel = 2 + random.nextInt (15);
+        switch (step % 8)
+        {
+            case 0:
+                song.addEvent (juce::MidiMessage::noteOn (channel, 28 + random.nextInt (36), 0.8f), at);
+                break;
+            case 1:
+                song.addEvent (juce::MidiMessage::pitchWheel (channel, random.nextInt (16384)), at);
+                break;
+            case 2:
+                song.addEvent (juce::MidiMessage::channelPressureChange (channel, random.nextInt (128)), at);
+                break;
+            case 3:
+                song.addEvent (juce::MidiMessage::controllerEvent (channel, 74, random.nextInt (128)), at);
+                break;
+            case 4:
+                song.addEvent (juce::MidiMessage::pitchWheel (1, random.nextInt (16384)), at);
+                break;
+            case 5:
+                song.addEvent (juce::MidiMessage::controllerEvent (1, 64, random.nextBool() ? 127 : 0), at);
+                break;
+            case 6:
+                song.addEvent (juce::MidiMessage::noteOff (channel, 28 + random.nextInt (36)), at);
+                break;
+            default:
+                step % 24 == 7 ? rpn (at, 1, 6, random.nextInt (16)) : rpn (at, channel, 0, random.nextInt (97));
+        }
+    }
+    return song;
+}
+
 // Blocks with no MIDI: parameter changes reach formats that deliver them with the
 // audio, and the output stage's ramps settle.
 inline void processSilence (juce::AudioProcessor& processor, int numBlocks, int blockSize = 256)

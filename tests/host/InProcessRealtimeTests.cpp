@@ -147,3 +147,60 @@ TEST (InProcessRealtime, ProcessBlockCallsNothingForbiddenWithTheWindowOpen)
 {
     expectProcessBlockCallsNothingForbidden (true);
 }
+
+// An MPE stream with MPE on, in both voice modes, in blocks of every size from one
+// frame up: nothing forbidden, and every size gives the samples the others do.
+TEST (InProcessRealtime, AnMpeStreamCallsNothingForbiddenAndPlaysTheSameAtAnyBlockSize)
+{
+    const Watch watch;
+    ASSERT_TRUE (watch.loaded()) << "the realtime watch is not preloaded";
+    WatchedCalls calls (watch);
+
+    constexpr int length = 2 * 48000;
+    const auto song = testing_helpers::mpeSong (length);
+    AudioThread audioThread;
+
+    for (const auto mode : { Settings::VoiceMode::poly, Settings::VoiceMode::mono })
+    {
+        juce::AudioBuffer<float> reference;
+        for (const auto size : { 512, 1, 37, 1024, 4096 })
+        {
+            auto processor = testing_helpers::makePreparedProcessor (48000.0, size);
+            Settings::Values settings{ mode, 12 };
+            settings.mpe = true;
+            processor->state.setSettings (settings, juce::dontSendNotification);
+
+            // The blocks are cut here, between them; only the processor's own calls are watched.
+            juce::AudioBuffer<float> out (2, length);
+            juce::AudioBuffer<float> block (2, size);
+            juce::MidiBuffer midi;
+            midi.ensureSize (8192);
+            audioThread.run (
+                [&]
+                {
+                    for (int at = 0; at < length; at += size)
+                    {
+                        const auto n = std::min (size, length - at);
+                        block.setSize (2, n, false, false, true);
+                        midi.clear();
+                        midi.addEvents (song, at, n, -at);
+                        watch.watch (1);
+                        processor->processBlock (block, midi);
+                        watch.watch (0);
+                        calls.collect();
+                        for (int c = 0; c < 2; ++c)
+                            out.copyFrom (c, at, block, c, 0, n);
+                    }
+                });
+
+            if (size == 512)
+                reference = out;
+            else
+                EXPECT_TRUE (testing_helpers::identical (out, reference)) << "blocks of " << size;
+        }
+    }
+
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    const auto verdict = judge (calls, self, false, "not the main program");
+    EXPECT_TRUE (verdict.forbidden.isEmpty()) << "in processBlock:\n" << verdict.forbidden.joinIntoString ("\n");
+}

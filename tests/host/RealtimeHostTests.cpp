@@ -269,6 +269,24 @@ TEST_P (RealtimeInHost, RateAndBlockSizeChangesCallNothingForbidden)
     expectNothingForbidden (false);
 }
 
+TEST_P (RealtimeInHost, AnMpeStreamCallsNothingForbidden)
+{
+    Settings::Values settings;
+    settings.mpe = true;
+    settings.bendRange = 12;
+    restore (*plugin, hostState (settings, 0.5f));
+    settle (*plugin);
+    calls.sites.clear();
+
+    constexpr int numBlocks = 4 * 48000 / blockSize;
+    const auto song = mpeSong (numBlocks * blockSize);
+    play (numBlocks,
+          blockSize,
+          [&] (int block, juce::MidiBuffer& midi)
+          { midi.addEvents (song, block * blockSize, blockSize, -block * blockSize); });
+    expectNothingForbidden (false);
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, RealtimeInHost, bothFormats(), formatName);
 
 // The watch itself: each call it is there for, made deliberately by the test
