@@ -5,6 +5,7 @@
 #include "standalone/DesktopSession.h"
 #include "standalone/StandaloneWindow.h"
 #include "state/Params.h"
+#include "state/Settings.h"
 #include "ui/LabeledKnob.h"
 #include "userfiles/UserSettings.h"
 
@@ -14,6 +15,7 @@
 #include "XErrors.h"
 #include "XPointer.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -603,10 +605,14 @@ TEST_F (WindowFixture, TheAccessibilityTreeNamesEveryControlWithItsValue)
                                                      "settings, the sound and character panels' buttons, the "
                                                      "keyboard's two arrows";
 
-            // The open sound panel adds its nine and the scale's load button (equal temperament's is off
-            // until a scale is loaded), each setting showing its value as the setting does.
+            // The open sound panel adds a control per setting it holds and the scale's load button (equal
+            // temperament's is off until a scale is loaded), each setting showing its value as the setting does.
+            const auto inSoundPanel =
+                std::count_if (Settings::specs().begin(),
+                               Settings::specs().end(),
+                               [] (const Settings::Spec& spec) { return spec.place == Settings::Place::panel; });
             editor->setSoundPanelOpen (true);
-            EXPECT_EQ (interactiveControls(), 27);
+            EXPECT_EQ (interactiveControls(), 17 + static_cast<int> (inSoundPanel) + 1);
             auto& tune = numberOf (*editor, "Tune").slider;
             tune.setValue (-3.0, juce::sendNotificationSync);
             ASSERT_NE (tune.getAccessibilityHandler(), nullptr);
