@@ -352,13 +352,15 @@ TEST_P (HostedPlugin, ANoteAtTheFirstSampleAfterPreparingIsTheNoteAsItPlaysLater
     preparedTwice->prepareToPlay (sampleRate, blockSize);
 
     const auto firstBlocks = static_cast<int> (0.04 * sampleRate) / blockSize + 1;
-    const auto later = render (*settled, noteOn (36, static_cast<juce::uint8> (127), 0), firstBlocks * blockSize, blockSize);
+    const auto later =
+        render (*settled, noteOn (36, static_cast<juce::uint8> (127), 0), firstBlocks * blockSize, blockSize);
     const auto laterPeak = later.getMagnitude (0, later.getNumSamples());
     ASSERT_GT (laterPeak, 0.3f);
 
     for (auto* plugin : { fresh.get(), preparedTwice.get() })
     {
-        const auto first = render (*plugin, noteOn (36, static_cast<juce::uint8> (127), 0), firstBlocks * blockSize, blockSize);
+        const auto first =
+            render (*plugin, noteOn (36, static_cast<juce::uint8> (127), 0), firstBlocks * blockSize, blockSize);
         EXPECT_NEAR (
             juce::Decibels::gainToDecibels (first.getMagnitude (0, first.getNumSamples()) / laterPeak), 0.0, 0.1)
             << (plugin == fresh.get() ? "prepared once" : "prepared twice");
