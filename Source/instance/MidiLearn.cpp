@@ -8,12 +8,17 @@ MidiLearn::MidiLearn (juce::AudioProcessor& owner, bool keepsOwn)
     : processor (owner)
     , keepsItsOwn (keepsOwn)
 {
+    asking->learning = this;
     if (keepsItsOwn)
         set (ControllerBindings::fromText (UserSettings::read (UserSettings::file()).standaloneMidiLearn), false);
 }
 
 MidiLearn::~MidiLearn()
 {
+    {
+        const std::lock_guard<std::mutex> lock (asking->mutex);
+        asking->learning = nullptr;
+    }
     stopTimer();
     for (int i = 0; i < static_cast<int> (Params::numParams); ++i)
         endGesture (i);
@@ -85,8 +90,24 @@ void MidiLearn::keepLooking()
 {
     // Not before a message loop exists: an instance made without one (a render)
     // is never played from controllers.
-    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr && ! isTimerRunning())
-        startTimer (lookEveryMs);
+    const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (messageManager == nullptr)
+        return;
+
+    if (messageManager->isThisTheMessageThread())
+    {
+        if (! isTimerRunning())
+            startTimer (lookEveryMs);
+        return;
+    }
+
+    juce::MessageManager::callAsync (
+        [asked = asking]
+        {
+            const std::lock_guard<std::mutex> lock (asked->mutex);
+            if (asked->learning != nullptr)
+                asked->learning->keepLooking();
+        });
 }
 
 void MidiLearn::look()

@@ -5,6 +5,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <memory>
+#include <mutex>
+
 // MIDI learn: controllers bound to the seven parameters, moving them as the host
 // sees them. The audio thread only hears the controllers (into the inbox); the
 // message thread looks at what they did and moves the parameters, each run of a
@@ -17,7 +20,12 @@
 // (the knob, the host, a preset) waits for its controller to pass it again.
 //
 // Threads: learn, forget and look are the message thread's; getBindings and
-// restore any thread's but the audio thread's, which reaches only the inbox.
+// restore any thread's but the audio thread's, which reaches only the inbox. The
+// timer is started and stopped on the message thread alone, which runs while
+// anything is bound: a restore elsewhere (a host's own thread) asks the message
+// thread to start it, so a look that stops it as the bindings arrive is followed
+// by one that starts it again. Inside a plug-in's bundle the message thread is the
+// format client's, which wakes only for what is posted to it and for timers.
 class MidiLearn : private juce::Timer
 {
 public:
@@ -62,6 +70,15 @@ private:
     void follow (int parameter, juce::AudioProcessorParameter& param, const ControllerInbox::Moves& moves);
     void endGesture (int parameter);
     void keepLooking();
+
+    // What a restore on another thread asks the message thread, which may come
+    // after the instance has gone: the instance until then, under the mutex.
+    struct Asking
+    {
+        std::mutex mutex;
+        MidiLearn* learning = nullptr;
+    };
+    const std::shared_ptr<Asking> asking = std::make_shared<Asking>();
 
     juce::AudioProcessor& processor;
     const bool keepsItsOwn;

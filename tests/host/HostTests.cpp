@@ -1,4 +1,5 @@
 #include "HostedPlugin.h"
+#include "state/ControllerBindings.h"
 #include "state/Settings.h"
 
 #include <thread>
@@ -137,6 +138,62 @@ TEST_P (HostedPlugin, StateSavedFromOneInstanceRestoresIntoAnother)
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < a.getNumSamples(); ++i)
             ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << c << ":" << i;
+}
+
+// A controller bound in a saved state moves Drive as the host sees it: its value
+// and, where the format has them (VST3), a gesture around the moves.
+TEST_P (HostedPlugin, AControllerLearntInTheStateMovesTheParameterTheHostSees)
+{
+    if (isVst3() && ! vst3MidiControllers())
+        GTEST_SKIP() << "a VST3 host hands controllers only to the build with MIDI-mapped parameters";
+
+    RumoProcessor reference;
+    reference.instance.getMidiLearn().restore (ControllerBindings::fromText ("drive:20"));
+    juce::MemoryBlock state;
+    reference.getStateInformation (state);
+
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    restore (*plugin, toHostState (*plugin, state));
+    settle (*plugin);
+    ASSERT_EQ (instrumentTreeOf (stateOf (*plugin))[ControllerBindings::property].toString(), "drive:20");
+
+    auto* drive = parameterNamed (*plugin, "Drive");
+    ASSERT_NE (drive, nullptr);
+    struct Host final : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override {}
+        void parameterGestureChanged (int, bool starting) override { (starting ? begun : ended) += 1; }
+        std::atomic<int> begun{ 0 }, ended{ 0 };
+    } host;
+    drive->addListener (&host);
+
+    // From Drive's 45 % (57 of 127) up to 100: picked up on the way. One move a
+    // block: JUCE's VST3 host hands the plug-in only a block's last value of a
+    // MIDI-mapped parameter.
+    for (const auto value : { 50, 100 })
+    {
+        juce::MidiBuffer controller;
+        controller.addEvent (juce::MidiMessage::controllerEvent (1, 20, value), 0);
+        juce::AudioBuffer<float> block (2, blockSize);
+        plugin->processBlock (block, controller);
+    }
+
+    const auto shown = [&]
+    { return GetParam().showsValueTexts ? drive->getValue() : drive->getCurrentValueAsText().getFloatValue(); };
+    for (int i = 0; i < 200 && std::abs (shown() - 100.0f / 127.0f) > 1.0e-3f; ++i)
+        deliverMessages (*plugin);
+    EXPECT_NEAR (shown(), 100.0f / 127.0f, 1.0e-3f) << "the host sees the controller's value";
+
+    // The gesture ends once the controller rests.
+    if (isVst3())
+    {
+        for (int i = 0; i < 200 && host.ended == 0; ++i)
+            deliverMessages (*plugin);
+        EXPECT_EQ (host.begun, 1);
+        EXPECT_EQ (host.ended, 1);
+    }
+    drive->removeListener (&host);
 }
 
 TEST_P (HostedPlugin, VoiceModeAndBendRangeRoundTripAndPlayAsInProcess)
@@ -352,13 +409,15 @@ TEST_P (HostedPlugin, ANoteAtTheFirstSampleAfterPreparingIsTheNoteAsItPlaysLater
     preparedTwice->prepareToPlay (sampleRate, blockSize);
 
     const auto firstBlocks = static_cast<int> (0.04 * sampleRate) / blockSize + 1;
-    const auto later = render (*settled, noteOn (36, static_cast<juce::uint8> (127), 0), firstBlocks * blockSize, blockSize);
+    const auto later =
+        render (*settled, noteOn (36, static_cast<juce::uint8> (127), 0), firstBlocks * blockSize, blockSize);
     const auto laterPeak = later.getMagnitude (0, later.getNumSamples());
     ASSERT_GT (laterPeak, 0.3f);
 
     for (auto* plugin : { fresh.get(), preparedTwice.get() })
     {
-        const auto first = render (*plugin, noteOn (36, static_cast<juce::uint8> (127), 0), firstBlocks * blockSize, blockSize);
+        const auto first =
+            render (*plugin, noteOn (36, static_cast<juce::uint8> (127), 0), firstBlocks * blockSize, blockSize);
         EXPECT_NEAR (
             juce::Decibels::gainToDecibels (first.getMagnitude (0, first.getNumSamples()) / laterPeak), 0.0, 0.1)
             << (plugin == fresh.get() ? "prepared once" : "prepared twice");
