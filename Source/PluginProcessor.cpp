@@ -37,6 +37,41 @@ NoteOn lastNoteOn (const juce::MidiBuffer& midi, const NoteEvents& notes, int nu
     return last;
 }
 
+// Every note the voices start in the block, in the order they start them (MIDI
+// before a host's note events of the same sample), as started (sample, velocity):
+// a note-on of a key that sounds, at the sample the synthesiser plays it (MIDI
+// before the block's first sample never plays; anything after its last plays at
+// its end), with the velocity the voice takes. Reads the raw bytes, as above.
+template <typename Started>
+void forEachNoteStart (const juce::MidiBuffer& midi,
+                       const NoteEvents& notes,
+                       const KeyTable& keys,
+                       int numSamples,
+                       Started&& started) noexcept
+{
+    auto note = notes.begin();
+    const auto playNotesBefore = [&] (int sample)
+    {
+        for (; note != notes.end() && juce::jlimit (0, numSamples, note->sample) < sample; ++note)
+            if (note->kind == NoteEvent::Kind::noteOn && keys.sounds (note->key))
+                started (juce::jlimit (0, numSamples, note->sample),
+                         std::isfinite (note->value) ? juce::jlimit (0.0f, 1.0f, static_cast<float> (note->value))
+                                                     : 0.0f);
+    };
+
+    for (const auto event : midi)
+    {
+        if (event.samplePosition < 0)
+            continue;
+        const auto at = std::min (event.samplePosition, numSamples);
+        playNotesBefore (at);
+        if (event.numBytes >= 3 && (event.data[0] & 0xf0) == 0x90 && event.data[2] != 0 &&
+            keys.sounds (event.data[1] & 0x7f))
+            started (at, (event.data[2] & 0x7f) * (1.0f / 127.0f)); // as MidiMessage::getFloatVelocity()
+    }
+    playNotesBefore (numSamples + 1);
+}
+
 // Every controller a binding could take, as the audio thread hears it (any channel).
 void hearControllers (const juce::MidiBuffer& midi, ControllerInbox& inbox) noexcept
 {
@@ -140,6 +175,7 @@ void RumoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
     buffer.clear();
     playSettings();
+    const auto sounding = velocityToDrive > 0.0f && ! drivingByVelocity && isSounding();
     outputStage.setRendering (isNonRealtime());
     if (const auto keys = state.collectKeys (collectedKeys))
         synth.setKeyTable (*keys);
@@ -152,7 +188,7 @@ void RumoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         showOnKeyboard (keyboardState, notes);
     synth.renderNextBlock (buffer, events, notes, 0, numSamples);
 
-    const auto peak = outputStage.process (buffer, numOutputChannels, driveParam->load(), volumeParam->load());
+    const auto peak = shapeOutput (buffer, events, notes, numOutputChannels, sounding);
     meterLevels.peak.store (peak, std::memory_order_relaxed);
 
     if (buffer.getNumChannels() > 0)
@@ -169,6 +205,57 @@ void RumoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     }
 
     clapNoteEventsPlayed();
+}
+
+float RumoProcessor::shapeOutput (juce::AudioBuffer<float>& buffer,
+                                  const juce::MidiBuffer& events,
+                                  const NoteEvents& notes,
+                                  int numOutputChannels,
+                                  bool sounding) noexcept
+{
+    const auto knob = driveParam->load();
+    const auto volume = volumeParam->load();
+    const auto numSamples = buffer.getNumSamples();
+    const auto& keys = synth.getKeyTable();
+
+    if (! (velocityToDrive > 0.0f))
+    {
+        // The whole block at the knob's drive, as always; the latest note is kept for when the share is set.
+        drivingByVelocity = false;
+        forEachNoteStart (events, notes, keys, numSamples, [this] (int, float velocity) { latestVelocity = velocity; });
+        return outputStage.process (buffer, numOutputChannels, knob, volume);
+    }
+
+    // The stage has not counted the silence while the share was 0: a note still
+    // sounding as it is set is not a rest.
+    if (! drivingByVelocity)
+        outputStage.startCounting (sounding);
+    drivingByVelocity = true;
+
+    const auto drive = [&] { return knob * NoteShape::velocityScale (velocityToDrive, latestVelocity); };
+    auto peak = 0.0f;
+    auto from = 0;
+    forEachNoteStart (
+        events,
+        notes,
+        keys,
+        numSamples,
+        [&] (int at, float velocity)
+        {
+            if (at > from)
+            {
+                peak = std::max (peak,
+                                 outputStage.processPart (buffer, numOutputChannels, from, at - from, drive(), volume));
+                from = at;
+            }
+            latestVelocity = velocity;
+            outputStage.startNote (drive());
+        });
+
+    if (from < numSamples)
+        peak = std::max (peak,
+                         outputStage.processPart (buffer, numOutputChannels, from, numSamples - from, drive(), volume));
+    return peak;
 }
 
 void RumoProcessor::playSettings() noexcept
@@ -190,6 +277,7 @@ void RumoProcessor::playSettings() noexcept
 
     synth.setMode (settings.voiceMode == Settings::VoiceMode::mono ? RumoSynth::Mode::mono : RumoSynth::Mode::poly);
     outputStage.setDcFilter (settings.dcFilter);
+    velocityToDrive = static_cast<float> (settings.velocityToDrive) / 100.0f;
     outputStage.setCharacter (characterOf (settings));
     synth.setShape (noteShapeOf (settings));
 }

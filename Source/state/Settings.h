@@ -24,6 +24,7 @@ inline constexpr const char* velocityToPunchProperty = "velocityToPunch";
 inline constexpr const char* velocityToSweepProperty = "velocityToSweep";
 inline constexpr const char* velocityToToneProperty = "velocityToTone";
 inline constexpr const char* velocityToDecayProperty = "velocityToDecay";
+inline constexpr const char* velocityToDriveProperty = "velocityToDrive";
 inline constexpr const char* sweepTimeProperty = "sweepTime";
 inline constexpr const char* envelopeProperty = "envelope";
 inline constexpr const char* phaseProperty = "phase";
@@ -108,6 +109,7 @@ struct Values
     int velocityToSweep = 0; // %: how much velocity scales the sweep depth
     int velocityToTone = 0;  // %: how much velocity scales the tone's cutoff
     int velocityToDecay = 0; // %: how much velocity scales the decay time
+    int velocityToDrive = 0; // %: how much the latest note's velocity scales the drive
     int sweepTime = 30;      // ms: the pitch sweep's time constant
     Envelope envelope = Envelope::oneShot;
     Phase phase = Phase::carryOn;
@@ -137,6 +139,7 @@ struct Values
                          velocityToSweep,
                          velocityToTone,
                          velocityToDecay,
+                         velocityToDrive,
                          sweepTime,
                          envelope,
                          phase,
@@ -232,7 +235,7 @@ struct Spec
 
 // The voice mode and the bend range, then the sound designer's controls, then the character's.
 const std::vector<Spec>& specs();
-inline constexpr size_t count = 27;
+inline constexpr size_t count = 28;
 
 // The settings a state tree's root holds; anything missing or not a value by the
 // rule above gives that setting's default.
