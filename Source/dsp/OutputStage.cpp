@@ -85,15 +85,26 @@ float OutputStage::process (juce::AudioBuffer<float>& buffer,
                                          buffer.getReadPointer (channel),
                                          sizeof (float) * static_cast<size_t> (numSamples)) == 0;
 
+            const auto rampAtStart = driveSmoothed;
             shapeChannel (buffer.getWritePointer (0), numSamples, 0);
+            const auto rampAfter = driveSmoothed;
 
             for (int channel = 1; channel < numChannels; ++channel)
             {
                 if (copyFirst)
+                {
                     buffer.copyFrom (channel, 0, buffer, 0, 0, numSamples);
+                }
                 else
+                {
+                    if (rampPerFrame)
+                        driveSmoothed = rampAtStart;
                     shapeChannel (buffer.getWritePointer (channel), numSamples, 1);
+                }
             }
+
+            if (rampPerFrame)
+                driveSmoothed = rampAfter;
 
             if (copyFirst)
             {
@@ -155,7 +166,10 @@ float OutputStage::processPart (juce::AudioBuffer<float>& buffer,
 
     // Refers to the block's own channels: up to 32 of them need no allocation.
     juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), startSample, numSamples);
-    return process (part, numOutputChannels, drive, volumeDb);
+    rampPerFrame = true;
+    const auto peak = process (part, numOutputChannels, drive, volumeDb);
+    rampPerFrame = false;
+    return peak;
 }
 
 void OutputStage::startNote (float drive) noexcept

@@ -110,6 +110,13 @@ private:
     static constexpr int restingSamples = 64;
     int silentSamples = restingSamples;
 
+    // The whole blocks' shaper steps the drive's ramp on through every channel in
+    // turn, one channel after another, as it always has (and as its pinned
+    // renders hold); the parts step it once per sample frame, every channel alike,
+    // since a note's ramp starts wherever its part does and its samples must not
+    // depend on where the blocks end.
+    bool rampPerFrame = false;
+
     DcFilter dcFilter;
 
     CharacterStage character;
