@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "dsp/DenormalsFlushed.h"
+#include "dsp/OutputStageNotes.h"
 #include "dsp/PortableMath.h"
 #include "state/Params.h"
 #include "state/StateDecoder.h"
@@ -35,41 +36,6 @@ NoteOn lastNoteOn (const juce::MidiBuffer& midi, const NoteEvents& notes, int nu
                      juce::MidiMessage::floatValueToMidiByte (static_cast<float> (event.value)) };
 
     return last;
-}
-
-// Every note the voices start in the block, in the order they start them (MIDI
-// before a host's note events of the same sample), as started (sample, velocity):
-// a note-on of a key that sounds, at the sample the synthesiser plays it (MIDI
-// before the block's first sample never plays; anything after its last plays at
-// its end), with the velocity the voice takes. Reads the raw bytes, as above.
-template <typename Started>
-void forEachNoteStart (const juce::MidiBuffer& midi,
-                       const NoteEvents& notes,
-                       const KeyTable& keys,
-                       int numSamples,
-                       Started&& started) noexcept
-{
-    auto note = notes.begin();
-    const auto playNotesBefore = [&] (int sample)
-    {
-        for (; note != notes.end() && juce::jlimit (0, numSamples, note->sample) < sample; ++note)
-            if (note->kind == NoteEvent::Kind::noteOn && keys.sounds (note->key))
-                started (juce::jlimit (0, numSamples, note->sample),
-                         std::isfinite (note->value) ? juce::jlimit (0.0f, 1.0f, static_cast<float> (note->value))
-                                                     : 0.0f);
-    };
-
-    for (const auto event : midi)
-    {
-        if (event.samplePosition < 0)
-            continue;
-        const auto at = std::min (event.samplePosition, numSamples);
-        playNotesBefore (at);
-        if (event.numBytes >= 3 && (event.data[0] & 0xf0) == 0x90 && event.data[2] != 0 &&
-            keys.sounds (event.data[1] & 0x7f))
-            started (at, (event.data[2] & 0x7f) * (1.0f / 127.0f)); // as MidiMessage::getFloatVelocity()
-    }
-    playNotesBefore (numSamples + 1);
 }
 
 // Every controller a binding could take, as the audio thread hears it (any channel).
@@ -222,7 +188,8 @@ float RumoProcessor::shapeOutput (juce::AudioBuffer<float>& buffer,
     {
         // The whole block at the knob's drive, as always; the latest note is kept for when the share is set.
         drivingByVelocity = false;
-        forEachNoteStart (events, notes, keys, numSamples, [this] (int, float velocity) { latestVelocity = velocity; });
+        OutputStageNotes::forEachNoteStart (
+            events, notes, keys, numSamples, [this] (int, float velocity) { latestVelocity = velocity; });
         return outputStage.process (buffer, numOutputChannels, knob, volume);
     }
 
@@ -235,7 +202,7 @@ float RumoProcessor::shapeOutput (juce::AudioBuffer<float>& buffer,
     const auto drive = [&] { return knob * NoteShape::velocityScale (velocityToDrive, latestVelocity); };
     auto peak = 0.0f;
     auto from = 0;
-    forEachNoteStart (
+    OutputStageNotes::forEachNoteStart (
         events,
         notes,
         keys,
