@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "dsp/DenormalsFlushed.h"
+#include "dsp/OutputStageNotes.h"
 #include "dsp/PortableMath.h"
 #include "state/Params.h"
 #include "state/StateDecoder.h"
@@ -140,6 +141,7 @@ void RumoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
     buffer.clear();
     playSettings();
+    const auto sounding = velocityToDrive > 0.0f && ! drivingByVelocity && isSounding();
     outputStage.setRendering (isNonRealtime());
     if (const auto keys = state.collectKeys (collectedKeys))
         synth.setKeyTable (*keys);
@@ -152,7 +154,7 @@ void RumoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         showOnKeyboard (keyboardState, notes);
     synth.renderNextBlock (buffer, events, notes, 0, numSamples);
 
-    const auto peak = outputStage.process (buffer, numOutputChannels, driveParam->load(), volumeParam->load());
+    const auto peak = shapeOutput (buffer, events, notes, numOutputChannels, sounding);
     meterLevels.peak.store (peak, std::memory_order_relaxed);
 
     if (buffer.getNumChannels() > 0)
@@ -169,6 +171,58 @@ void RumoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     }
 
     clapNoteEventsPlayed();
+}
+
+float RumoProcessor::shapeOutput (juce::AudioBuffer<float>& buffer,
+                                  const juce::MidiBuffer& events,
+                                  const NoteEvents& notes,
+                                  int numOutputChannels,
+                                  bool sounding) noexcept
+{
+    const auto knob = driveParam->load();
+    const auto volume = volumeParam->load();
+    const auto numSamples = buffer.getNumSamples();
+    const auto& keys = synth.getKeyTable();
+
+    if (! (velocityToDrive > 0.0f))
+    {
+        // The whole block at the knob's drive, as always; the latest note is kept for when the share is set.
+        drivingByVelocity = false;
+        OutputStageNotes::forEachNoteStart (
+            events, notes, keys, numSamples, [this] (int, float velocity) { latestVelocity = velocity; });
+        return outputStage.process (buffer, numOutputChannels, knob, volume);
+    }
+
+    // The stage has not counted the silence while the share was 0: a note still
+    // sounding as it is set is not a rest.
+    if (! drivingByVelocity)
+        outputStage.startCounting (sounding);
+    drivingByVelocity = true;
+
+    const auto drive = [&] { return knob * NoteShape::velocityScale (velocityToDrive, latestVelocity); };
+    auto peak = 0.0f;
+    auto from = 0;
+    OutputStageNotes::forEachNoteStart (
+        events,
+        notes,
+        keys,
+        numSamples,
+        [&] (int at, float velocity)
+        {
+            if (at > from)
+            {
+                peak = std::max (peak,
+                                 outputStage.processPart (buffer, numOutputChannels, from, at - from, drive(), volume));
+                from = at;
+            }
+            latestVelocity = velocity;
+            outputStage.startNote (drive());
+        });
+
+    if (from < numSamples)
+        peak = std::max (peak,
+                         outputStage.processPart (buffer, numOutputChannels, from, numSamples - from, drive(), volume));
+    return peak;
 }
 
 void RumoProcessor::playSettings() noexcept
@@ -191,6 +245,7 @@ void RumoProcessor::playSettings() noexcept
     synth.setMode (settings.voiceMode == Settings::VoiceMode::mono ? RumoSynth::Mode::mono : RumoSynth::Mode::poly);
     synth.setMpe (settings.mpe);
     outputStage.setDcFilter (settings.dcFilter);
+    velocityToDrive = static_cast<float> (settings.velocityToDrive) / 100.0f;
     outputStage.setCharacter (characterOf (settings));
     synth.setShape (noteShapeOf (settings));
 }

@@ -91,6 +91,17 @@ private:
     // thread's.
     LastHit::Sound currentSound() const noexcept;
 
+    // The audio thread's: the voices' sum through the output stage, its drive following the latest note's
+    // velocity by its share; returns the block's peak.
+    float shapeOutput (juce::AudioBuffer<float>& buffer,
+                       const juce::MidiBuffer& events,
+                       const NoteEvents& notes,
+                       int numOutputChannels,
+                       bool sounding) noexcept;
+    float velocityToDrive = 0.0f;   // the share, 0 to 1
+    float latestVelocity = 1.0f;    // of the latest note started (0 to 1); before any, full
+    bool drivingByVelocity = false; // the share was set in the last block
+
     // The audio thread's: what changed in the settings since the last block reaches the voices and the output.
     void playSettings() noexcept;
 

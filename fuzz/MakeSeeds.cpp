@@ -106,6 +106,14 @@ void stateSeeds()
                             { Settings::velocityToToneProperty, 101 },
                             { Settings::velocityToDecayProperty, std::numeric_limits<double>::quiet_NaN() } }));
 
+    // The drive following velocity, and its share hostile: past 100, a fraction, not a number.
+    write ("state", "velocity-drive-on", withCharacter ({ { Settings::velocityToDriveProperty, 100 } }));
+    write ("state",
+           "velocity-drive-hostile",
+           withCharacter ({ { Settings::velocityToDriveProperty, std::numeric_limits<double>::infinity() },
+                            { Settings::velocityToToneProperty, 50.5 },
+                            { Settings::velocityToDecayProperty, "60" } }));
+
     // Controllers bound to parameters, and every way a binding can be wrong: a
     // number past 119 or below 0, a parameter or a controller named twice, a
     // parameter that does not exist, a list far longer than any, and not text.
@@ -251,6 +259,10 @@ void presetFileSeeds()
         R"(velocityToTone="100 %" velocityToDecay="0"/></PelnRumoPreset>)",
         R"(<PelnRumoPreset version="1"><Settings glideLaw="octave" glideMode="Legato" glissando="1" )"
         R"(velocityToTone="-1" velocityToDecay="nan"/></PelnRumoPreset>)",
+        R"(<PelnRumoPreset version="1"><Settings voiceMode="mono" velocityToDrive="100 %" driveType="tube"/>)"
+        R"(</PelnRumoPreset>)",
+        R"(<PelnRumoPreset version="1"><Settings velocityToDrive="101" velocityToTone="0.5" velocityToDecay="50 dB"/>)"
+        R"(</PelnRumoPreset>)",
     };
     int n = 0;
     for (const auto* text : hostile)

@@ -186,12 +186,14 @@ TEST (LastHit, TheExportedHitIsTheHitThatSounded)
         const char* what;
         std::array<int, 6> notes;
         float glide;
-        bool scale; // played on the just scale, removed before the export
+        bool scale;          // played on the just scale, removed before the export
+        int velocityToDrive; // the notes' velocities from hard to soft, the drive following them
     };
     const Case cases[]{
-        { "the same key", { 36, 36, 36, 36, 36, 36 }, 0.0f, false },
-        { "gliding from the key before", { 36, 43, 31, 40, 33, 38 }, 0.6f, false },
-        { "on a scale removed since", { 36, 38, 40, 41, 43, 47 }, 0.0f, true },
+        { "the same key", { 36, 36, 36, 36, 36, 36 }, 0.0f, false, 0 },
+        { "gliding from the key before", { 36, 43, 31, 40, 33, 38 }, 0.6f, false, 0 },
+        { "on a scale removed since", { 36, 38, 40, 41, 43, 47 }, 0.0f, true, 0 },
+        { "the drive following velocity", { 36, 36, 36, 36, 36, 36 }, 0.0f, false, 100 },
     };
 
     constexpr double rate = 48000.0;
@@ -214,14 +216,23 @@ TEST (LastHit, TheExportedHitIsTheHitThatSounded)
         setPlainValue (*processor, Params::glide, c.glide);
         if (c.scale)
         {
-            ASSERT_TRUE (processor->state.setMicrotuning (justScaleWithoutItsSixth(), juce::dontSendNotification).wasOk());
+            ASSERT_TRUE (
+                processor->state.setMicrotuning (justScaleWithoutItsSixth(), juce::dontSendNotification).wasOk());
+        }
+        if (c.velocityToDrive > 0)
+        {
+            auto settings = processor->state.getSettings();
+            settings.velocityToDrive = c.velocityToDrive;
+            processor->state.setSettings (settings, juce::dontSendNotification);
+            setPlainValue (*processor, Params::drive, 0.9f);
         }
 
         juce::MidiBuffer events;
         for (size_t i = 0; i < c.notes.size(); ++i)
         {
             const auto at = firstAt + static_cast<int> (i) * apart;
-            events.addEvent (juce::MidiMessage::noteOn (1, c.notes[i], static_cast<juce::uint8> (100)), at);
+            const auto velocity = c.velocityToDrive > 0 ? 127 - 19 * static_cast<int> (i) : 100;
+            events.addEvent (juce::MidiMessage::noteOn (1, c.notes[i], static_cast<juce::uint8> (velocity)), at);
             events.addEvent (juce::MidiMessage::noteOff (1, c.notes[i]), at + held);
         }
         const auto lastAt = firstAt + 5 * apart;
@@ -235,6 +246,7 @@ TEST (LastHit, TheExportedHitIsTheHitThatSounded)
         processor->state.setMicrotuning ({}, juce::dontSendNotification);
         auto settings = processor->state.getSettings();
         settings.phase = Settings::Phase::restart;
+        settings.velocityToDrive = 0;
         processor->state.setSettings (settings, juce::dontSendNotification);
 
         const ScratchFolder scratch;

@@ -282,38 +282,68 @@ TEST (Processor, TheSameNotesGiveTheSameSamplesAtAnyBlockSize)
     const auto total = static_cast<int> (6 * rate);
 
     // And with the glide timed per octave, taken from the last note, stepping, and
-    // velocity moving the tone and the decay, in both voice modes.
-    for (const auto glideSettings : { false, true })
+    // velocity moving the tone and the decay, in both voice modes; and with the
+    // drive following velocity, its target moving at each note (ramping under the
+    // notes still sounding, set outright after a rest), through the plain shaper
+    // and through the character's.
+    struct Configuration
     {
-        for (const auto mode : { Settings::VoiceMode::poly, Settings::VoiceMode::mono })
+        const char* what;
+        std::function<void (RumoProcessor&)> set;
+    };
+    const auto glideSettings = [] (Settings::VoiceMode mode)
+    {
+        return [mode] (RumoProcessor& processor)
         {
-            if (! glideSettings && mode == Settings::VoiceMode::mono)
-                continue;
-
-            const auto inBlocksOf = [&] (int blockSize)
+            Settings::Values settings;
+            settings.voiceMode = mode;
+            settings.glideLaw = Settings::GlideLaw::rate;
+            settings.glideMode = Settings::GlideMode::always;
+            settings.glissando = true;
+            settings.velocityToTone = 60;
+            settings.velocityToDecay = 60;
+            processor.state.setSettings (settings, juce::dontSendNotification);
+            setPlainValue (processor, Params::glide, 0.7f);
+        };
+    };
+    const auto velocityToDrive = [] (Settings::VoiceMode mode, int share, bool character)
+    {
+        return [=] (RumoProcessor& processor)
+        {
+            Settings::Values settings;
+            settings.voiceMode = mode;
+            settings.velocityToDrive = share;
+            if (character)
             {
-                auto processor = makePreparedProcessor (rate, blockSize);
-                if (glideSettings)
-                {
-                    Settings::Values settings;
-                    settings.voiceMode = mode;
-                    settings.glideLaw = Settings::GlideLaw::rate;
-                    settings.glideMode = Settings::GlideMode::always;
-                    settings.glissando = true;
-                    settings.velocityToTone = 60;
-                    settings.velocityToDecay = 60;
-                    processor->state.setSettings (settings, juce::dontSendNotification);
-                    setPlainValue (*processor, Params::glide, 0.7f);
-                }
-                return render (*processor, midi, total, blockSize);
-            };
+                settings.driveType = Settings::DriveType::tube;
+                settings.oversampling = 2;
+            }
+            processor.state.setSettings (settings, juce::dontSendNotification);
+            setPlainValue (processor, Params::drive, 0.8f);
+        };
+    };
+    const Configuration configurations[]{
+        { "the defaults", [] (RumoProcessor&) {} },
+        { "the glide's settings on, poly", glideSettings (Settings::VoiceMode::poly) },
+        { "the glide's settings on, mono", glideSettings (Settings::VoiceMode::mono) },
+        { "velocity to drive, poly", velocityToDrive (Settings::VoiceMode::poly, 100, false) },
+        { "velocity to drive, mono", velocityToDrive (Settings::VoiceMode::mono, 60, false) },
+        { "velocity to drive, tube at 2x", velocityToDrive (Settings::VoiceMode::poly, 100, true) },
+    };
 
-            const auto expected = inBlocksOf (512);
-            for (const auto blockSize : { 1024, 37, 1 })
-                EXPECT_TRUE (identical (inBlocksOf (blockSize), expected))
-                    << "blocks of " << blockSize << (glideSettings ? ", the glide's settings on, mode " : "")
-                    << (glideSettings ? static_cast<int> (mode) : 0);
-        }
+    for (const auto& configuration : configurations)
+    {
+        const auto inBlocksOf = [&] (int blockSize)
+        {
+            auto processor = makePreparedProcessor (rate, blockSize);
+            configuration.set (*processor);
+            return render (*processor, midi, total, blockSize);
+        };
+
+        const auto expected = inBlocksOf (512);
+        for (const auto blockSize : { 1024, 37, 1 })
+            EXPECT_TRUE (identical (inBlocksOf (blockSize), expected))
+                << "blocks of " << blockSize << ", " << configuration.what;
     }
 }
 

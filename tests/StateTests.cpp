@@ -451,6 +451,7 @@ TEST (Settings, EveryValueReadsBackFromItsSavedFormAndTheRuleIsExact)
     const auto& sweepTime = setting (Settings::sweepTimeProperty);
     const auto& velocity = setting (Settings::velocityProperty);
     const auto& envelope = setting (Settings::envelopeProperty);
+    const auto& velocityToDrive = setting (Settings::velocityToDriveProperty);
 
     const struct
     {
@@ -484,6 +485,10 @@ TEST (Settings, EveryValueReadsBackFromItsSavedFormAndTheRuleIsExact)
         { velocity, "100 %", 100 },
         { velocity, "0%", 0 },
         { velocity, "101", std::nullopt },
+        { velocityToDrive, "100 %", 100 },
+        { velocityToDrive, "0.5", std::nullopt },
+        { velocityToDrive, "-1", std::nullopt },
+        { velocityToDrive, "50 dB", std::nullopt },
         { envelope, "hold", static_cast<int> (Settings::Envelope::hold) },
         { envelope, "Hold", std::nullopt },
     };

@@ -35,6 +35,7 @@ void OutputStage::reset (double sampleRate) noexcept
     volumeSmoothed.reset (sampleRate, rampSeconds);
     dcFilter.reset (sampleRate);
     character.reset (sampleRate);
+    silentSamples = restingSamples;
 
     // Silence puts the shaper's input at the bias point, so resting there means
     // silence in gives exactly silence out, from the first sample on.
@@ -84,15 +85,26 @@ float OutputStage::process (juce::AudioBuffer<float>& buffer,
                                          buffer.getReadPointer (channel),
                                          sizeof (float) * static_cast<size_t> (numSamples)) == 0;
 
+            const auto rampAtStart = driveSmoothed;
             shapeChannel (buffer.getWritePointer (0), numSamples, 0);
+            const auto rampAfter = driveSmoothed;
 
             for (int channel = 1; channel < numChannels; ++channel)
             {
                 if (copyFirst)
+                {
                     buffer.copyFrom (channel, 0, buffer, 0, 0, numSamples);
+                }
                 else
+                {
+                    if (rampPerFrame)
+                        driveSmoothed = rampAtStart;
                     shapeChannel (buffer.getWritePointer (channel), numSamples, 1);
+                }
             }
+
+            if (rampPerFrame)
+                driveSmoothed = rampAfter;
 
             if (copyFirst)
             {
@@ -129,6 +141,43 @@ float OutputStage::process (juce::AudioBuffer<float>& buffer,
         character.limitToCeiling (buffer, numChannels, numSamples);
 
     return buffer.getNumChannels() > 0 ? buffer.getMagnitude (0, numSamples) : 0.0f;
+}
+
+float OutputStage::processPart (juce::AudioBuffer<float>& buffer,
+                                int numOutputChannels,
+                                int startSample,
+                                int numSamples,
+                                float drive,
+                                float volumeDb) noexcept
+{
+    // Counted on what comes in, before it is shaped: its last samples that are exactly nothing.
+    const auto numChannels = std::min (numOutputChannels, buffer.getNumChannels());
+    auto trailing = numSamples;
+    for (int channel = 0; channel < numChannels && trailing > 0; ++channel)
+    {
+        const auto* x = buffer.getReadPointer (channel, startSample);
+        auto zeros = 0;
+        while (zeros < trailing && std::equal_to<float>() (x[numSamples - 1 - zeros], 0.0f))
+            ++zeros;
+        trailing = zeros;
+    }
+    silentSamples = trailing == numSamples ? std::min (restingSamples, silentSamples + numSamples)
+                                           : std::min (restingSamples, trailing);
+
+    // Refers to the block's own channels: up to 32 of them need no allocation.
+    juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), startSample, numSamples);
+    rampPerFrame = true;
+    const auto peak = process (part, numOutputChannels, drive, volumeDb);
+    rampPerFrame = false;
+    return peak;
+}
+
+void OutputStage::startNote (float drive) noexcept
+{
+    if (silentSamples >= restingSamples)
+        driveSmoothed.setCurrentAndTargetValue (driveFactor (drive));
+    else
+        driveSmoothed.setTargetValue (driveFactor (drive));
 }
 
 void OutputStage::shapeChannel (float* samples, int numSamples, int slot) noexcept

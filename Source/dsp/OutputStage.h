@@ -39,6 +39,22 @@ public:
     // first numOutputChannels); returns the block's absolute peak after the volume.
     float process (juce::AudioBuffer<float>& buffer, int numOutputChannels, float drive, float volumeDb) noexcept;
 
+    // The drive following the latest note's velocity: the caller shapes the block
+    // part by part, split at the note starts, and calls startNote() at each with
+    // the drive that note asks for. Its ramp then runs from that sample; the same
+    // notes give the same samples at any block size. Neither runs at the default.
+    float processPart (juce::AudioBuffer<float>& buffer,
+                       int numOutputChannels,
+                       int startSample,
+                       int numSamples,
+                       float drive,
+                       float volumeDb) noexcept;
+    void startNote (float drive) noexcept;
+
+    // Before the first part after whole blocks, which count no silence: whether
+    // anything may still sound there.
+    void startCounting (bool sounding) noexcept { silentSamples = sounding ? 0 : restingSamples; }
+
     // k = 1 + 23 × drive. The drive passes through percent first: in float,
     // drive × 100 / 100 is not always drive again, and the sound is tuned to it.
     static float driveFactor (float drive) noexcept { return (drive * 100.0f / 100.0f) * 23.0f + 1.0f; }
@@ -85,6 +101,21 @@ private:
     std::array<double, stretch + 1> inputs{}, integrals{};
     std::array<double, stretch> quotients{};
     std::array<float, stretch> compensations{};
+
+    // How many samples the parts have fed the drive exactly nothing, up to
+    // restingSamples. Resting there, a note's drive is set outright rather than
+    // ramped: silence through any drive is silence, so nothing clicks, and the
+    // first note after a rest sounds with its own drive from its first sample (as a
+    // render of it alone does).
+    static constexpr int restingSamples = 64;
+    int silentSamples = restingSamples;
+
+    // The whole blocks' shaper steps the drive's ramp on through every channel in
+    // turn, one channel after another, as it always has (and as its pinned
+    // renders hold); the parts step it once per sample frame, every channel alike,
+    // since a note's ramp starts wherever its part does and its samples must not
+    // depend on where the blocks end.
+    bool rampPerFrame = false;
 
     DcFilter dcFilter;
 

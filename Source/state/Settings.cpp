@@ -159,6 +159,15 @@ const std::vector<Spec>& specs()
             { 0, 100, 0, "%" },
             [] (const Values& v) { return v.velocityToDecay; },
             [] (Values& v, int value) { v.velocityToDecay = value; }),
+        numeric (
+            velocityToDriveProperty,
+            "velocity to drive",
+            "VEL > DRIVE",
+            "how much the drive follows the latest note's velocity: one drive for the summed voices, so in "
+            "poly a new note's velocity drives the notes still ringing too",
+            { 0, 100, 0, "%" },
+            [] (const Values& v) { return v.velocityToDrive; },
+            [] (Values& v, int value) { v.velocityToDrive = value; }),
         { envelopeProperty,
           "envelope",
           "ENVELOPE",

@@ -25,6 +25,7 @@ inline constexpr const char* velocityToPunchProperty = "velocityToPunch";
 inline constexpr const char* velocityToSweepProperty = "velocityToSweep";
 inline constexpr const char* velocityToToneProperty = "velocityToTone";
 inline constexpr const char* velocityToDecayProperty = "velocityToDecay";
+inline constexpr const char* velocityToDriveProperty = "velocityToDrive";
 inline constexpr const char* sweepTimeProperty = "sweepTime";
 inline constexpr const char* envelopeProperty = "envelope";
 inline constexpr const char* phaseProperty = "phase";
@@ -110,6 +111,7 @@ struct Values
     int velocityToSweep = 0; // %: how much velocity scales the sweep depth
     int velocityToTone = 0;  // %: how much velocity scales the tone's cutoff
     int velocityToDecay = 0; // %: how much velocity scales the decay time
+    int velocityToDrive = 0; // %: how much the latest note's velocity scales the drive
     int sweepTime = 30;      // ms: the pitch sweep's time constant
     Envelope envelope = Envelope::oneShot;
     Phase phase = Phase::carryOn;
@@ -140,6 +142,7 @@ struct Values
                          velocityToSweep,
                          velocityToTone,
                          velocityToDecay,
+                         velocityToDrive,
                          sweepTime,
                          envelope,
                          phase,

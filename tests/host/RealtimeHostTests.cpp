@@ -226,6 +226,35 @@ TEST_P (RealtimeInHost, GlideModesAndTheGlissandoCallNothingForbidden)
     expectNothingForbidden (true);
 }
 
+TEST_P (RealtimeInHost, TheDriveFollowingVelocityCallsNothingForbidden)
+{
+    // The block shaped in parts at every note, through the plain shaper and the
+    // tube at 4x, in both voice modes, the drive automated as the notes play.
+    juce::Random random (9);
+    for (const auto mode : { Settings::VoiceMode::poly, Settings::VoiceMode::mono })
+    {
+        for (const auto character : { false, true })
+        {
+            Settings::Values settings{ mode, 12 };
+            settings.velocityToDrive = mode == Settings::VoiceMode::poly ? 100 : 40;
+            if (character)
+            {
+                settings.driveType = Settings::DriveType::tube;
+                settings.oversampling = 4;
+            }
+            restore (*plugin, hostState (settings, 0.5f));
+            play (80,
+                  blockSize,
+                  [&] (int block, juce::MidiBuffer& midi)
+                  {
+                      parameterNamed (*plugin, "Drive")->setValueNotifyingHost (random.nextFloat());
+                      notesAndWheel (block, midi, random);
+                  });
+        }
+    }
+    expectNothingForbidden (true);
+}
+
 TEST_P (RealtimeInHost, StatesRestoredBetweenBlocksCallNothingForbidden)
 {
     juce::Random random (5);

@@ -327,7 +327,8 @@ TEST_F (RenderFixture, TheWindowsHitExportIsWhatRumoRenderWritesForTheSameSound)
     processor->setCurrentProgram (3);
     processor->state.setSettings ({ Settings::VoiceMode::mono, 12 }, juce::dontSendNotification);
 
-    EXPECT_EQ (HitExport (processor->instance, {}, "Smooth Slide").fileName(), "Smooth Slide C1.wav") << "before any note";
+    EXPECT_EQ (HitExport (processor->instance, {}, "Smooth Slide").fileName(), "Smooth Slide C1.wav")
+        << "before any note";
 
     // The hit as the instance captured it.
     auto midi = noteOn (40, static_cast<juce::uint8> (90));
@@ -368,6 +369,45 @@ TEST_F (RenderFixture, TheWindowsHitExportIsWhatRumoRenderWritesForTheSameSound)
     EXPECT_TRUE (identical (readWav (dragged), b));
     processor.reset();
     EXPECT_FALSE (dragged.exists());
+}
+
+// The drive following velocity reaches the hit's stamp: a soft hit through "Distorted"
+// exports what rumo-render writes with the share, not without it.
+TEST_F (RenderFixture, AHitWithTheDriveFollowingVelocityExportsWhatRumoRenderWritesWithIt)
+{
+    auto processor = makePreparedProcessor (44100.0, 256);
+    processor->setCurrentProgram (4);
+    Settings::Values settings;
+    settings.velocityToDrive = 100;
+    processor->state.setSettings (settings, juce::dontSendNotification);
+
+    auto midi = noteOn (36, static_cast<juce::uint8> (40));
+    juce::AudioBuffer<float> block (2, 256);
+    processor->processBlock (block, midi);
+    ASSERT_TRUE (processor->instance.getLastHit().pull());
+    const HitExport hit (processor->instance, processor->instance.getLastHit().latest(), "Distorted");
+    const auto exported = folder.getChildFile (hit.fileName());
+    ASSERT_TRUE (hit.writeTo (exported).wasOk());
+
+    const auto renderWith = [this] (const char* share)
+    {
+        const auto file = folder.getChildFile (juce::String ("share ") + share + ".wav");
+        EXPECT_EQ (runRender ({ "--preset",
+                                "4",
+                                "--set",
+                                juce::String ("velocityToDrive=") + share,
+                                "--note",
+                                "C1,0,0.5,40",
+                                "--rate",
+                                "44100",
+                                "-o",
+                                file.getFullPathName() })
+                       .exitCode,
+                   0);
+        return readWav (file);
+    };
+    EXPECT_TRUE (identical (readWav (exported), renderWith ("100")));
+    EXPECT_FALSE (identical (readWav (exported), renderWith ("0")));
 }
 
 // A factory preset chosen after a library sound is the preset rumo-render plays by its name.
