@@ -239,7 +239,7 @@ struct Spec
 // The voice mode, the bend range and MPE (how the MIDI plays), then the sound designer's controls, then the
 // character's.
 const std::vector<Spec>& specs();
-inline constexpr size_t count = 28;
+inline constexpr size_t count = 29;
 
 // The settings a state tree's root holds; anything missing or not a value by the
 // rule above gives that setting's default.
