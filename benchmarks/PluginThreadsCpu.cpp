@@ -1,13 +1,14 @@
 // What a hosted instance's own threads cost: one plug-in (a VST3 or LV2 bundle)
 // or none, loaded through the framework's hosting as a DAW would, then the
 // processor time of every thread the host did not start itself, from
-// /proc/self/task/*/stat, over a stretch at rest (loaded, prepared, nothing
-// played) and a stretch beside the audio (blocks played in real time on a thread
-// of the host's, a note struck twice a second), with a reference loaded first
-// that starts no thread (benchmarks/no-threads.lv2), so that what the host starts
-// for any plug-in is the host's. Prints one line, in percent of a core: the plug-in's threads at rest and beside the
-// audio, then the whole process's (PELN_THREADS_VERBOSE=1: each thread's share). benchmarks/plugin-threads-cpu.sh runs
-// it on bundles side by side.
+// /proc/self/task/*/schedstat (or stat), over a stretch at rest (loaded,
+// prepared, nothing played) and a stretch beside the audio (blocks played in
+// real time on a thread of the host's, a note struck twice a second). A
+// reference that starts no thread (benchmarks/no-threads.lv2) is loaded first,
+// so that what the host starts for any plug-in is the host's. Prints one line,
+// in percent of a core: the plug-in's threads at rest and beside the audio, then
+// the whole process's (PELN_THREADS_VERBOSE=1: each thread's share).
+// benchmarks/plugin-threads-cpu.sh runs it on bundles side by side.
 //
 //   RumoPluginThreadsCpu SECONDS none|vst3 BUNDLE|lv2 BUNDLE
 
@@ -31,26 +32,36 @@ constexpr int blockSize = 256;
 const char* const lv2Uri = "https://peln.audio/plugins/rumo";
 const char* const referenceUri = "urn:peln:benchmarks:no-threads";
 
-using Ticks = std::map<int, long long>; // thread id, user and system ticks
+using Ticks = std::map<int, long long>; // thread id, nanoseconds on a processor
 
+// Each thread's time on a processor: the scheduler's own sum where the kernel
+// keeps it (schedstat), exact; else the user and system ticks of stat, which are
+// sampled at each clock tick and so miss most of a thread that wakes often for a
+// few microseconds.
 Ticks threadTicks()
 {
     Ticks ticks;
+    const auto nanosecondsPerTick = 1.0e9 / (double) sysconf (_SC_CLK_TCK);
     for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
     {
+        const auto thread = task.getFileName().getIntValue();
+        const auto schedstat = task.getChildFile ("schedstat").loadFileAsString();
+        if (schedstat.isNotEmpty())
+        {
+            ticks[thread] = schedstat.upToFirstOccurrenceOf (" ", false, false).getLargeIntValue();
+            continue;
+        }
         // The name (field 2) may hold spaces: the fields counted from after its ')'.
         const auto stat = task.getChildFile ("stat").loadFileAsString();
         const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", "");
         if (fields.size() > 13)
-            ticks[task.getFileName().getIntValue()] = fields[11].getLargeIntValue() + fields[12].getLargeIntValue();
+            ticks[thread] = (long long) ((double) (fields[11].getLargeIntValue() + fields[12].getLargeIntValue()) *
+                                         nanosecondsPerTick);
     }
     return ticks;
 }
 
-double percentOfACore (long long ticks, double seconds)
-{
-    return 100.0 * (double) ticks / (double) sysconf (_SC_CLK_TCK) / seconds;
-}
+double percentOfACore (long long nanoseconds, double seconds) { return 100.0 * (double) nanoseconds / 1.0e9 / seconds; }
 
 struct Figures
 {
