@@ -2,13 +2,22 @@
 # source tree is given, which is how the same project builds on JUCE 8.
 set(PELN_JUCE_SOURCE_DIR "" CACHE PATH "Optional JUCE source tree to build against instead of the installed package")
 
+# On Linux every target builds from a copy of the framework in the build folder,
+# mended by cmake/juce-MAJOR-linux.patch (see cmake/JucePatched.cmake); Windows
+# builds the kit's tree as it is.
+include(cmake/JucePatched.cmake)
 if(PELN_JUCE_SOURCE_DIR)
-    add_subdirectory("${PELN_JUCE_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/JUCE" EXCLUDE_FROM_ALL)
     # The tree's project() sets its version in its own scope only.
     file(STRINGS "${PELN_JUCE_SOURCE_DIR}/CMakeLists.txt" juce_project_line REGEX "project\\(JUCE VERSION")
     string(REGEX MATCH "[0-9]+\\.[0-9]+\\.[0-9]+" JUCE_VERSION "${juce_project_line}")
+    if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+        peln_patched_juce_tree("${PELN_JUCE_SOURCE_DIR}" "${JUCE_VERSION}" peln_juce_tree)
+    else()
+        set(peln_juce_tree "${PELN_JUCE_SOURCE_DIR}")
+    endif()
+    add_subdirectory("${peln_juce_tree}" "${CMAKE_BINARY_DIR}/JUCE" EXCLUDE_FROM_ALL)
 else()
-    find_package(JUCE CONFIG REQUIRED)
+    peln_patched_juce_package()
 endif()
 
 if(NOT JUCE_VERSION)

@@ -1549,7 +1549,7 @@ TEST (StandaloneWindow, WithNoAudioDeviceAnywhereTheNoticeSaysSo)
 // A JACK server started after the window opened, or stopped and started again
 // while it is open, is found without restarting the app: opened when JACK is the
 // choice saved or nothing was chosen, offered when another device type was.
-TEST (StandaloneWindow, AJackServerThatStartsAfterTheWindowIsFound)
+TEST (StandaloneWindow, AJackServerThatStartsOrComesBackIsFound)
 {
     using Situation = AudioOutputNotice::Situation;
     constexpr int notLongerThan = 20000; // the window looks once a second; a busy machine is slower
@@ -1590,9 +1590,21 @@ TEST (StandaloneWindow, AJackServerThatStartsAfterTheWindowIsFound)
                 EXPECT_EQ (window->getAudioProcessor()->getSampleRate(), 48000.0);
             });
 
-        // No restart here: a server stopped under the framework's JACK device can crash
-        // the app (libjack reports the shutdown once per client thread, the second time
-        // to a device already let go), until the app has a JACK device of its own.
+        // The device the stopped server took with it is let go, rather than kept at 0 Hz.
+        jack.stop();
+        EXPECT_TRUE (waitFor (
+            [&]
+            {
+                return noticeSays (*window, Situation::noJackServer) &&
+                       window->getDeviceManager().getCurrentAudioDevice() == nullptr;
+            },
+            notLongerThan))
+            << window->getAudioOutputNotice().getText();
+
+        jack.start();
+        ASSERT_TRUE (DummyJackServer::isAnswering());
+        EXPECT_TRUE (waitFor ([&] { return playsThroughJack (*window); }, notLongerThan))
+            << "the server started again: " << window->getAudioOutputNotice().getText();
         runOnMessageThread (
             [&]
             {

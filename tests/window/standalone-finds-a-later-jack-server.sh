@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the Standalone app set to JACK with no server running, then starts a
-# server on the dummy driver and expects the app to register its outputs on it,
+# server on the dummy driver and expects the app to register its outputs on it;
+# stops the server and starts it again, and expects the outputs back, all
 # without restarting the app. The server's name is this run's own, so that two
 # runs on one machine never meet.
 set -u
@@ -72,10 +73,9 @@ fi
 
 start_server
 expect_outputs "on a server started after it"
-# A server stopped under the app can still crash it inside the framework's JACK
-# device (libjack reports the shutdown once per client thread, and the second
-# report reaches a device already let go), so the restart is not played here
-# until the app has a JACK device of its own.
+stop_server
+start_server
+expect_outputs "again on the server started again"
 if ! kill -0 "$app_pid" 2> /dev/null; then
     echo "the Standalone app exited"
     exit 1
