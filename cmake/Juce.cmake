@@ -15,6 +15,17 @@ if(PELN_JUCE_SOURCE_DIR)
     else()
         set(peln_juce_tree "${PELN_JUCE_SOURCE_DIR}")
     endif()
+    # The framework configures its helper (juceaide) in a tree of its own, which
+    # holds on to the source it was first made from: a build folder made before the
+    # patched copy (or from another tree) would fail there.
+    set(peln_juceaide_cache "${CMAKE_BINARY_DIR}/JUCE/tools/CMakeCache.txt")
+    if(EXISTS "${peln_juceaide_cache}")
+        file(STRINGS "${peln_juceaide_cache}" peln_juceaide_home REGEX "^CMAKE_HOME_DIRECTORY:")
+        string(REGEX REPLACE "^[^=]*=" "" peln_juceaide_home "${peln_juceaide_home}")
+        if(NOT peln_juceaide_home STREQUAL peln_juce_tree)
+            file(REMOVE_RECURSE "${CMAKE_BINARY_DIR}/JUCE/tools")
+        endif()
+    endif()
     add_subdirectory("${peln_juce_tree}" "${CMAKE_BINARY_DIR}/JUCE" EXCLUDE_FROM_ALL)
 else()
     peln_patched_juce_package()
