@@ -10,13 +10,19 @@
 // the whole process's (PELN_THREADS_VERBOSE=1: each thread's share).
 // benchmarks/plugin-threads-cpu.sh runs it on bundles side by side.
 //
+// With --instances N it measures instead what loading costs: the bundle's scan,
+// then N + 1 instances made and prepared one after another, each timed, and the
+// process's resident memory before and after (benchmarks/plugin-instance-cost.sh).
+//
 //   RumoPluginThreadsCpu SECONDS none|vst3 BUNDLE|lv2 BUNDLE
+//   RumoPluginThreadsCpu --instances N vst3|lv2 BUNDLE
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -24,6 +30,7 @@
 #include <map>
 #include <set>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -115,6 +122,19 @@ std::unique_ptr<juce::AudioPluginFormat> makeFormat (const juce::String& kind, c
     return format;
 }
 
+std::unique_ptr<juce::AudioPluginInstance> createAndPrepare (juce::AudioPluginFormat& format,
+                                                             const juce::PluginDescription& description)
+{
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (description, sampleRate, blockSize, error);
+    if (instance != nullptr)
+    {
+        instance->enableAllBuses();
+        instance->prepareToPlay (sampleRate, blockSize);
+    }
+    return instance;
+}
+
 std::unique_ptr<juce::AudioPluginInstance>
 load (const juce::String& kind, const juce::String& bundle, const juce::String& uri = lv2Uri)
 {
@@ -123,14 +143,90 @@ load (const juce::String& kind, const juce::String& bundle, const juce::String& 
     format->findAllTypesForFile (found, kind == "vst3" ? bundle : uri);
     if (found.size() != 1)
         return nullptr;
-    juce::String error;
-    auto instance = format->createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
-    if (instance != nullptr)
+    return createAndPrepare (*format, *found[0]);
+}
+
+// The whole process's resident memory, in bytes.
+double residentBytes()
+{
+    const auto fields = juce::StringArray::fromTokens (juce::File ("/proc/self/statm").loadFileAsString(), " ", "");
+    return fields.size() > 1 ? (double) fields[1].getLargeIntValue() * (double) sysconf (_SC_PAGESIZE) : 0.0;
+}
+
+double millisecondsSince (std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+}
+
+// What a DAW pays to load a plug-in count + 1 times over, done as it does it:
+// the bundle scanned once (its module loaded), then each instance made and
+// prepared in turn, timed, and played for one block with a note struck, so that
+// what an instance touches as it starts to play is resident too. The message
+// loop runs a moment before memory is read, for what the instances post to it.
+// Prints one line: milliseconds for the scan, the first instance and the median
+// of the others, then megabytes (10^6 bytes) of resident memory for the scan, the
+// first instance and the others' mean.
+int instanceCost (int count, const juce::String& kind, const juce::String& bundle)
+{
+    auto format = makeFormat (kind, bundle);
+    const auto settle = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (200); };
+    settle();
+    const auto atStart = residentBytes();
+    const auto scanStart = std::chrono::steady_clock::now();
+    juce::OwnedArray<juce::PluginDescription> found;
+    format->findAllTypesForFile (found, kind == "vst3" ? bundle : lv2Uri);
+    const auto scanMilliseconds = millisecondsSince (scanStart);
+    if (found.size() != 1)
     {
-        instance->enableAllBuses();
-        instance->prepareToPlay (sampleRate, blockSize);
+        std::fprintf (stderr, "cannot find the plug-in in %s\n", bundle.toRawUTF8());
+        return 1;
     }
-    return instance;
+    settle();
+    const auto scanned = residentBytes();
+
+    std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances;
+    std::vector<double> milliseconds;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer note;
+    note.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 0);
+    auto afterFirst = 0.0;
+    for (int i = 0; i <= count; ++i)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        auto instance = createAndPrepare (*format, *found[0]);
+        milliseconds.push_back (millisecondsSince (start));
+        if (instance == nullptr)
+        {
+            std::fprintf (stderr, "cannot load instance %d of %s\n", i + 1, bundle.toRawUTF8());
+            return 1;
+        }
+        buffer.setSize (std::max (2, instance->getTotalNumOutputChannels()), blockSize, false, false, true);
+        buffer.clear();
+        auto midi = note;
+        instance->processBlock (buffer, midi);
+        instances.push_back (std::move (instance));
+        if (i == 0)
+        {
+            settle();
+            afterFirst = residentBytes();
+        }
+    }
+    settle();
+    const auto atEnd = residentBytes();
+
+    std::sort (milliseconds.begin() + 1, milliseconds.end());
+    const auto median = milliseconds[(size_t) (1 + count / 2)];
+    constexpr auto megabyte = 1.0e6;
+    std::printf ("%.1f %.1f %.2f %.2f %.2f %.3f\n",
+                 scanMilliseconds,
+                 milliseconds[0],
+                 median,
+                 (scanned - atStart) / megabyte,
+                 (afterFirst - scanned) / megabyte,
+                 (atEnd - afterFirst) / megabyte / count);
+    for (auto& instance : instances)
+        instance->releaseResources();
+    return 0;
 }
 
 // Blocks in real time on a thread of the host's own, a note struck twice a second.
@@ -190,6 +286,20 @@ private:
 
 int main (int argc, char** argv)
 {
+    if (argc > 1 && juce::String (argv[1]) == "--instances")
+    {
+        const juce::String format = argc > 3 ? argv[3] : "";
+        const auto count = argc > 2 ? juce::String (argv[2]).getIntValue() : 0;
+        if (argc < 5 || count < 1 || (format != "vst3" && format != "lv2"))
+        {
+            std::fprintf (stderr, "usage: %s --instances N vst3|lv2 BUNDLE\n", argv[0]);
+            return 2;
+        }
+        juce::ScopedJuceInitialiser_GUI framework;
+        return instanceCost (
+            count, format, juce::File::getCurrentWorkingDirectory().getChildFile (argv[4]).getFullPathName());
+    }
+
     const juce::String kind = argc > 2 ? argv[2] : "";
     if (argc < 3 || (kind != "none" && argc < 4) || (kind != "none" && kind != "vst3" && kind != "lv2"))
     {
