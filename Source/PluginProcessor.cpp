@@ -3,6 +3,7 @@
 #include "dsp/DenormalsFlushed.h"
 #include "dsp/OutputStageNotes.h"
 #include "dsp/PortableMath.h"
+#include "host/ClapPresets.h"
 #include "state/Params.h"
 #include "state/StateDecoder.h"
 #include "state/StateSanitiser.h"
@@ -319,6 +320,16 @@ int RumoProcessor::getNumPrograms() { return InstanceState::numPrograms(); }
 void RumoProcessor::setCurrentProgram (int index) { state.loadProgram (index); }
 
 const juce::String RumoProcessor::getProgramName (int index) { return InstanceState::nameOfProgram (index); }
+
+#if PELN_CLAP
+bool RumoProcessor::presetLoadFromLocation (uint32_t kind, const char* location, const char* loadKey) noexcept
+{
+    const auto result = ClapPresets::load (instance, kind, location, loadKey);
+    if (result.failed())
+        reportPresetLoadError (kind, location, loadKey, 0, result.getErrorMessage());
+    return result.wasOk();
+}
+#endif
 
 // The seven values in the parameters' order, then the settings in theirs.
 static_assert (Params::numParams + Settings::count <= LastHit::maxSoundValues, "a hit's stamp holds the whole sound");

@@ -51,6 +51,12 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+#if PELN_CLAP
+    // A CLAP host's browser loads the presets its discovery listed, as the chooser does.
+    bool supportsPresetLoad() const noexcept override { return true; }
+    bool presetLoadFromLocation (uint32_t kind, const char* location, const char* loadKey) noexcept override;
+#endif
+
     // The settings in the voices' terms, and in the output stage's.
     static NoteShape noteShapeOf (const Settings::Values& settings) noexcept;
     static OutputStage::Character characterOf (const Settings::Values& settings) noexcept;

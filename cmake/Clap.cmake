@@ -58,7 +58,8 @@ clap_juce_extensions_plugin(TARGET PelnRumo
     CLAP_ID "${PELN_CLAP_ID}"
     CLAP_FEATURES instrument synthesizer stereo
     CLAP_MANUAL_URL "${PELN_COMPANY_WEBSITE}"
-    CLAP_SUPPORT_URL "${PELN_COMPANY_WEBSITE}")
+    CLAP_SUPPORT_URL "${PELN_COMPANY_WEBSITE}"
+    CLAP_SUPPORTS_CUSTOM_FACTORY 1)
 
 # The processor says which note events it takes through the extensions' interface.
 # Its class then has another base: everything that compiles against it, through the
@@ -66,6 +67,11 @@ clap_juce_extensions_plugin(TARGET PelnRumo
 target_link_libraries(peln_rumo PUBLIC clap_juce_extensions)
 target_compile_definitions(peln_rumo PUBLIC PELN_CLAP=1)
 target_compile_definitions(PelnRumo PUBLIC PELN_CLAP=1)
+
+# The presets a host's browser shows: the wrapper asks the product's code for the
+# preset-discovery factory.
+target_sources(peln_rumo PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/Source/host/ClapPresetDiscovery.cpp")
+target_compile_definitions(peln_rumo PRIVATE PELN_CLAP_ID="${PELN_CLAP_ID}")
 
 # The wrapper and the extensions are not ours to warn about.
 get_target_property(peln_clap_sources clap_juce_sources INTERFACE_SOURCES)

@@ -90,6 +90,7 @@ add_library(peln_rumo OBJECT
     Source/host/HostValueRefresh.cpp
     Source/host/WellFormedMidi.cpp
     Source/host/PerNoteEvents.cpp
+    Source/host/ClapPresets.cpp
     Source/instance/Instance.cpp
     Source/instance/InstanceState.cpp
     Source/instance/MidiLearn.cpp
