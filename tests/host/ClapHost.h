@@ -115,12 +115,14 @@ public:
         if (factory == nullptr || factory->get_plugin_count (factory) != 1)
             return;
         descriptor = factory->get_plugin_descriptor (factory, 0);
+        host.host_data = this;
         plugin = factory->create_plugin (factory, &host, descriptor->id);
         if (plugin == nullptr || ! plugin->init (plugin))
             return;
         params = static_cast<const clap_plugin_params*> (plugin->get_extension (plugin, CLAP_EXT_PARAMS));
         state = static_cast<const clap_plugin_state*> (plugin->get_extension (plugin, CLAP_EXT_STATE));
         notePorts = static_cast<const clap_plugin_note_ports*> (plugin->get_extension (plugin, CLAP_EXT_NOTE_PORTS));
+        presetLoad = static_cast<const clap_plugin_preset_load*> (plugin->get_extension (plugin, CLAP_EXT_PRESET_LOAD));
     }
 
     ~ClapPlugin()
@@ -210,6 +212,16 @@ public:
         return state->load (plugin, &stream);
     }
 
+    // A preset by the preset-load extension, as a host's browser loads what the discovery listed.
+    bool loadPreset (uint32_t kind, const char* location, const char* loadKey) const
+    {
+        return presetLoad->from_location (plugin, kind, location, loadKey);
+    }
+
+    // What the plug-in told the host of the presets it loaded (their load key, or
+    // else their location) and of those it could not (its message).
+    std::vector<std::string> presetsLoaded, presetErrors;
+
     double value (clap_id id) const
     {
         double v = -1.0;
@@ -224,8 +236,19 @@ public:
     const clap_plugin_params* params = nullptr;
     const clap_plugin_state* state = nullptr;
     const clap_plugin_note_ports* notePorts = nullptr;
+    const clap_plugin_preset_load* presetLoad = nullptr;
 
 private:
+    static ClapPlugin& self (const clap_host* h) { return *static_cast<ClapPlugin*> (h->host_data); }
+
+    const clap_host_preset_load hostPresetLoad{
+        [] (const clap_host* h, uint32_t, const char*, const char*, int32_t, const char* message)
+        { self (h).presetErrors.push_back (message != nullptr ? message : ""); },
+        [] (const clap_host* h, uint32_t, const char* location, const char* loadKey) {
+            self (h).presetsLoaded.push_back (loadKey != nullptr ? loadKey : location != nullptr ? location : "");
+        }
+    };
+
     juce::DynamicLibrary library; // opened as hosts do: symbols resolved now, kept local
     bool active = false, processing = false;
     int64_t steadyTime = 0;
@@ -236,11 +259,80 @@ private:
                     "PELN Audio",
                     "https://peln.audio",
                     "1",
-                    [] (const clap_host*, const char*) -> const void* { return nullptr; },
+                    [] (const clap_host* h, const char* id) -> const void*
+                    { return std::strcmp (id, CLAP_EXT_PRESET_LOAD) == 0 ? &self (h).hostPresetLoad : nullptr; },
                     [] (const clap_host*) {},
                     [] (const clap_host*) {},
                     [] (const clap_host*) {} };
     clap_output_events ignoredOutput{ nullptr,
                                       [] (const clap_output_events*, const clap_event_header*) { return true; } };
 };
+// What the library's preset-discovery factory lists inside the plug-in (its
+// CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN location), as a host's browser indexes it.
+struct DiscoveredPreset
+{
+    std::string name, loadKey;
+    std::vector<std::string> features;
+};
+
+inline std::vector<DiscoveredPreset> discoverBuiltInPresets (const clap_plugin_entry& entry)
+{
+    struct Indexing
+    {
+        std::vector<DiscoveredPreset> found;
+        bool builtInDeclared = false;
+    } indexing;
+
+    const auto* factory =
+        static_cast<const clap_preset_discovery_factory*> (entry.get_factory (CLAP_PRESET_DISCOVERY_FACTORY_ID));
+    if (factory == nullptr || factory->count (factory) != 1)
+        return {};
+
+    const clap_preset_discovery_indexer indexer{
+        CLAP_VERSION_INIT,
+        "PELN RUMO host tests",
+        "PELN Audio",
+        nullptr,
+        "1",
+        &indexing,
+        [] (const clap_preset_discovery_indexer*, const clap_preset_discovery_filetype*) { return true; },
+        [] (const clap_preset_discovery_indexer* i, const clap_preset_discovery_location* location)
+        {
+            if (location->kind == CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN)
+                static_cast<Indexing*> (i->indexer_data)->builtInDeclared = true;
+            return true;
+        },
+        [] (const clap_preset_discovery_indexer*, const clap_preset_discovery_soundpack*) { return true; },
+        [] (const clap_preset_discovery_indexer*, const char*) -> const void* { return nullptr; }
+    };
+
+    const auto* provider = factory->create (factory, &indexer, factory->get_descriptor (factory, 0)->id);
+    if (provider == nullptr)
+        return {};
+
+    const clap_preset_discovery_metadata_receiver receiver{
+        &indexing,
+        [] (const clap_preset_discovery_metadata_receiver*, int32_t, const char*) {},
+        [] (const clap_preset_discovery_metadata_receiver* r, const char* name, const char* loadKey)
+        {
+            static_cast<Indexing*> (r->receiver_data)
+                ->found.push_back ({ name, loadKey != nullptr ? loadKey : "", {} });
+            return true;
+        },
+        [] (const clap_preset_discovery_metadata_receiver*, const clap_universal_plugin_id*) {},
+        [] (const clap_preset_discovery_metadata_receiver*, const char*) {},
+        [] (const clap_preset_discovery_metadata_receiver*, uint32_t) {},
+        [] (const clap_preset_discovery_metadata_receiver*, const char*) {},
+        [] (const clap_preset_discovery_metadata_receiver*, const char*) {},
+        [] (const clap_preset_discovery_metadata_receiver*, clap_timestamp, clap_timestamp) {},
+        [] (const clap_preset_discovery_metadata_receiver* r, const char* feature)
+        { static_cast<Indexing*> (r->receiver_data)->found.back().features.push_back (feature); },
+        [] (const clap_preset_discovery_metadata_receiver*, const char*, const char*) {}
+    };
+
+    if (provider->init (provider) && indexing.builtInDeclared)
+        provider->get_metadata (provider, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, &receiver);
+    provider->destroy (provider);
+    return indexing.found;
+}
 } // namespace clap_testing

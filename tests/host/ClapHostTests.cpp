@@ -5,6 +5,7 @@
 #include "Bundles.h"
 #include "ClapHost.h"
 #include "helpers/TestHelpers.h"
+#include "presets/PresetList.h"
 #include "state/Params.h"
 
 #if JUCE_LINUX // the realtime watch is preloaded, as Linux loads libraries
@@ -294,6 +295,149 @@ TEST_F (ClapFixture, StateIsTheInstrumentsOwnAndTheWheelBendsWithTheRangeItHolds
     RumoProcessor unbent;
     prepare (unbent, 48000.0, 256);
     EXPECT_FALSE (identical (bent, renderInProcess (unbent, song, 12000, 256))) << "the wheel bent the notes";
+}
+
+TEST_F (ClapFixture, TheDiscoveryListsTheChoosersBuiltInPresetsByTheirKeysAndCategories)
+{
+    const auto discovered = clap_testing::discoverBuiltInPresets (*clap->entry);
+    const PresetList chooser;
+    std::vector<std::string> expected, found;
+    for (const auto& item : chooser.getItems())
+        expected.push_back ((item.isLibrarySound() ? "library/" + item.name + " in " + item.sound->category
+                                                   : "program/" + juce::String (item.program) + " " + item.name)
+                                .toStdString());
+    for (const auto& preset : discovered)
+        found.push_back (preset.features.size() == 1 ? preset.loadKey + " in " + preset.features[0]
+                                                     : preset.loadKey + " " + preset.name);
+    EXPECT_EQ (found, expected);
+    EXPECT_EQ (found.size(), 31u);
+}
+
+// A preset loaded by the extension plays as the same preset chosen in the window,
+// whose state the instance then saves, and each load is told to the host.
+TEST_F (ClapFixture, APresetLoadedByTheExtensionPlaysAsTheChooserLoadsIt)
+{
+    const ScratchFolder scratch;
+    const auto& folder = scratch.folder;
+    Preset user{ "My Sub", { { Params::decay, 1.7f }, { Params::tone, 300.0f } }, {} };
+    ASSERT_TRUE (UserPresets::write (user, folder).wasOk());
+    const auto userPath = UserPresets::fileFor (folder, user.name).getFullPathName().toStdString();
+
+    const auto& sound = SoundLibrary::sounds()[7];
+    const auto libraryKey = "library/" + sound.preset.name.toStdString();
+
+    struct Case
+    {
+        uint32_t kind;
+        const char* location;
+        std::string loadKey;
+        std::function<void (RumoProcessor&)> chosen;
+    };
+    const Case cases[] = {
+        { CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN,
+          nullptr,
+          libraryKey,
+          [&] (RumoProcessor& p) { p.state.loadLibrarySound (sound.preset); } },
+        { CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN,
+          nullptr,
+          "program/2",
+          [] (RumoProcessor& p) { p.state.loadProgram (2); } },
+        { CLAP_PRESET_DISCOVERY_LOCATION_FILE,
+          userPath.c_str(),
+          {},
+          [&] (RumoProcessor& p)
+          {
+              Preset read;
+              ASSERT_TRUE (UserPresets::read (juce::File (userPath), read).wasOk());
+              p.state.loadUserPreset (read);
+          } },
+    };
+
+    RumoProcessor atDefaults;
+    prepare (atDefaults, 48000.0, 256);
+    const auto song = twoNotes (48000.0);
+    const auto defaultSound = renderInProcess (atDefaults, song, 12000, 256);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.loadKey + (c.location != nullptr ? c.location : ""));
+        ClapPlugin fresh (clap_testing::clapFile());
+        ASSERT_TRUE (fresh.loaded() && fresh.presetLoad != nullptr);
+        ASSERT_TRUE (fresh.loadPreset (c.kind, c.location, c.loadKey.empty() ? nullptr : c.loadKey.c_str()));
+        EXPECT_EQ (fresh.presetsLoaded,
+                   std::vector<std::string>{ c.location != nullptr ? std::string (c.location) : c.loadKey });
+        EXPECT_TRUE (fresh.presetErrors.empty());
+
+        RumoProcessor chosen;
+        c.chosen (chosen);
+        const auto saved = fresh.saveState();
+        EXPECT_EQ (juce::MemoryBlock (saved.data(), saved.size()), stateOf (chosen)) << "the state the chooser leaves";
+
+        ASSERT_TRUE (fresh.activate (48000.0, 4096));
+        prepare (chosen, 48000.0, 256);
+        const auto played = renderClap (fresh, song, 12000, 256);
+        expectSameSamples (played, renderInProcess (chosen, song, 12000, 256));
+        EXPECT_FALSE (identical (played, defaultSound)) << "the preset changed the sound";
+    }
+}
+
+// What the chooser refuses the extension refuses with the chooser's reason,
+// telling the host, and the instance keeps what it had.
+TEST_F (ClapFixture, PresetsTheChooserRefusesAreRefusedWithItsReasonAndChangeNothing)
+{
+    const ScratchFolder scratch;
+    const auto& folder = scratch.folder;
+    const auto garbage = folder.getChildFile ("Garbage.rumopreset");
+    const auto future = folder.getChildFile ("Future.rumopreset");
+    const auto otherSuffix = folder.getChildFile ("Other.xml");
+    ASSERT_TRUE (garbage.replaceWithText ("garbage"));
+    ASSERT_TRUE (
+        future.replaceWithText ("<PelnRumoPreset version=\"2\"><Param id=\"decay\" value=\"1\"/></PelnRumoPreset>"));
+    ASSERT_TRUE (otherSuffix.replaceWithText (
+        "<PelnRumoPreset version=\"1\"><Param id=\"decay\" value=\"1\"/></PelnRumoPreset>"));
+
+    const auto reasonFor = [] (const juce::File& file)
+    {
+        Preset preset;
+        return UserPresets::read (file, preset).getErrorMessage().toStdString();
+    };
+    const auto path = [] (const juce::File& file) { return file.getFullPathName().toStdString(); };
+
+    struct Case
+    {
+        uint32_t kind;
+        std::string location, loadKey, reason;
+    };
+    const Case cases[] = {
+        { CLAP_PRESET_DISCOVERY_LOCATION_FILE, path (garbage), {}, reasonFor (garbage) },
+        { CLAP_PRESET_DISCOVERY_LOCATION_FILE, path (future), {}, reasonFor (future) },
+        { CLAP_PRESET_DISCOVERY_LOCATION_FILE,
+          path (folder.getChildFile ("Gone.rumopreset")),
+          {},
+          "the file is missing" },
+        { CLAP_PRESET_DISCOVERY_LOCATION_FILE, path (otherSuffix), {}, "not a .rumopreset file" },
+        { CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN,
+          {},
+          "library/No Such Sound",
+          "no preset \"library/No Such Sound\" in PELN RUMO" },
+        { CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, {}, "program/6", "no preset \"program/6\" in PELN RUMO" },
+        { CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, {}, "program/01", "no preset \"program/01\" in PELN RUMO" },
+        { CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, {}, {}, "no preset \"\" in PELN RUMO" },
+    };
+    EXPECT_NE (reasonFor (garbage), reasonFor (future));
+
+    const auto before = clap->saveState();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.location + c.loadKey);
+        clap->presetErrors.clear();
+        EXPECT_FALSE (clap->loadPreset (c.kind,
+                                        c.location.empty() ? nullptr : c.location.c_str(),
+                                        c.loadKey.empty() ? nullptr : c.loadKey.c_str()));
+        EXPECT_EQ (clap->presetErrors, std::vector<std::string>{ c.reason });
+        EXPECT_EQ (clap->saveState(), before);
+    }
+    EXPECT_TRUE (clap->presetsLoaded.empty());
 }
 
 TEST_F (ClapFixture, HostileStateBytesLeaveItPlayingWithTheValuesItHad)
