@@ -26,25 +26,25 @@ MidiLearn::~MidiLearn()
         endGesture (i);
 }
 
-void MidiLearn::learn (int parameter)
+void MidiLearn::learn (int target)
 {
-    if (! ControllerBindings::isTarget (parameter))
+    if (! ControllerBindings::isTarget (target))
         return;
 
-    learningParameter = parameter;
+    learningTarget = target;
     inbox.takeLastHeard(); // heard before the asking
     keepLooking();
 }
 
-void MidiLearn::forget (int parameter)
+void MidiLearn::forget (int target)
 {
-    if (learningParameter == parameter)
-        learningParameter = -1;
-    if (! ControllerBindings::isTarget (parameter))
+    if (learningTarget == target)
+        learningTarget = -1;
+    if (! ControllerBindings::isTarget (target))
         return;
 
     auto next = getBindings();
-    next.controllerOf[static_cast<size_t> (parameter)] = ControllerBindings::none;
+    next.controllerOf[static_cast<size_t> (target)] = ControllerBindings::none;
     set (next, true);
     look();
 }
@@ -114,11 +114,11 @@ void MidiLearn::keepLooking()
 
 void MidiLearn::look()
 {
-    if (learningParameter >= 0)
+    if (learningTarget >= 0)
         if (const auto heard = inbox.takeLastHeard(); heard >= 0)
         {
             auto next = getBindings();
-            next.bind (std::exchange (learningParameter, -1), heard);
+            next.bind (std::exchange (learningTarget, -1), heard);
             set (next, true);
         }
 
@@ -154,7 +154,7 @@ void MidiLearn::look()
         anyGesture = anyGesture || follows[i].inGesture;
     }
 
-    if (! following.any() && learningParameter < 0 && ! anyGesture)
+    if (! following.any() && learningTarget < 0 && ! anyGesture)
         stopTimer();
 }
 

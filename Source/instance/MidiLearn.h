@@ -53,7 +53,7 @@ public:
     void learn (int target);
     void forget (int target);
     // The target waiting for a controller, or -1.
-    int learning() const noexcept { return learningParameter; }
+    int learning() const noexcept { return learningTarget; }
 
     ControllerBindings getBindings() const;
     void restore (const ControllerBindings& bindings);
@@ -105,7 +105,7 @@ private:
     juce::uint32 changesSeen = 0;
     ControllerBindings following;
     std::array<Follow, ControllerBindings::numTargets> follows{};
-    int learningParameter = -1;
+    int learningTarget = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiLearn)
 };

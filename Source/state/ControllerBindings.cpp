@@ -54,14 +54,14 @@ bool ControllerBindings::isTarget (int target)
     return (target >= 0 && target < static_cast<int> (Params::numParams)) || settingOf (target) != nullptr;
 }
 
-void ControllerBindings::bind (int parameter, int controller)
+void ControllerBindings::bind (int target, int controller)
 {
-    if (! isTarget (parameter) || ! isController (controller))
+    if (! isTarget (target) || ! isController (controller))
         return;
 
     if (const auto before = parameterOf (controller); before >= 0)
         controllerOf[static_cast<size_t> (before)] = none;
-    controllerOf[static_cast<size_t> (parameter)] = controller;
+    controllerOf[static_cast<size_t> (target)] = controller;
 }
 
 juce::String ControllerBindings::toText() const
