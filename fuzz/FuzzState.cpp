@@ -26,13 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     fuzz::require (Settings::isValid (settings), "every setting at one of its values");
 
     const auto bindings = processor->instance.getMidiLearn().getBindings();
-    for (size_t i = 0; i < Params::numParams; ++i)
+    for (size_t i = 0; i < ControllerBindings::numTargets; ++i)
     {
         const auto controller = bindings.controllerOf[i];
         fuzz::require (controller == ControllerBindings::none ||
                            (ControllerBindings::isController (controller) &&
+                            ControllerBindings::isTarget (static_cast<int> (i)) &&
                             bindings.parameterOf (controller) == static_cast<int> (i)),
-                       "a binding is one controller 0 to 119 for one parameter");
+                       "a binding is one controller 0 to 119 for one parameter or panel setting");
     }
 
     juce::AudioBuffer<float> buffer (2, 256);
@@ -51,6 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         processor->processBlock (buffer, midi);
         processor->instance.getMidiLearn().look();
         fuzz::requireSaneAudio (buffer);
+        fuzz::require (Settings::isValid (processor->state.getSettings()),
+                       "a controller keeps a setting at its values");
     }
 
     return 0;

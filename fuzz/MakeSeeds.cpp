@@ -132,6 +132,13 @@ void stateSeeds()
         hugeList << "sweep:" << i % 120 << " ";
     write ("state", "midi-learn-huge", withBindings (hugeList));
     write ("state", "midi-learn-not-text", withBindings (74));
+    // The panels' numeric settings beside the parameters, and settings that are
+    // no target (choices, the band's), named in another case or twice.
+    write ("state", "midi-learn-settings", withBindings ("drive:1 tune:21 eqMidFreq:22 ceiling:23 cleanSub:24"));
+    write ("state",
+           "midi-learn-settings-hostile",
+           withBindings ("voiceMode:3 bendRange:4 mpe:5 driveType:6 oversampling:7 Tune:8 tune:9 fineTune:9 "
+                         "tune:10 sweepTime:120 eqLow:-1 eqHigh:1e2 velocity: ceiling:0x7"));
 
     // Compressed integers with the sign bit and a magnitude of 2^31, as a property
     // count and as a value's size: once undefined behaviour in the reader.

@@ -21,6 +21,15 @@ void play (RumoProcessor& processor, std::initializer_list<int> values, int cont
     processor.processBlock (block, midi);
 }
 
+// The MIDI-learn target of a setting, by its property.
+int targetOf (const char* property)
+{
+    for (const auto& spec : Settings::specs())
+        if (juce::String (property) == spec.property)
+            return ControllerBindings::targetOfSetting (spec);
+    return -1;
+}
+
 float normalised (RumoProcessor& processor, int parameter) { return processor.getParameters()[parameter]->getValue(); }
 
 // Learns the controller for the parameter from its first move.
@@ -35,7 +44,7 @@ void learn (RumoProcessor& processor, int parameter, int controller, int value)
 
 TEST (MidiLearn, TheSavedTextKeepsWhatNamesABindingAndLeavesTheRestOut)
 {
-    const std::string longText (300, ' ');
+    const std::string longText (ControllerBindings::longestText, ' ');
     const struct
     {
         juce::String text, read;
@@ -49,6 +58,14 @@ TEST (MidiLearn, TheSavedTextKeepsWhatNamesABindingAndLeavesTheRestOut)
         { "sweep:74 decay:74", "sweep:74" },
         { "sweep:74x tone:0x10 glide:1.5 drive:+3 volume: 7", "" },
         { juce::String (longText) + "sweep:74", "" },
+        // The panels' numeric settings, by their properties, after the parameters.
+        { "eqMidFreq:22 tune:21 drive:1", "drive:1 tune:21 eqMidFreq:22" },
+        { "ceiling:0 velocityToPunch:119 cleanSub:5", "velocityToPunch:119 cleanSub:5 ceiling:0" },
+        // Choices and the band's settings are no targets; names are exact.
+        { "voiceMode:3 bendRange:4 mpe:5 driveType:6 oversampling:7 envelope:8", "" },
+        { "Tune:3 tune: fineTune:1.0 sweepTime:-1 eqLow:120 tune:21x", "" },
+        { "tune:21 fineTune:21 drive:21", "tune:21" },
+        { "tune:21 tune:22", "tune:21" },
     };
     for (const auto& c : cases)
     {
@@ -226,4 +243,112 @@ TEST (MidiLearn, TheStandaloneAppKeepsItsOwnBindingsInTheUsersSettingsFile)
     EXPECT_EQ (started.getBindings().toText(), "drive:20") << "whatever state the app loads";
     started.forget (drive);
     EXPECT_EQ (UserSettings::read (UserSettings::file()).standaloneMidiLearn, "");
+}
+
+// A setting's values spread over the controller in order: Tune's -24 to 24 st put
+// its 0 at 63.5 of the controller's 0 to 127, and the value chosen is the one
+// nearest the controller's share of the way, here heard in the pitch.
+TEST (MidiLearn, AControllerPicksASettingUpOnceItPassesItAndTheNoteFollows)
+{
+    constexpr double rate = 48000.0;
+    auto processor = makePreparedProcessor (rate, 512);
+    for (const auto* id : { Params::sweep, Params::punch, Params::glide })
+        setPlainValue (*processor, id, 0.0f);
+    auto held = processor->state.getSettings();
+    held.envelope = Settings::Envelope::hold;
+    processor->state.setSettings (held, juce::dontSendNotification);
+
+    auto& learning = processor->instance.getMidiLearn();
+    const auto tune = targetOf (Settings::tuneProperty);
+    ASSERT_GE (tune, 0);
+    learn (*processor, tune, cc, 10);
+    EXPECT_EQ (learning.getBindings().toText(), "tune:20");
+
+    const struct
+    {
+        std::vector<int> block;
+        int semitones;
+        const char* what;
+    } steps[]{
+        { { 30 }, 0, "far below: nothing moves" },
+        { { 62 }, 0, "short of 63.5 by more than half a step: still nothing" },
+        { { 64 }, 0, "reached it: picked up, at 64 x 48 / 127 = 24.2 of the 48 steps" },
+        { { 70 }, 2, "then it follows: 26.5 of 48 is +2 st" },
+        { { 127, 0, 13 }, -19, "to the block's last value: 4.9 of 48" },
+    };
+    for (const auto& step : steps)
+    {
+        juce::MidiBuffer midi;
+        for (size_t i = 0; i < step.block.size(); ++i)
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, cc, step.block[i]), static_cast<int> (i));
+        juce::AudioBuffer<float> block (2, 64);
+        processor->processBlock (block, midi);
+        learning.look();
+        EXPECT_EQ (processor->state.getSettings().tune, step.semitones) << step.what;
+    }
+
+    // The note sounds 19 semitones under C2.
+    processSilence (*processor, 8);
+    const auto out = render (*processor, noteOn (36), static_cast<int> (rate * 2));
+    const auto ups = risingCrossings (out.getReadPointer (0), static_cast<int> (rate / 2), out.getNumSamples());
+    ASSERT_GT (ups.size(), 20u);
+    const auto measured = rate * static_cast<double> (ups.size() - 1) / (ups.back() - ups.front());
+    EXPECT_NEAR (1200.0 * std::log2 (measured / (65.40639132514966 * std::exp2 (-19.0 / 12.0))), 0.0, 0.5)
+        << measured << " Hz";
+
+    // Set another way, the setting waits for the controller to find it again.
+    auto moved = processor->state.getSettings();
+    moved.tune = 12;
+    processor->state.setSettings (moved, juce::dontSendNotification);
+    play (*processor, { 20 });
+    learning.look();
+    EXPECT_EQ (processor->state.getSettings().tune, 12);
+    play (*processor, { 127 });
+    learning.look();
+    EXPECT_EQ (processor->state.getSettings().tune, 24);
+}
+
+// Every numeric setting of the panels runs from its first value to its last over
+// the controller, an off among them where it has one; a run of moves is one step
+// of the window's history, which undoes it; the binding is saved and read back.
+TEST (MidiLearn, EveryPanelSettingSpansItsValuesAndARunOfMovesIsOneStep)
+{
+    int targets = 0;
+    for (const auto& spec : Settings::specs())
+    {
+        const auto target = ControllerBindings::targetOfSetting (spec);
+        EXPECT_EQ (target >= 0, spec.isNumeric() && spec.place != Settings::Place::band) << spec.property;
+        if (target < 0)
+            continue;
+        ++targets;
+
+        auto processor = makePreparedProcessor();
+        auto& learning = processor->instance.getMidiLearn();
+        auto& history = processor->instance.getHistory();
+        const auto before = processor->state.getSettings();
+        learn (*processor, target, cc, 0);
+
+        play (*processor, { 0, 127 }); // passes every value
+        learning.look();
+        EXPECT_EQ (spec.get (processor->state.getSettings()), spec.valueAt (spec.numValues() - 1)) << spec.property;
+        play (*processor, { 0 });
+        learning.look();
+        EXPECT_EQ (spec.get (processor->state.getSettings()), spec.valueAt (0)) << spec.property;
+
+        EXPECT_EQ (history.getNumSteps(), 0) << spec.property << ": still moving";
+        for (int i = 0; i < MidiLearn::gestureEndLooks; ++i)
+            learning.look();
+        EXPECT_EQ (history.getNumSteps(), spec.valueAt (0) == spec.get (before) ? 0 : 1) << spec.property;
+        if (history.canUndo())
+        {
+            EXPECT_TRUE (history.undo());
+            EXPECT_EQ (processor->state.getSettings(), before) << spec.property;
+        }
+
+        auto second = makePreparedProcessor();
+        restore (*second, stateOf (*processor));
+        EXPECT_EQ (second->instance.getMidiLearn().getBindings().toText(), juce::String (spec.property) + ":20");
+        EXPECT_EQ (second->state.getSettings(), processor->state.getSettings()) << spec.property;
+    }
+    EXPECT_EQ (targets, 17);
 }

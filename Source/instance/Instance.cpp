@@ -6,6 +6,6 @@ Instance::Instance (juce::AudioProcessor& owner, InstanceState& instanceState)
     , history ({ processor.getParameters(),
                  [this] { return state.snapshot(); },
                  [this] (const EditHistory::Snapshot& snapshot) { state.restore (snapshot); } })
-    , midiLearn (processor, processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+    , midiLearn (processor, processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone, &state, &history)
 {
 }

@@ -4,9 +4,11 @@
 
 #include <cmath>
 
-MidiLearn::MidiLearn (juce::AudioProcessor& owner, bool keepsOwn)
+MidiLearn::MidiLearn (juce::AudioProcessor& owner, bool keepsOwn, InstanceState* state, EditHistory* edits)
     : processor (owner)
     , keepsItsOwn (keepsOwn)
+    , settings (state)
+    , history (edits)
 {
     asking->learning = this;
     if (keepsItsOwn)
@@ -20,29 +22,29 @@ MidiLearn::~MidiLearn()
         asking->learning = nullptr;
     }
     stopTimer();
-    for (int i = 0; i < static_cast<int> (Params::numParams); ++i)
+    for (int i = 0; i < static_cast<int> (ControllerBindings::numTargets); ++i)
         endGesture (i);
 }
 
-void MidiLearn::learn (int parameter)
+void MidiLearn::learn (int target)
 {
-    if (parameter < 0 || parameter >= static_cast<int> (Params::numParams))
+    if (! ControllerBindings::isTarget (target))
         return;
 
-    learningParameter = parameter;
+    learningTarget = target;
     inbox.takeLastHeard(); // heard before the asking
     keepLooking();
 }
 
-void MidiLearn::forget (int parameter)
+void MidiLearn::forget (int target)
 {
-    if (learningParameter == parameter)
-        learningParameter = -1;
-    if (parameter < 0 || parameter >= static_cast<int> (Params::numParams))
+    if (learningTarget == target)
+        learningTarget = -1;
+    if (! ControllerBindings::isTarget (target))
         return;
 
     auto next = getBindings();
-    next.controllerOf[static_cast<size_t> (parameter)] = ControllerBindings::none;
+    next.controllerOf[static_cast<size_t> (target)] = ControllerBindings::none;
     set (next, true);
     look();
 }
@@ -112,18 +114,18 @@ void MidiLearn::keepLooking()
 
 void MidiLearn::look()
 {
-    if (learningParameter >= 0)
+    if (learningTarget >= 0)
         if (const auto heard = inbox.takeLastHeard(); heard >= 0)
         {
             auto next = getBindings();
-            next.bind (std::exchange (learningParameter, -1), heard);
+            next.bind (std::exchange (learningTarget, -1), heard);
             set (next, true);
         }
 
     if (const auto now = changes.load(); now != changesSeen)
     {
         // Whatever the bindings were following is over; each starts afresh.
-        for (int i = 0; i < static_cast<int> (Params::numParams); ++i)
+        for (int i = 0; i < static_cast<int> (ControllerBindings::numTargets); ++i)
             endGesture (i);
         follows = {};
         following = getBindings();
@@ -132,21 +134,27 @@ void MidiLearn::look()
 
     const auto& params = processor.getParameters();
     bool anyGesture = false;
-    for (size_t i = 0; i < Params::numParams && i < static_cast<size_t> (params.size()); ++i)
+    for (size_t i = 0; i < ControllerBindings::numTargets; ++i)
     {
         const auto controller = following.controllerOf[i];
         if (controller == ControllerBindings::none)
             continue;
 
+        const auto target = static_cast<int> (i);
         if (const auto moves = inbox.take (controller))
-            follow (static_cast<int> (i), *params[static_cast<int> (i)], *moves);
+        {
+            if (target < params.size() && i < Params::numParams)
+                follow (target, *params[target], *moves);
+            else if (const auto* setting = ControllerBindings::settingOf (target))
+                follow (target, *setting, *moves);
+        }
         else if (follows[i].inGesture && ++follows[i].restingLooks >= gestureEndLooks)
             endGesture (static_cast<int> (i));
 
         anyGesture = anyGesture || follows[i].inGesture;
     }
 
-    if (! following.any() && learningParameter < 0 && ! anyGesture)
+    if (! following.any() && learningTarget < 0 && ! anyGesture)
         stopTimer();
 }
 
@@ -160,12 +168,7 @@ void MidiLearn::follow (int parameter, juce::AudioProcessorParameter& param, con
         f.pickedUp = false;
 
     if (! f.pickedUp)
-    {
-        const auto lowest = f.last >= 0 ? std::min (f.last, moves.lowest) : moves.lowest;
-        const auto highest = f.last >= 0 ? std::max (f.last, moves.highest) : moves.highest;
-        const auto position = value * 127.0f;
-        f.pickedUp = position >= static_cast<float> (lowest) - 0.5f && position <= static_cast<float> (highest) + 0.5f;
-    }
+        f.pickedUp = passes (f, moves, value * 127.0f);
 
     f.last = moves.latest;
     f.restingLooks = 0;
@@ -181,12 +184,58 @@ void MidiLearn::follow (int parameter, juce::AudioProcessorParameter& param, con
     f.setTo = param.getValue();
 }
 
-void MidiLearn::endGesture (int parameter)
+void MidiLearn::follow (int target, const Settings::Spec& setting, const ControllerInbox::Moves& moves)
 {
-    auto& f = follows[static_cast<size_t> (parameter)];
+    if (settings == nullptr || history == nullptr)
+        return;
+
+    auto& f = follows[static_cast<size_t> (target)];
+    auto values = settings->getSettings();
+    const auto last = setting.numValues() - 1;
+    const auto index = setting.indexOf (setting.get (values));
+
+    if (f.pickedUp && static_cast<float> (index) != f.setTo)
+        f.pickedUp = false;
+    if (! f.pickedUp)
+        f.pickedUp =
+            passes (f, moves, last > 0 ? static_cast<float> (index) * 127.0f / static_cast<float> (last) : 0.0f);
+
+    f.last = moves.latest;
+    f.restingLooks = 0;
+    if (! f.pickedUp)
+        return;
+
+    if (! f.inGesture)
+    {
+        f.inGesture = true;
+        history->beginGesture();
+    }
+    const auto chosen = juce::roundToInt (static_cast<float> (moves.latest * last) / 127.0f);
+    f.setTo = static_cast<float> (chosen);
+    if (chosen == index)
+        return;
+    setting.set (values, setting.valueAt (chosen));
+    settings->setSettings (values, juce::sendNotification);
+}
+
+bool MidiLearn::passes (const Follow& f, const ControllerInbox::Moves& moves, float position)
+{
+    const auto lowest = f.last >= 0 ? std::min (f.last, moves.lowest) : moves.lowest;
+    const auto highest = f.last >= 0 ? std::max (f.last, moves.highest) : moves.highest;
+    return position >= static_cast<float> (lowest) - 0.5f && position <= static_cast<float> (highest) + 0.5f;
+}
+
+void MidiLearn::endGesture (int target)
+{
+    auto& f = follows[static_cast<size_t> (target)];
     if (! std::exchange (f.inGesture, false))
         return;
 
-    if (auto* param = processor.getParameters()[parameter])
+    if (const auto* setting = ControllerBindings::settingOf (target))
+    {
+        if (history != nullptr)
+            history->endGesture ("Change " + juce::String (setting->what));
+    }
+    else if (auto* param = processor.getParameters()[target])
         param->endChangeGesture();
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "dsp/ControllerInbox.h"
+#include "instance/InstanceState.h"
 #include "state/ControllerBindings.h"
+#include "state/EditHistory.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -9,14 +11,16 @@
 #include <mutex>
 
 // MIDI learn: controllers bound to the seven parameters, moving them as the host
-// sees them. The audio thread only hears the controllers (into the inbox); the
-// message thread looks at what they did and moves the parameters, each run of a
+// sees them, and to the panels' numeric settings, moving them through the
+// instance's state. The audio thread only hears the controllers (into the inbox);
+// the message thread looks at what they did and moves the targets, each run of a
 // controller's moves one gesture (so one step of the window's history), ending
-// once the controller has rested for gestureEndLooks looks.
+// once the controller has rested for gestureEndLooks looks. A setting spreads
+// its values, in order, over the controller's 0 to 127.
 //
-// Pick-up: a bound controller moves its parameter only once it has reached or
-// passed the parameter's value (within half a controller step), so a controller
-// far from the value makes nothing jump. A parameter moved by anything else
+// Pick-up: a bound controller moves its target only once it has reached or
+// passed the target's value (within half a controller step), so a controller
+// far from the value makes nothing jump. A target moved by anything else
 // (the knob, the host, a preset) waits for its controller to pass it again.
 //
 // Threads: learn, forget and look are the message thread's; getBindings and
@@ -33,7 +37,11 @@ public:
     // from the user's settings file and writes them there on every change; a
     // restored state leaves them as they are. Any other instance keeps them in
     // its state alone.
-    MidiLearn (juce::AudioProcessor& processor, bool keepsItsOwn);
+    // Without the state and its history, bound settings move nothing.
+    MidiLearn (juce::AudioProcessor& processor,
+               bool keepsItsOwn,
+               InstanceState* settings = nullptr,
+               EditHistory* history = nullptr);
     ~MidiLearn() override;
 
     static constexpr int lookEveryMs = 20;
@@ -41,11 +49,11 @@ public:
 
     ControllerInbox& getInbox() noexcept { return inbox; }
 
-    // The next controller heard is bound to the parameter (by its index).
-    void learn (int parameter);
-    void forget (int parameter);
-    // The parameter waiting for a controller, or -1.
-    int learning() const noexcept { return learningParameter; }
+    // The next controller heard is bound to the target (ControllerBindings' numbering).
+    void learn (int target);
+    void forget (int target);
+    // The target waiting for a controller, or -1.
+    int learning() const noexcept { return learningTarget; }
 
     ControllerBindings getBindings() const;
     void restore (const ControllerBindings& bindings);
@@ -68,7 +76,10 @@ private:
     // Learnt or forgotten in the window, rather than restored: kept, in an instance that keeps its own.
     void set (const ControllerBindings& bindings, bool learnt);
     void follow (int parameter, juce::AudioProcessorParameter& param, const ControllerInbox::Moves& moves);
-    void endGesture (int parameter);
+    void follow (int target, const Settings::Spec& setting, const ControllerInbox::Moves& moves);
+    // Whether the moves reached or passed a position on the controller's 0 to 127.
+    static bool passes (const Follow& f, const ControllerInbox::Moves& moves, float position);
+    void endGesture (int target);
     void keepLooking();
 
     // What a restore on another thread asks the message thread, which may come
@@ -82,6 +93,8 @@ private:
 
     juce::AudioProcessor& processor;
     const bool keepsItsOwn;
+    InstanceState* const settings;
+    EditHistory* const history;
     ControllerInbox inbox;
 
     mutable juce::SpinLock bindingsLock; // the message thread and the host's state calls
@@ -91,8 +104,8 @@ private:
     // The message thread's.
     juce::uint32 changesSeen = 0;
     ControllerBindings following;
-    std::array<Follow, Params::numParams> follows{};
-    int learningParameter = -1;
+    std::array<Follow, ControllerBindings::numTargets> follows{};
+    int learningTarget = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiLearn)
 };

@@ -26,37 +26,38 @@ void LabeledCombo::resized()
     combo.setBounds (2, c + 18, std::max (0, getWidth() - 4), std::max (0, getHeight() - c - 26));
 }
 
-namespace
+void offerMidiLearn (std::function<void (juce::PopupMenu&)>& fillMenu,
+                     std::function<juce::String()>& moreTip,
+                     MidiLearn& midiLearn,
+                     int target,
+                     const juce::String& control)
 {
-void offerMidiLearn (peln::ui::KnobSlider& slider, MidiLearn& midiLearn, int parameter)
-{
-    const auto controller = [&midiLearn, parameter]
-    { return midiLearn.getBindings().controllerOf[static_cast<size_t> (parameter)]; };
+    const auto controller = [&midiLearn, target]
+    { return midiLearn.getBindings().controllerOf[static_cast<size_t> (target)]; };
 
-    slider.fillMenu = [&midiLearn, parameter, controller] (juce::PopupMenu& menu)
+    fillMenu = [&midiLearn, target, controller] (juce::PopupMenu& menu)
     {
-        const auto waiting = midiLearn.learning() == parameter;
+        const auto waiting = midiLearn.learning() == target;
         menu.addItem (waiting ? "Learn MIDI controller: move one" : "Learn MIDI controller",
                       true,
                       waiting,
-                      [&midiLearn, parameter] { midiLearn.learn (parameter); });
+                      [&midiLearn, target] { midiLearn.learn (target); });
         const auto bound = controller();
         menu.addItem (bound != ControllerBindings::none ? "Forget CC " + juce::String (bound) : juce::String ("Forget"),
                       bound != ControllerBindings::none || waiting,
                       false,
-                      [&midiLearn, parameter] { midiLearn.forget (parameter); });
+                      [&midiLearn, target] { midiLearn.forget (target); });
     };
 
-    slider.moreTip = [&midiLearn, parameter, controller]() -> juce::String
+    moreTip = [&midiLearn, target, controller, control]() -> juce::String
     {
-        if (midiLearn.learning() == parameter)
+        if (midiLearn.learning() == target)
             return "MIDI: waiting for a controller to move.";
         if (const auto bound = controller(); bound != ControllerBindings::none)
-            return "MIDI: CC " + juce::String (bound) + ", which moves it once it passes the knob's value.";
+            return "MIDI: CC " + juce::String (bound) + ", which moves it once it passes the " + control + "'s value.";
         return "Right click to learn a MIDI controller.";
     };
 }
-} // namespace
 
 std::unique_ptr<juce::Component> makeParameterKnob (juce::AudioProcessorValueTreeState& state,
                                                     const juce::String& paramId,
@@ -86,6 +87,7 @@ std::unique_ptr<juce::Component> makeParameterKnob (juce::AudioProcessorValueTre
                               "reads 0.6 as 60 %)."
                             : "Return types a value: a bare number is in the unit shown, or give one.";
     if (midiLearn != nullptr)
-        offerMidiLearn (slider, *midiLearn, static_cast<int> (&spec - Params::specs().data()));
+        offerMidiLearn (
+            slider.fillMenu, slider.moreTip, *midiLearn, static_cast<int> (&spec - Params::specs().data()), "knob");
     return knob;
 }

@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 // A caption over a combo box, bound to a choice parameter.
@@ -34,3 +35,12 @@ std::unique_ptr<juce::Component> makeParameterKnob (juce::AudioProcessorValueTre
                                                     const juce::String& caption,
                                                     juce::Component* refusalPlace,
                                                     MidiLearn* midiLearn = nullptr);
+
+// A right click's items that learn and forget a controller for a MIDI-learn
+// target, and what its tooltip says of the controller; control names what
+// shows the value ("knob").
+void offerMidiLearn (std::function<void (juce::PopupMenu&)>& fillMenu,
+                     std::function<juce::String()>& moreTip,
+                     MidiLearn& midiLearn,
+                     int target,
+                     const juce::String& control);

@@ -1,6 +1,7 @@
 #include "window/SettingsBand.h"
 
 #include "ui/LabeledKnob.h"
+#include "window/ParameterControls.h"
 
 SettingControl::SettingControl (const Settings::Spec& setting)
     : spec (setting)
@@ -62,6 +63,38 @@ void SettingChoice::apply (Settings::Values& values) const
     const auto index = combo.getSelectedItemIndex();
     if (index >= 0 && static_cast<size_t> (index) < spec.options.size())
         spec.set (values, spec.options[static_cast<size_t> (index)].value);
+}
+
+void SettingSlider::mouseDown (const juce::MouseEvent& event)
+{
+    menuPress = event.mods.isPopupMenu() && fillMenu != nullptr;
+    if (! menuPress)
+    {
+        juce::Slider::mouseDown (event);
+        return;
+    }
+
+    juce::PopupMenu menu;
+    fillMenu (menu);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this));
+}
+
+void SettingSlider::mouseDrag (const juce::MouseEvent& event)
+{
+    if (! menuPress)
+        juce::Slider::mouseDrag (event);
+}
+
+void SettingSlider::mouseUp (const juce::MouseEvent& event)
+{
+    if (! std::exchange (menuPress, false))
+        juce::Slider::mouseUp (event);
+}
+
+juce::String SettingSlider::getTooltip()
+{
+    const auto more = moreTip != nullptr ? moreTip() : juce::String();
+    return juce::Slider::getTooltip() + (more.isNotEmpty() ? " " + more : juce::String());
 }
 
 SettingNumber::SettingNumber (const Settings::Spec& setting)
@@ -133,7 +166,13 @@ SettingsBand::SettingsBand (Instance& model)
     for (const auto& spec : Settings::specs())
     {
         if (spec.isNumeric())
-            controls.push_back (std::make_unique<SettingNumber> (spec));
+        {
+            auto number = std::make_unique<SettingNumber> (spec);
+            if (const auto target = ControllerBindings::targetOfSetting (spec); target >= 0)
+                offerMidiLearn (
+                    number->slider.fillMenu, number->slider.moreTip, instance.getMidiLearn(), target, "setting");
+            controls.push_back (std::move (number));
+        }
         else
             controls.push_back (std::make_unique<SettingChoice> (spec));
 

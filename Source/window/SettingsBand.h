@@ -58,6 +58,23 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingChoice)
 };
 
+// A setting's bar: a right click opens what fillMenu adds (nothing without it),
+// and its tooltip adds what moreTip says.
+class SettingSlider final : public juce::Slider
+{
+public:
+    std::function<void (juce::PopupMenu&)> fillMenu;
+    std::function<juce::String()> moreTip;
+
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseDrag (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
+    juce::String getTooltip() override;
+
+private:
+    bool menuPress = false; // the press that opened the menu: no drag of the bar
+};
+
 // A numeric setting, in a bar that shows its value with its unit: dragged, turned
 // with the wheel or stepped with the arrow keys; a double click puts it back to
 // its default.
@@ -69,7 +86,7 @@ public:
     void show (const Settings::Values& values) override;
     void apply (Settings::Values& values) const override;
 
-    juce::Slider slider;
+    SettingSlider slider;
 
 private:
     juce::Component& control() override { return slider; }
@@ -82,7 +99,8 @@ private:
 
 // The instance's settings, a control each in the order of their table, bound to
 // the instance: a change goes through the edit history (a drag as one step), and
-// show() follows what the instance holds.
+// show() follows what the instance holds. A numeric setting of the panels
+// offers MIDI learn on its right click.
 class SettingsBand
 {
 public:

@@ -189,6 +189,37 @@ struct WindowFixture : ::testing::Test
         return point;
     }
 
+    // A control's menu, from a right click at a point of the window and its keys:
+    // the item'th from the top, chosen once done says so.
+    bool chooseFromMenu (juce::Point<int> at, int item, const std::function<bool()>& done)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            // From beside the control: a move to where the pointer already is never ends.
+            movePointerTo (at.translated (0, -30));
+            movePointerTo (at);
+            xdotool ("click 3");
+            // Keys pressed with no menu open would go to the control.
+            if (! waitFor ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; },
+                           2000))
+            {
+                std::cerr << "The menu, try " << attempt + 1 << ": not open; " << pointerState() << std::endl;
+                continue;
+            }
+            juce::Thread::sleep (300);
+            juce::String keys ("key");
+            for (int i = 0; i < item; ++i)
+                keys << " Down";
+            xdotool (keys + " Return");
+            if (waitFor (done, 2000))
+                return true;
+            std::cerr << "The menu, try " << attempt + 1 << ": item " << item << " not chosen; " << pointerState()
+                      << std::endl;
+            runOnMessageThread ([] { juce::PopupMenu::dismissAllActiveMenus(); });
+        }
+        return false;
+    }
+
     void movePointerTo (juce::Point<int> pointInWindow)
     {
         xdotool ("mousemove --sync --window " + windowId() + " " + juce::String (pointInWindow.x) + " " +
@@ -459,35 +490,8 @@ TEST_F (WindowFixture, ALearntControllerMovesItsKnobOnlyOnceItPassedTheKnobsValu
     auto& midiLearn = processor->instance.getMidiLearn();
     const auto centre = inWindow (knob, { 43, 50 });
 
-    // The knob's menu, from a right click and its keys: the item'th from the top.
     const auto choose = [&] (int item, const std::function<bool()>& done)
-    {
-        for (int attempt = 0; attempt < 3; ++attempt)
-        {
-            // From beside the knob: a move to where the pointer already is never ends.
-            movePointerTo (centre.translated (0, -30));
-            movePointerTo (centre);
-            xdotool ("click 3");
-            // Keys pressed with no menu open would go to the knob.
-            if (! waitFor ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; },
-                           2000))
-            {
-                std::cerr << "The knob's menu, try " << attempt + 1 << ": not open; " << pointerState() << std::endl;
-                continue;
-            }
-            juce::Thread::sleep (300);
-            juce::String keys ("key");
-            for (int i = 0; i < item; ++i)
-                keys << " Down";
-            xdotool (keys + " Return");
-            if (waitFor (done, 2000))
-                return true;
-            std::cerr << "The knob's menu, try " << attempt + 1 << ": item " << item << " not chosen; "
-                      << pointerState() << std::endl;
-            runOnMessageThread ([] { juce::PopupMenu::dismissAllActiveMenus(); });
-        }
-        return false;
-    };
+    { return chooseFromMenu (centre, item, done); };
 
     // The test's thread plays the blocks, as a host's audio thread would; a step is
     // seen once the window has taken what the block brought.
@@ -546,6 +550,72 @@ TEST_F (WindowFixture, ALearntControllerMovesItsKnobOnlyOnceItPassedTheKnobsValu
     processor->processBlock (block, midi);
     runOnMessageThread ([&] { midiLearn.look(); });
     EXPECT_EQ (knobValue(), forgotten) << "forgotten, the controller moves nothing";
+}
+
+// The same for a setting of the sound panel: Tune's -24 to 24 st over the
+// controller put its 0 at 63.5, and 70 is 26.5 of its 48 steps, +2 st.
+TEST_F (WindowFixture, ALearntControllerMovesASettingsBarOnlyOnceItPassedItsValue)
+{
+    constexpr int controller = 21;
+    runOnMessageThread ([this] { editor->setSoundPanelOpen (true); });
+    SettingNumber* tune = nullptr;
+    for (const auto& control : editor->getSettingsBand().getControls())
+        if (juce::String (control->getSpec().property) == Settings::tuneProperty)
+            tune = dynamic_cast<SettingNumber*> (control.get());
+    ASSERT_NE (tune, nullptr);
+    ASSERT_TRUE (waitFor ([&] { return tune->slider.isShowing(); }));
+    const auto target = ControllerBindings::targetOfSetting (tune->getSpec());
+    auto& midiLearn = processor->instance.getMidiLearn();
+    const auto centre = inWindow (tune->slider, tune->slider.getLocalBounds().getCentre());
+
+    const auto play = [&] (int value)
+    {
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, controller, value), 0);
+        juce::AudioBuffer<float> block (2, 256);
+        processor->processBlock (block, midi);
+        return waitFor ([&] { return ! midiLearn.getInbox().holds (controller); });
+    };
+    const auto shown = [&]
+    {
+        double value = 0.0;
+        runOnMessageThread ([&] { value = tune->slider.getValue(); });
+        return value;
+    };
+
+    ASSERT_TRUE (chooseFromMenu (centre, 1, [&] { return midiLearn.learning() == target; })) << "Learn";
+    ASSERT_TRUE (play (10));
+    ASSERT_TRUE (waitFor ([&] { return midiLearn.getBindings().toText() == "tune:21"; }));
+
+    const struct
+    {
+        int value, semitones;
+        const char* what;
+    } steps[]{
+        { 30, 0, "far below the setting: it stays" },
+        { 50, 0, "nearer, still below" },
+        { 70, 2, "passed it: picked up" },
+        { 40, -9, "then it follows: 15.1 of 48" },
+    };
+    for (const auto& step : steps)
+    {
+        ASSERT_TRUE (play (step.value));
+        // The bar follows the instance on the window's timer.
+        EXPECT_TRUE (waitFor ([&] { return juce::roundToInt (shown()) == step.semitones; })) << step.what;
+        EXPECT_EQ (processor->state.getSettings().tune, step.semitones) << step.what;
+    }
+
+    juce::String tip;
+    runOnMessageThread ([&] { tip = tooltipOf (tune->slider); });
+    EXPECT_TRUE (tip.contains ("CC 21")) << tip;
+
+    // At rest, the run of moves is one step, which Ctrl+Z undoes.
+    ASSERT_TRUE (waitFor ([&] { return processor->instance.getHistory().getNumSteps() == 1; }));
+    activate();
+    xdotool ("key ctrl+z");
+    EXPECT_TRUE (waitFor ([&] { return processor->state.getSettings().tune == 0 && shown() == 0.0; }));
+
+    ASSERT_TRUE (chooseFromMenu (centre, 2, [&] { return ! midiLearn.getBindings().any(); })) << "Forget";
 }
 
 int main (int argc, char** argv)
