@@ -68,6 +68,11 @@ float OutputStage::process (juce::AudioBuffer<float>& buffer,
 
     const auto plain = character.beginBlock();
 
+    // Channels that come out as the first does are copied from it once it is
+    // finished (shaped, filtered and scaled: each step treats them alike), and
+    // the peak is then the first's alone.
+    auto copiesPending = false;
+
     if (numChannels > 0)
     {
         auto copyFirst = false;
@@ -89,18 +94,11 @@ float OutputStage::process (juce::AudioBuffer<float>& buffer,
             shapeChannel (buffer.getWritePointer (0), numSamples, 0);
             const auto rampAfter = driveSmoothed;
 
-            for (int channel = 1; channel < numChannels; ++channel)
+            for (int channel = 1; channel < numChannels && ! copyFirst; ++channel)
             {
-                if (copyFirst)
-                {
-                    buffer.copyFrom (channel, 0, buffer, 0, 0, numSamples);
-                }
-                else
-                {
-                    if (rampPerFrame)
-                        driveSmoothed = rampAtStart;
-                    shapeChannel (buffer.getWritePointer (channel), numSamples, 1);
-                }
+                if (rampPerFrame)
+                    driveSmoothed = rampAtStart;
+                shapeChannel (buffer.getWritePointer (channel), numSamples, 1);
             }
 
             if (rampPerFrame)
@@ -110,6 +108,7 @@ float OutputStage::process (juce::AudioBuffer<float>& buffer,
             {
                 shaperPrevInput[1] = shaperPrevInput[0];
                 shaperPrevIntegral[1] = shaperPrevIntegral[0];
+                copiesPending = true;
             }
         }
         else
@@ -120,9 +119,16 @@ float OutputStage::process (juce::AudioBuffer<float>& buffer,
         if (dcFilter.isActive())
         {
             const auto copyFiltered = copyFirst && dcFilter.slotsAgree();
+            if (copiesPending && ! copyFiltered)
+            {
+                for (int channel = 1; channel < numChannels; ++channel)
+                    buffer.copyFrom (channel, 0, buffer, 0, 0, numSamples);
+                copiesPending = false;
+            }
+
             dcFilter.process (buffer.getWritePointer (0), numSamples, 0);
 
-            for (int channel = 1; channel < numChannels; ++channel)
+            for (int channel = 1; channel < numChannels && ! copiesPending; ++channel)
             {
                 if (copyFiltered)
                     buffer.copyFrom (channel, 0, buffer, 0, 0, numSamples);
@@ -136,9 +142,17 @@ float OutputStage::process (juce::AudioBuffer<float>& buffer,
     }
 
     if (plain)
-        applyVolume (buffer, numChannels, numSamples);
+        applyVolume (buffer, copiesPending ? 1 : numChannels, numSamples);
     else
         character.limitToCeiling (buffer, numChannels, numSamples);
+
+    if (copiesPending)
+    {
+        for (int channel = 1; channel < numChannels; ++channel)
+            buffer.copyFrom (channel, 0, buffer, 0, 0, numSamples);
+        if (numChannels == buffer.getNumChannels())
+            return buffer.getMagnitude (0, 0, numSamples);
+    }
 
     return buffer.getNumChannels() > 0 ? buffer.getMagnitude (0, numSamples) : 0.0f;
 }
