@@ -287,7 +287,10 @@ void OutputStage::applyVolume (juce::AudioBuffer<float>& buffer, int numChannels
     {
         const auto gain = volumeSmoothed.getTargetValue();
 
+        // One rounded product per sample, however the loop is vectorised; the
+        // framework's call costs more in its set-up than a short block's products.
         for (int channel = 0; channel < numChannels; ++channel)
-            juce::FloatVectorOperations::multiply (channels[channel] + i, gain, numSamples - i);
+            for (auto* x = channels[channel] + i; x != channels[channel] + numSamples; ++x)
+                *x *= gain;
     }
 }
