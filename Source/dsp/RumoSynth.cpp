@@ -304,7 +304,7 @@ void RumoSynth::renderVoices (juce::AudioBuffer<float>& buffer, int startSample,
     if (bank.size() == voices.size())
     {
         const auto silenced = bank.render (VoiceLanes::allLanes, buffer, startSample, numSamples);
-        for (int lane = 0; lane < bank.size(); ++lane)
+        for (int lane = 0; silenced >> lane != 0; ++lane)
             if (((silenced >> lane) & 1u) != 0)
                 static_cast<RumoVoice*> (voices.getUnchecked (lane))->fellSilent();
     }

@@ -51,8 +51,9 @@ VoiceBlock VoiceBank::blockFor (VoiceLanes& sounding, unsigned active) noexcept
         if (((active >> l) & 1u) == 0)
             continue;
 
-        sounding.bend[l] = (bendRange == 0 ? 1.0 : bendFactor (bendRange, sounding.wheel[l])) * sounding.tuning[l] *
-                           sounding.noteBend[l];
+        const auto centred = bendRange == 0 || sounding.wheel[l] == VoiceConstants::wheelCentre; // as bendFactor's 1
+        sounding.bend[l] =
+            (centred ? 1.0 : bendFactor (bendRange, sounding.wheel[l])) * sounding.tuning[l] * sounding.noteBend[l];
         sounding.depth[l] = block.depth * sounding.depthScale[l];
         sounding.glide[l] = shape.glidePerOctave ? glideFactor (glide, sampleRate, sounding.octaves[l]) : block.glide;
 
