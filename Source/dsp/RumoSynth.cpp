@@ -94,6 +94,17 @@ void RumoSynth::renderNextBlock (juce::AudioBuffer<float>& buffer,
 {
     if (notes.isEmpty())
     {
+        // With no MIDI in the range the framework would only render the voices, under
+        // its lock. Every call that plays them or changes them comes from this thread
+        // (the processor's blocks and their events; its preparing never overlaps a
+        // block), so there the lock guards nothing and costs a short block its share.
+        if (midi.findNextSamplePosition (startSample) == midi.cend())
+        {
+            if (numSamples > 0 && buffer.getNumChannels() > 0)
+                renderVoices (buffer, startSample, numSamples);
+            return;
+        }
+
         juce::Synthesiser::renderNextBlock (buffer, midi, startSample, numSamples);
         return;
     }
