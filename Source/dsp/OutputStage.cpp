@@ -3,6 +3,10 @@
 #include "dsp/PortableMath.h"
 #include "dsp/VectorMath.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -26,6 +30,31 @@ inline double repeatOrMidpoint (double u, double u1) noexcept
         return same (u, OutputStage::bias) ? biasTanh : PortableMath::tanh (u);
 
     return PortableMath::tanh ((u + u1) * 0.5);
+}
+// The largest magnitude among the samples: the framework's getMagnitude for
+// the finite samples the stage puts out, without its set-up per call.
+float peakOf (const float* x, int numSamples) noexcept
+{
+#if defined(__SSE2__)
+    auto peak = 0.0f;
+    auto i = 0;
+    if (numSamples >= 4)
+    {
+        const auto magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        auto lanes = _mm_setzero_ps();
+        for (; i + 4 <= numSamples; i += 4)
+            lanes = _mm_max_ps (lanes, _mm_and_ps (_mm_loadu_ps (x + i), magnitude));
+        lanes = _mm_max_ps (lanes, _mm_movehl_ps (lanes, lanes));
+        lanes = _mm_max_ss (lanes, _mm_shuffle_ps (lanes, lanes, 1));
+        peak = _mm_cvtss_f32 (lanes);
+    }
+    for (; i < numSamples; ++i)
+        peak = std::max (peak, std::abs (x[i]));
+    return peak;
+#else
+    const auto range = juce::FloatVectorOperations::findMinAndMax (x, numSamples);
+    return std::max (std::abs (range.getStart()), std::abs (range.getEnd()));
+#endif
 }
 } // namespace
 
@@ -151,7 +180,7 @@ float OutputStage::process (juce::AudioBuffer<float>& buffer,
         for (int channel = 1; channel < numChannels; ++channel)
             buffer.copyFrom (channel, 0, buffer, 0, 0, numSamples);
         if (numChannels == buffer.getNumChannels())
-            return buffer.getMagnitude (0, 0, numSamples);
+            return peakOf (buffer.getReadPointer (0), numSamples);
     }
 
     return buffer.getNumChannels() > 0 ? buffer.getMagnitude (0, numSamples) : 0.0f;
