@@ -108,9 +108,10 @@ RumoProcessor::RumoProcessor()
     keyboardState.noteOff (1, 60, 0.0f);
     keyboardState.reset(); // the note never reaches a block
     keyboardState.removeListener (&nobody);
+    keyboardState.addListener (&keyboardTouched);
 }
 
-RumoProcessor::~RumoProcessor() = default;
+RumoProcessor::~RumoProcessor() { keyboardState.removeListener (&keyboardTouched); }
 
 const juce::String RumoProcessor::getName() const { return JucePlugin_Name; }
 
@@ -150,7 +151,8 @@ void RumoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     hearControllers (midi, inbox);
     auto& events = wellFormedMidi.of (midi, { inbox.getTakenLow(), inbox.getTakenHigh() });
     const auto& notes = clapNoteEvents();
-    keyboardState.processNextMidiBuffer (events, 0, numSamples, true);
+    if (keyboardTouched.touched.exchange (false) || ! events.isEmpty())
+        keyboardState.processNextMidiBuffer (events, 0, numSamples, true);
     if (! notes.isEmpty())
         showOnKeyboard (keyboardState, notes);
     synth.renderNextBlock (buffer, events, notes, 0, numSamples);

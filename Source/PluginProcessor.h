@@ -113,5 +113,15 @@ private:
 
     HostValueRefresh hostRefresh{ *this };
 
+    // Whether the keyboard state may hold notes played on it for the next block:
+    // the framework calls its listeners right after each one it keeps, under its
+    // lock. A block with no MIDI of its own takes that lock only when it may.
+    struct KeyboardTouched final : juce::MidiKeyboardState::Listener
+    {
+        void handleNoteOn (juce::MidiKeyboardState*, int, int, float) override { touched.store (true); }
+        void handleNoteOff (juce::MidiKeyboardState*, int, int, float) override { touched.store (true); }
+        std::atomic<bool> touched{ true };
+    } keyboardTouched;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RumoProcessor)
 };

@@ -25,7 +25,6 @@ bool CharacterStage::isPlain() const noexcept
 
 bool CharacterStage::beginBlock() noexcept
 {
-    const auto plain = isPlain();
     if (! plain)
         configure();
     wasPlain = plain;

@@ -54,12 +54,22 @@ public:
     void reset (double sampleRate) noexcept;
 
     // Takes effect from the next block.
-    void setControls (const Controls& newControls) noexcept { controls = newControls; }
+    void setControls (const Controls& newControls) noexcept
+    {
+        controls = newControls;
+        plain = isPlain();
+    }
     const Controls& getControls() const noexcept { return controls; }
 
     // Rendering offline (the host's offline render, rumo-render) runs the
     // render oversampling, playing the live one.
-    void setRendering (bool offline) noexcept { rendering = offline; }
+    void setRendering (bool offline) noexcept
+    {
+        if (offline == rendering)
+            return;
+        rendering = offline;
+        plain = isPlain();
+    }
 
     int getActiveOversampling() const noexcept { return activeFactor; }
 
@@ -102,6 +112,7 @@ private:
 
     Controls controls, configured;
     bool rendering = false;
+    bool plain = true; // of the controls as they are, asked once per change rather than per block
     bool wasPlain = true, needsConfiguring = true;
     int activeFactor = 1;
     double rate = 44100.0;

@@ -15,7 +15,7 @@ void LastHit::prepare (double sampleRate) noexcept
     capturing = false;
 }
 
-void LastHit::capture (const float* samples, int numSamples, int hitStart, const Played& played) noexcept
+void LastHit::captureBlock (const float* samples, int numSamples, int hitStart, const Played& played) noexcept
 {
     auto i = 0;
     auto started = false;

@@ -51,7 +51,12 @@ public:
     // Audio thread, once per block with its output. hitStart is the sample at
     // which the block's last note starts, or negative when no note starts in it;
     // played is that note's.
-    void capture (const float* samples, int numSamples, int hitStart, const Played& played = nothingPlayed) noexcept;
+    void capture (const float* samples, int numSamples, int hitStart, const Played& played = nothingPlayed) noexcept
+    {
+        // Most blocks neither start a hit nor fall within one: a test, not a call.
+        if (capturing || (hitStart >= 0 && hitStart < numSamples))
+            captureBlock (samples, numSamples, hitStart, played);
+    }
 
     int getSamplesPerBin() const noexcept { return samplesPerBin; }
 
@@ -65,6 +70,7 @@ public:
 private:
     static const Played nothingPlayed;
 
+    void captureBlock (const float* samples, int numSamples, int hitStart, const Played& played) noexcept;
     void publish() noexcept;
 
     // Bins between copies: some 20 ms at 44.1 kHz, quicker than the window repaints,

@@ -3,6 +3,10 @@
 #include "dsp/PortableMath.h"
 #include "dsp/VectorMath.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -26,6 +30,31 @@ inline double repeatOrMidpoint (double u, double u1) noexcept
         return same (u, OutputStage::bias) ? biasTanh : PortableMath::tanh (u);
 
     return PortableMath::tanh ((u + u1) * 0.5);
+}
+// The largest magnitude among the samples: the framework's getMagnitude for
+// the finite samples the stage puts out, without its set-up per call.
+float peakOf (const float* x, int numSamples) noexcept
+{
+#if defined(__SSE2__)
+    auto peak = 0.0f;
+    auto i = 0;
+    if (numSamples >= 4)
+    {
+        const auto magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        auto lanes = _mm_setzero_ps();
+        for (; i + 4 <= numSamples; i += 4)
+            lanes = _mm_max_ps (lanes, _mm_and_ps (_mm_loadu_ps (x + i), magnitude));
+        lanes = _mm_max_ps (lanes, _mm_movehl_ps (lanes, lanes));
+        lanes = _mm_max_ss (lanes, _mm_shuffle_ps (lanes, lanes, 1));
+        peak = _mm_cvtss_f32 (lanes);
+    }
+    for (; i < numSamples; ++i)
+        peak = std::max (peak, std::abs (x[i]));
+    return peak;
+#else
+    const auto range = juce::FloatVectorOperations::findMinAndMax (x, numSamples);
+    return std::max (std::abs (range.getStart()), std::abs (range.getEnd()));
+#endif
 }
 } // namespace
 
@@ -68,6 +97,11 @@ float OutputStage::process (juce::AudioBuffer<float>& buffer,
 
     const auto plain = character.beginBlock();
 
+    // Channels that come out as the first does are copied from it once it is
+    // finished (shaped, filtered and scaled: each step treats them alike), and
+    // the peak is then the first's alone.
+    auto copiesPending = false;
+
     if (numChannels > 0)
     {
         auto copyFirst = false;
@@ -89,18 +123,11 @@ float OutputStage::process (juce::AudioBuffer<float>& buffer,
             shapeChannel (buffer.getWritePointer (0), numSamples, 0);
             const auto rampAfter = driveSmoothed;
 
-            for (int channel = 1; channel < numChannels; ++channel)
+            for (int channel = 1; channel < numChannels && ! copyFirst; ++channel)
             {
-                if (copyFirst)
-                {
-                    buffer.copyFrom (channel, 0, buffer, 0, 0, numSamples);
-                }
-                else
-                {
-                    if (rampPerFrame)
-                        driveSmoothed = rampAtStart;
-                    shapeChannel (buffer.getWritePointer (channel), numSamples, 1);
-                }
+                if (rampPerFrame)
+                    driveSmoothed = rampAtStart;
+                shapeChannel (buffer.getWritePointer (channel), numSamples, 1);
             }
 
             if (rampPerFrame)
@@ -110,6 +137,7 @@ float OutputStage::process (juce::AudioBuffer<float>& buffer,
             {
                 shaperPrevInput[1] = shaperPrevInput[0];
                 shaperPrevIntegral[1] = shaperPrevIntegral[0];
+                copiesPending = true;
             }
         }
         else
@@ -120,9 +148,16 @@ float OutputStage::process (juce::AudioBuffer<float>& buffer,
         if (dcFilter.isActive())
         {
             const auto copyFiltered = copyFirst && dcFilter.slotsAgree();
+            if (copiesPending && ! copyFiltered)
+            {
+                for (int channel = 1; channel < numChannels; ++channel)
+                    buffer.copyFrom (channel, 0, buffer, 0, 0, numSamples);
+                copiesPending = false;
+            }
+
             dcFilter.process (buffer.getWritePointer (0), numSamples, 0);
 
-            for (int channel = 1; channel < numChannels; ++channel)
+            for (int channel = 1; channel < numChannels && ! copiesPending; ++channel)
             {
                 if (copyFiltered)
                     buffer.copyFrom (channel, 0, buffer, 0, 0, numSamples);
@@ -136,9 +171,17 @@ float OutputStage::process (juce::AudioBuffer<float>& buffer,
     }
 
     if (plain)
-        applyVolume (buffer, numChannels, numSamples);
+        applyVolume (buffer, copiesPending ? 1 : numChannels, numSamples);
     else
         character.limitToCeiling (buffer, numChannels, numSamples);
+
+    if (copiesPending)
+    {
+        for (int channel = 1; channel < numChannels; ++channel)
+            buffer.copyFrom (channel, 0, buffer, 0, 0, numSamples);
+        if (numChannels == buffer.getNumChannels())
+            return peakOf (buffer.getReadPointer (0), numSamples);
+    }
 
     return buffer.getNumChannels() > 0 ? buffer.getMagnitude (0, numSamples) : 0.0f;
 }
@@ -273,7 +316,10 @@ void OutputStage::applyVolume (juce::AudioBuffer<float>& buffer, int numChannels
     {
         const auto gain = volumeSmoothed.getTargetValue();
 
+        // One rounded product per sample, however the loop is vectorised; the
+        // framework's call costs more in its set-up than a short block's products.
         for (int channel = 0; channel < numChannels; ++channel)
-            juce::FloatVectorOperations::multiply (channels[channel] + i, gain, numSamples - i);
+            for (auto* x = channels[channel] + i; x != channels[channel] + numSamples; ++x)
+                *x *= gain;
     }
 }

@@ -94,6 +94,17 @@ void RumoSynth::renderNextBlock (juce::AudioBuffer<float>& buffer,
 {
     if (notes.isEmpty())
     {
+        // With no MIDI in the range the framework would only render the voices, under
+        // its lock. Every call that plays them or changes them comes from this thread
+        // (the processor's blocks and their events; its preparing never overlaps a
+        // block), so there the lock guards nothing and costs a short block its share.
+        if (midi.findNextSamplePosition (startSample) == midi.cend())
+        {
+            if (numSamples > 0 && buffer.getNumChannels() > 0)
+                renderVoices (buffer, startSample, numSamples);
+            return;
+        }
+
         juce::Synthesiser::renderNextBlock (buffer, midi, startSample, numSamples);
         return;
     }
@@ -304,7 +315,7 @@ void RumoSynth::renderVoices (juce::AudioBuffer<float>& buffer, int startSample,
     if (bank.size() == voices.size())
     {
         const auto silenced = bank.render (VoiceLanes::allLanes, buffer, startSample, numSamples);
-        for (int lane = 0; lane < bank.size(); ++lane)
+        for (int lane = 0; silenced >> lane != 0; ++lane)
             if (((silenced >> lane) & 1u) != 0)
                 static_cast<RumoVoice*> (voices.getUnchecked (lane))->fellSilent();
     }

@@ -15,6 +15,7 @@ void VoiceBank::prepare (double newSampleRate) noexcept
     std::fill (std::begin (lanes.ic1), std::end (lanes.ic1), 0.0f);
     std::fill (std::begin (lanes.ic2), std::end (lanes.ic2), 0.0f);
     std::fill (std::begin (tails.amp), std::end (tails.amp), 0.0f);
+    tailsMaySound = false;
     stealFade = static_cast<float> (PortableMath::exp (-1.0 / (VoiceConstants::stealFadeSeconds * sampleRate)));
     fadeInNext = 0;
 }
@@ -50,8 +51,9 @@ VoiceBlock VoiceBank::blockFor (VoiceLanes& sounding, unsigned active) noexcept
         if (((active >> l) & 1u) == 0)
             continue;
 
-        sounding.bend[l] = (bendRange == 0 ? 1.0 : bendFactor (bendRange, sounding.wheel[l])) * sounding.tuning[l] *
-                           sounding.noteBend[l];
+        const auto centred = bendRange == 0 || sounding.wheel[l] == VoiceConstants::wheelCentre; // as bendFactor's 1
+        sounding.bend[l] =
+            (centred ? 1.0 : bendFactor (bendRange, sounding.wheel[l])) * sounding.tuning[l] * sounding.noteBend[l];
         sounding.depth[l] = block.depth * sounding.depthScale[l];
         sounding.glide[l] = shape.glidePerOctave ? glideFactor (glide, sampleRate, sounding.octaves[l]) : block.glide;
 
@@ -258,11 +260,15 @@ VoiceBank::render (unsigned lanesToRender, juce::AudioBuffer<float>& buffer, int
 
 void VoiceBank::renderTails (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
 {
+    if (! tailsMaySound)
+        return;
+
     unsigned active = 0;
     for (int t = 0; t < capacity; ++t)
         if (tails.amp[t] >= VoiceConstants::silenceThreshold)
             active |= 1u << t;
 
+    tailsMaySound = active != 0;
     if (active == 0 || numSamples <= 0 || buffer.getNumChannels() == 0)
         return;
 
@@ -293,6 +299,7 @@ void VoiceBank::handOver (int lane) noexcept
     lanes.copyLane (lane, tails, tail);
     tails.release[tail] = lanes.release[lane] * stealFade;
     tails.decayOnRelease[tail] = 0.0f;
+    tailsMaySound = true;
     lanes.amp[lane] = 0.0f;
     lanes.punch[lane] = 0.0f;
     lanes.ic1[lane] = lanes.ic2[lane] = 0.0f;

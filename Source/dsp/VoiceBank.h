@@ -184,9 +184,10 @@ private:
 
     const VoiceParams& params;
     VoiceLanes lanes;
-    VoiceLanes tails;        // the fading notes of handed-over voices
-    unsigned fadeInNext = 0; // the lanes handed over since the last stretch
-    float stealFade = 0.0f;  // per sample: the factor a tail fades out by and a note fades in by
+    VoiceLanes tails;           // the fading notes of handed-over voices
+    bool tailsMaySound = false; // false once every tail has been found silent, until the next hand-over
+    unsigned fadeInNext = 0;    // the lanes handed over since the last stretch
+    float stealFade = 0.0f;     // per sample: the factor a tail fades out by and a note fades in by
     NoteShape shape;
     KeyTable keys;
     int startingNoteId = -1;
