@@ -360,7 +360,7 @@ TEST (Glide, VelocityDarkensTheToneAndShortensTheDecayByItsShare)
         auto sum = 0.0;
         for (auto i = static_cast<size_t> (rate * from); i < out.size(); ++i)
             sum += static_cast<double> (out[i]) * out[i];
-        return std::sqrt (sum / (out.size() - static_cast<size_t> (rate * from)));
+        return std::sqrt (sum / static_cast<double> (out.size() - static_cast<size_t> (rate * from)));
     };
 
     // C7 (2093 Hz) through a 2 kHz cutoff, and through the 1 kHz of a half-velocity note at 100 %.

@@ -109,7 +109,8 @@ TEST (VelocityDrive, TheDriveMovesAtTheNotesOwnSampleAndIsSetOutrightAfterARest)
     setPlainValue (*processor, Params::drive, 0.8f);
     processSilence (*processor, 2000, 1); // the knob's own ramp done
 
-    const auto factor = [] (int velocity) { return OutputStage::driveFactor (0.8f * (velocity * (1.0f / 127.0f))); };
+    const auto factor = [] (int velocity)
+    { return OutputStage::driveFactor (0.8f * (static_cast<float> (velocity) * (1.0f / 127.0f))); };
     constexpr int softAt = 100, hardAt = 3000;
     const auto ramp = static_cast<int> (OutputStage::rampSeconds * rate);
 

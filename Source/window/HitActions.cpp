@@ -21,7 +21,7 @@ HitActions::HitActions (Instance& model,
     view.onDragOut = [this] { dragOut(); };
 
     // Named as it sounded: tuned, "A0  55.0 Hz" for C1 three semitones down.
-    view.describePitch = [this] (const LastHit::Picture& hit)
+    view.describePitch = [] (const LastHit::Picture& hit)
     {
         const auto settings = InstanceState::soundOf (hit, {}).settings.value_or (Settings::Values{});
         const auto cents = settings.tune * 100 + settings.fineTune;
