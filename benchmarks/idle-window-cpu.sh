@@ -2,7 +2,9 @@
 # What an open window costs at rest: starts each Standalone app given (side by
 # side, on one virtual display with a window manager, with no audio device and a
 # settings file of its own), waits for its window, lets it settle, then counts
-# the processor time it spends over SECONDS (20 by default) with nothing playing.
+# the processor time each of its threads spends over SECONDS (20 by default) with
+# nothing playing. The time is the scheduler's own (nanoseconds on a core), not
+# clock ticks, which miss most of a thread that wakes often for microseconds.
 #
 #   benchmarks/idle-window-cpu.sh [--seconds N] APP [APP...]
 set -u
@@ -31,15 +33,35 @@ for pid in "${pids[@]}"; do
 done
 sleep 3
 
-ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-before=()
-for pid in "${pids[@]}"; do before+=("$(ticks "$pid")"); done
+# One line a thread: its id, nanoseconds on a core so far, times it was put on
+# one, and its name (which may hold spaces).
+threads() {
+    local task
+    for task in /proc/"$1"/task/*; do
+        read -r ns _ runs 2> /dev/null < "$task/schedstat" || continue
+        echo "${task##*/} $ns $runs $(cat "$task/comm" 2> /dev/null)"
+    done
+}
+i=0
+for pid in "${pids[@]}"; do
+    threads "$pid" > "$work/before-$i"
+    i=$((i + 1))
+done
 sleep "$seconds"
-hz=$(getconf CLK_TCK)
 i=0
 for app in "$@"; do
-    used=$(($(ticks "${pids[i]}") - before[i]))
-    printf '%s: %d ticks in %d s, %.2f %% of a core\n' "$app" "$used" "$seconds" \
-        "$(echo "100 * $used / ($hz * $seconds)" | bc -l)"
+    threads "${pids[i]}" > "$work/after-$i"
+    # A thread that started during the count is counted from nothing.
+    awk -v seconds="$seconds" -v app="$app" '
+        NR == FNR { ns[$1] = $2; runs[$1] = $3; next }
+        {
+            tid = $1; name = $4; for (f = 5; f <= NF; f++) name = name " " $f
+            used = $2 - ns[tid]; woken = $3 - runs[tid]; total += used
+            line[++n] = sprintf("  %-7s %-16s %6.2f %% %7.0f runs/s", tid, name, 100 * used / (seconds * 1e9), woken / seconds)
+        }
+        END {
+            printf "%s: %.2f %% of a core over %d s\n", app, 100 * total / (seconds * 1e9), seconds
+            for (k = 1; k <= n; k++) print line[k]
+        }' "$work/before-$i" "$work/after-$i"
     i=$((i + 1))
 done
