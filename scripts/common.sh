@@ -6,7 +6,7 @@ repo_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # What each job needs from Debian. The build: the toolchain and JUCE, whose
 # recommended packages bring the libraries its modules compile against, SLEEF, and
 # JACK's header for the Standalone app.
-build_packages=(build-essential cmake pkg-config ccache juce-modules-source libsleef-dev libjack-jackd2-dev)
+build_packages=(build-essential cmake pkg-config ccache patch juce-modules-source libsleef-dev libjack-jackd2-dev)
 # The tests: GoogleTest and Google Benchmark, a font and fontconfig so the editor's
 # text renders, a virtual display with a window manager and synthetic input for
 # the window tests, a JACK server for the Standalone app's, the LV2 validator, and
