@@ -56,32 +56,6 @@ bool KnobSlider::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
-void KnobSlider::mouseDown (const juce::MouseEvent& event)
-{
-    menuPress = event.mods.isPopupMenu() && fillMenu != nullptr;
-    if (! menuPress)
-    {
-        juce::Slider::mouseDown (event);
-        return;
-    }
-
-    juce::PopupMenu menu;
-    fillMenu (menu);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this));
-}
-
-void KnobSlider::mouseDrag (const juce::MouseEvent& event)
-{
-    if (! menuPress)
-        juce::Slider::mouseDrag (event);
-}
-
-void KnobSlider::mouseUp (const juce::MouseEvent& event)
-{
-    if (! std::exchange (menuPress, false))
-        juce::Slider::mouseUp (event);
-}
-
 void KnobSlider::childrenChanged()
 {
     juce::Slider::childrenChanged();

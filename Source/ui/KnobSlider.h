@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/MenuSlider.h"
+
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <functional>
@@ -15,7 +17,7 @@ namespace peln::ui
 //
 // Its value box gives the focus back to the knob when it closes, whether the
 // value was taken, refused or Escape pressed, so the keys go on where they were.
-class KnobSlider : public juce::Slider, private juce::Label::Listener
+class KnobSlider : public MenuSlider, private juce::Label::Listener
 {
 public:
     // Shares of the knob's travel.
@@ -44,17 +46,10 @@ public:
     // knob's top-level component when none is given.
     juce::Component* refusalPlace = nullptr;
 
-    // What a right click on the knob offers: the items this adds, after which the
-    // menu shows at the knob. Without it a right click does nothing.
-    std::function<void (juce::PopupMenu&)> fillMenu;
-
     // More for the tooltip to say, as things stand when it shows; empty says nothing.
     std::function<juce::String()> moreTip;
 
     bool keyPressed (const juce::KeyPress& key) override;
-    void mouseDown (const juce::MouseEvent& event) override;
-    void mouseDrag (const juce::MouseEvent& event) override;
-    void mouseUp (const juce::MouseEvent& event) override;
     juce::String getTooltip() override;
     double getValueFromText (const juce::String& text) override;
 
@@ -79,7 +74,6 @@ private:
     void hideRefusal();
     void valueChanged() override;
 
-    bool menuPress = false; // the press that opened the menu: no drag of the knob
     std::unique_ptr<juce::BubbleMessageComponent> refusalBubble;
     juce::String refusalShown;
 };

@@ -65,32 +65,6 @@ void SettingChoice::apply (Settings::Values& values) const
         spec.set (values, spec.options[static_cast<size_t> (index)].value);
 }
 
-void SettingSlider::mouseDown (const juce::MouseEvent& event)
-{
-    menuPress = event.mods.isPopupMenu() && fillMenu != nullptr;
-    if (! menuPress)
-    {
-        juce::Slider::mouseDown (event);
-        return;
-    }
-
-    juce::PopupMenu menu;
-    fillMenu (menu);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this));
-}
-
-void SettingSlider::mouseDrag (const juce::MouseEvent& event)
-{
-    if (! menuPress)
-        juce::Slider::mouseDrag (event);
-}
-
-void SettingSlider::mouseUp (const juce::MouseEvent& event)
-{
-    if (! std::exchange (menuPress, false))
-        juce::Slider::mouseUp (event);
-}
-
 juce::String SettingSlider::getTooltip()
 {
     const auto more = moreTip != nullptr ? moreTip() : juce::String();

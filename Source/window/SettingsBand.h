@@ -2,6 +2,7 @@
 
 #include "instance/Instance.h"
 #include "state/Settings.h"
+#include "ui/MenuSlider.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -60,19 +61,12 @@ private:
 
 // A setting's bar: a right click opens what fillMenu adds (nothing without it),
 // and its tooltip adds what moreTip says.
-class SettingSlider final : public juce::Slider
+class SettingSlider final : public peln::ui::MenuSlider
 {
 public:
-    std::function<void (juce::PopupMenu&)> fillMenu;
     std::function<juce::String()> moreTip;
 
-    void mouseDown (const juce::MouseEvent& event) override;
-    void mouseDrag (const juce::MouseEvent& event) override;
-    void mouseUp (const juce::MouseEvent& event) override;
     juce::String getTooltip() override;
-
-private:
-    bool menuPress = false; // the press that opened the menu: no drag of the bar
 };
 
 // A numeric setting, in a bar that shows its value with its unit: dragged, turned
